@@ -1,0 +1,52 @@
+// The business simulation: the one game state record, the fixed tables, and
+// the screens of a game. Counts, town numbers, points and scores are single
+// precision and only ever hold whole values; money is double precision.
+#pragma once
+
+#include <string>
+
+const int MAX_SHOPS = 10;
+const int TOWN_COUNT = 6;
+const int COMPETITOR_COUNT = 7;
+
+struct GameState {
+    std::string companyName;  // CP437
+    std::string ceoName;      // CP437
+    float day = 0;
+    double money = 0;
+    float marketCount = 0;
+    float actionsLeft = 0;
+    float quitRequested = 0;
+    float totalPoints = 0;
+    float shopTown[MAX_SHOPS + 1] = {};    // index 1..10; 0: no shop
+    float shopPoints[MAX_SHOPS + 1] = {};  // index 1..10
+    float competitorScore[COMPETITOR_COUNT + 1] = {};  // index 1..7
+};
+
+// Created zeroed when the program starts, never freed.
+extern GameState game;
+
+// The town lines and competitor names, UTF-8; index 1..6 and 1..7.
+extern const char* const kTownLines[TOWN_COUNT + 1];
+extern const char* const kCompetitorNames[COMPETITOR_COUNT + 1];
+void PrintTownList();  // the six town lines in colour 14
+
+// New game
+void NewGame();
+void EnterName(const char* promptUtf8, std::string* field, bool resetDisplay);
+void ChooseHeadquarters();
+void DrawMainLabels();
+
+// Day loop and economy
+void PlayGame();
+void RunDay();
+void SettleDay();
+void ShowStatus();
+
+// Founding, departments, events, lists
+void FoundMarket();
+void BuyDepartments(int slot);
+void EditShop();
+void RandomEvent();
+void ShowShopList();
+void ShowCompetitors();

@@ -1,0 +1,90 @@
+// host: shows the emulated PC on Linux, for both programs.
+//
+// A program hands the host one frame of its emulated display at a time (a
+// text-cell screen or an indexed 320x200 picture with its 6-bit palette) and
+// asks for keys as DOS key text. The host picks a presenter (an SDL2 window
+// or an ncursesw terminal), owns the audio device, and restores the terminal
+// on every way out. Nothing here knows about the game or the reader.
+//
+// Keys arrive as DOS key text: one byte for an ordinary key (typed Unicode
+// mapped to code page 437, so a typed a-umlaut is 0x84), or two bytes, 0 and
+// the scan code, for an extended key (arrows, Home/End, PgUp/PgDn, Ins/Del,
+// F1-F12, Alt+letter, Ctrl+Left/Right).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum DisplayKind { DISPLAY_AUTO, DISPLAY_WINDOW, DISPLAY_TERMINAL };
+
+enum FrameKind {
+    FRAME_TEXT,     // cells: columns x rows of (CP437 character, attribute)
+    FRAME_PICTURE,  // pixels: 320x200 indexes into a 256-entry 6-bit palette
+    FRAME_BLANK     // a black screen (the transient 640x480 16-colour mode)
+};
+
+const int PICTURE_WIDTH = 320;
+const int PICTURE_HEIGHT = 200;
+
+struct Frame {
+    FrameKind kind = FRAME_TEXT;
+    // FRAME_TEXT
+    int columns = 80;
+    int rows = 25;
+    int fontHeight = 16;           // 16 for 25-row text, 8 for 50 rows and more
+    const uint8_t* cells = nullptr;  // columns * rows * 2 bytes, row-major
+    bool cursorVisible = false;
+    int cursorColumn = 0;  // from 0
+    int cursorRow = 0;     // from 0
+    // FRAME_PICTURE
+    const uint8_t* pixels = nullptr;   // 320 * 200 bytes
+    const uint8_t* palette = nullptr;  // 256 * 3 bytes, each 0..63
+};
+
+struct HostOptions {
+    DisplayKind display = DISPLAY_AUTO;
+    bool fullscreen = false;
+    const char* title = "";
+};
+
+// Opens the presenter. On failure returns false and sets *error to a message
+// that says what is missing (no display, no terminal, ...).
+bool OpenHost(const HostOptions& options, std::string* error);
+// The kind that OpenHost chose (never DISPLAY_AUTO once open).
+DisplayKind HostDisplayKind();
+// Restores the terminal / closes the window. Safe to call more than once.
+void CloseHost();
+
+// Gives up the screen for a while (a child program runs in the terminal) and
+// takes it back. The window presenter keeps its window.
+void SuspendHost();
+void ResumeHost();
+
+// Shows the frame; a no-op when it equals the frame last shown and nothing
+// (a resize, an expose) asks for a redraw.
+void PresentFrame(const Frame& frame);
+
+// Waits up to timeoutMs (0: just look, never busy-waits longer) for a key.
+// Returns true and sets *key to its DOS key text, or false on timeout.
+// While waiting it keeps the display alive (resize, expose, blink).
+bool ReadHostKey(int timeoutMs, std::string* key);
+
+// Called, from ReadHostKey or PresentFrame (never from a signal handler),
+// when the user closed the window or a termination signal arrived. It should
+// clean up and end the program; if it returns, or none is set, the host
+// restores the display and exits with status 0 (window) or 128 + signal.
+void SetHostQuitHandler(void (*handler)());
+
+// Audio output: the device pulls unsigned 8-bit mono samples at
+// *deviceRate by calling pull from the audio thread; LockHostAudio and
+// UnlockHostAudio guard state the callback shares. Returns false (and says
+// so once on standard error) when no device opens; the program goes on.
+bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* user), void* user,
+                   int* deviceRate);
+void LockHostAudio();
+void UnlockHostAudio();
+void CloseHostAudio();
+
+// Writes the frame as a PNG: pictures at 320x200 through their palette,
+// text at 9 (or 8) by font-height pixels per cell. Returns false on failure.
+bool SaveFramePng(const Frame& frame, const char* path);
