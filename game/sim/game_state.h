@@ -45,8 +45,12 @@ void ShowStatus();
 
 // Founding, departments, events, lists
 void FoundMarket();
-void BuyDepartments(int slot);
+// Raises *visitPoints by the points bought in this visit; changes money and
+// totalPoints, never shopPoints.
+void BuyDepartments(float* visitPoints);
 void EditShop();
 void RandomEvent();
 void ShowShopList();
 void ShowCompetitors();
+// Waits for k or e in either case; true for k.
+bool WaitYesNo();

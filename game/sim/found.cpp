@@ -1,0 +1,117 @@
+// Founding a market: the ten-market limit, the price, the town, the
+// departments, and the gas station with its café question.
+#include "game/platform/platform.h"
+#include "game/sim/features.h"
+#include "game/sim/game_state.h"
+
+namespace {
+
+const double MARKET_PRICE = 100000;
+const float STATION_POINTS = 20;
+
+struct Station {
+    const char* line;
+    double price;
+};
+
+const Station kStations[5] = {
+    {"", 0},
+    {"1. Hell     - 90 000", 90000},
+    {"2. Messo    - 80 000", 80000},
+    {"3. Nette    - 100 000", 100000},
+    {"4. Njet     - 50 000", 50000},
+};
+
+// Waits until a key "low".."high" comes; every other key is ignored.
+int WaitDigit(int low, int high) {
+    for (;;) {
+        int digit = DigitKey(WaitKey(), low, high);
+        if (digit != 0) return digit;
+    }
+}
+
+void BackToMainScreen() {
+    ClearScreen();
+    DrawMainLabels();
+    ShowStatus();
+}
+
+}  // namespace
+
+int DigitKey(const std::string& key, int low, int high) {
+    if (key.size() != 1 || key[0] < '0' || key[0] > '9') return 0;
+    int digit = key[0] - '0';
+    return digit >= low && digit <= high ? digit : 0;
+}
+
+bool WaitYesNo() {
+    for (;;) {
+        std::string key = WaitKey();
+        if (key == "k" || key == "K") return true;
+        if (key == "e" || key == "E") return false;
+    }
+}
+
+void FoundMarket() {
+    if (game.marketCount == MAX_SHOPS) {
+        ClearScreen();
+        Print("Voit perustaa vain 10 markettia!", PRINT_NEWLINE);
+        WaitForEnter();
+        BackToMainScreen();
+        return;
+    }
+    game.marketCount = game.marketCount + 1;
+    if (game.money >= MARKET_PRICE) {
+        game.money = game.money - MARKET_PRICE;
+    } else {
+        ClearScreen();
+        Print(Cp("Fyrkka ei riitä!"), PRINT_NEWLINE);
+        game.marketCount = game.marketCount - 1;
+        WaitForEnter();
+        BackToMainScreen();
+        return;
+    }
+    int slot = int(game.marketCount);
+
+    ClearScreen();
+    SetColor(2);
+    Print("Perusta liike!", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    Print("Mihin?", PRINT_NEWLINE);
+    SetColor(14);
+    Print("", PRINT_NEWLINE);
+    PrintTownList();
+    game.shopTown[slot] = float(WaitDigit(1, TOWN_COUNT));
+
+    float visitPoints = 0;
+    BuyDepartments(&visitPoints);
+
+    ClearScreen();
+    SetColor(14);
+    Print("Perusta huoltis!", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    Print("k / e ?", PRINT_NEWLINE);
+    if (!WaitYesNo()) {
+        game.shopPoints[slot] = visitPoints;
+        BackToMainScreen();
+        return;
+    }
+    SetColor(2);
+    for (int n = 1; n <= 4; n++)
+        Print(kStations[n].line, PRINT_NEWLINE);
+    // Kept: the station is never refused; the money may go below zero and
+    // the evening's game-over test decides.
+    game.money = game.money - kStations[WaitDigit(1, 4)].price;
+    game.totalPoints = game.totalPoints + STATION_POINTS;
+    visitPoints = visitPoints + STATION_POINTS;
+    game.shopPoints[slot] = visitPoints;
+
+    ClearScreen();
+    SetColor(14);
+    Print("Perusta huoltikseen kahvila!", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    Print("k / e ?", PRINT_NEWLINE);
+    // Kept: the café is only asked about; neither answer changes anything.
+    WaitYesNo();
+    BackToMainScreen();
+}

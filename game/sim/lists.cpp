@@ -1,0 +1,61 @@
+// The two report screens of the day: the shop list and the competitor list.
+#include <string>
+
+#include "game/platform/platform.h"
+#include "game/sim/game_state.h"
+
+namespace {
+
+void BackToMainScreen() {
+    WaitForEnter();
+    ClearScreen();
+    DrawMainLabels();
+    ShowStatus();
+}
+
+}  // namespace
+
+void ShowShopList() {
+    ClearScreen();
+    SetColor(2);
+    Print("Liike", PRINT_ZONE);
+    Print("Sijainti", PRINT_ZONE);
+    Print("Yhteispisteet", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    SetColor(14);
+    for (int n = 1; n <= MAX_SHOPS; n++) {
+        Print("Liike " + std::to_string(n), PRINT_ZONE);
+        if (game.shopTown[n] != 0) {
+            PrintNumber(game.shopTown[n], PRINT_ZONE);
+            PrintNumber(game.shopPoints[n], PRINT_NEWLINE);
+        } else {
+            Print(Cp("ei ole vielä perustettu"), PRINT_NEWLINE);
+        }
+    }
+    Print("", PRINT_NEWLINE);
+    SetColor(2);
+    Print("Sijainnit", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    PrintTownList();
+    SetColor(2);
+    Print("", PRINT_NEWLINE);
+    Print("Liikkeiden yhteispisteet:", PRINT_STAY);
+    PrintNumber(game.totalPoints, PRINT_NEWLINE);
+    BackToMainScreen();
+}
+
+void ShowCompetitors() {
+    ClearScreen();
+    SetColor(2);
+    Print("Kilpailijalista", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    Print("Nimi", PRINT_ZONE);
+    Print("Yhteispisteet", PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    SetColor(14);
+    for (int n = 1; n <= COMPETITOR_COUNT; n++) {
+        Print(Cp(kCompetitorNames[n]), PRINT_ZONE);
+        PrintNumber(game.competitorScore[n], PRINT_NEWLINE);
+    }
+    BackToMainScreen();
+}
