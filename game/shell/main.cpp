@@ -1,6 +1,11 @@
-#include <cstdio>
+// tavarix: the game. The platform reads the presentation options; the game
+// itself reads no arguments.
+#include "game/platform/platform.h"
+#include "game/shell/shell.h"
 
-int main() {
-    std::puts("tavarix: not built yet");
-    return 1;
+int main(int argc, char** argv) {
+    int status = 0;
+    if (!StartPlatform(argc, argv, &status)) return status;
+    StartUp();
+    EndProgram(0);
 }

@@ -5,5 +5,8 @@ void StartUp();
 void MainMenu();
 void ShowCredits();
 void ShowCaption(const char* textUtf8);
+// The caption's starting column on the 40-column picture grid for a text of
+// length characters: 19 - length / 2, a half going to the even neighbour.
+int CaptionColumn(int length);
 // The quit question; returns only when the player declines.
 void ConfirmQuit();

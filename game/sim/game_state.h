@@ -18,8 +18,8 @@ struct GameState {
     float actionsLeft = 0;
     float quitRequested = 0;
     float totalPoints = 0;
-    float shopTown[MAX_SHOPS + 1] = {};    // index 1..10; 0: no shop
-    float shopPoints[MAX_SHOPS + 1] = {};  // index 1..10
+    float shopTown[MAX_SHOPS + 1] = {};                // index 1..10; 0: no shop
+    float shopPoints[MAX_SHOPS + 1] = {};              // index 1..10
     float competitorScore[COMPETITOR_COUNT + 1] = {};  // index 1..7
 };
 
@@ -30,6 +30,9 @@ extern GameState game;
 extern const char* const kTownLines[TOWN_COUNT + 1];
 extern const char* const kCompetitorNames[COMPETITOR_COUNT + 1];
 void PrintTownList();  // the six town lines in colour 14
+// A cleared screen asking for a town: the heading and "Mihin?" in colour 2,
+// an empty line, the town list.
+void PrintTownChoice(const char* headingUtf8);
 
 // New game
 void NewGame();
@@ -38,10 +41,20 @@ void ChooseHeadquarters();
 void DrawMainLabels();
 
 // Day loop and economy
+const double STARTING_MONEY = 200000;
+const int ACTIONS_PER_DAY = 3;
 void PlayGame();
 void RunDay();
-void SettleDay();
+// The end of a day: event, income, cost, game-over test, competitor growth.
+// True when the game is over.
+bool SettleDay();
 void ShowStatus();
+// The day's income: marketCount x 2 x r x totalPoints, r being the day's
+// roll of 1..100.
+double DayIncome(double marketCount, double r, double totalPoints);
+// The day's running cost: INT(draw x 3000 x marketCount) + r, draw being
+// one RND; nothing without a market.
+double DayCost(double marketCount, double draw, double r);
 
 // Founding, departments, events, lists
 void FoundMarket();

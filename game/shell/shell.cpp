@@ -1,0 +1,174 @@
+// Start-up, the main menu, the credits and the quit question. The menu has
+// no text of its own: the picture MENU is the menu, the program only reads
+// keys.
+#include "game/shell/shell.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/media/media.h"
+#include "game/platform/platform.h"
+#include "game/shell/unpack.h"
+#include "game/sim/game_state.h"
+
+namespace {
+
+const char* const KEY_ESC = "\x1b";
+const int CAPTION_PAUSE_MS = 1200;
+
+const char* const kCredits[] = {"Peli-idea", "Zizio",   "Suunnittelu", "Zizio",
+                                "Bril",      "Koodaus", "Bril"};
+
+// Unpacks one archive of the data folder into the run folder; any fault
+// ends the program with a message naming the archive.
+void UnpackOrEnd(const char* archive) {
+    std::string path = FindFileInFolder(DataFolder(), archive);
+    if (path.empty()) {
+        FatalFileError("Archive not found in the data folder", DataFolder() + "/" + archive);
+    }
+    std::string error;
+    if (!UnpackArchive(path, RunFolder(), &error)) {
+        std::string message = "Archive cannot be unpacked: " + error;
+        FatalFileError(message.c_str(), path);
+    }
+}
+
+// The reader: next to this program (installed), else in the build tree,
+// else whatever "quilview" the PATH finds.
+std::string ReaderPath() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path dir = exe.parent_path();
+        const std::filesystem::path candidates[] = {
+            dir / "quilview", dir / ".." / ".." / "reader" / "ui" / "quilview"};
+        for (const std::filesystem::path& p : candidates) {
+            if (std::filesystem::is_regular_file(p, ec)) return p.lexically_normal().string();
+        }
+    }
+    return "quilview";
+}
+
+// Leaving the picture mode always passes through the 640x480 mode.
+void LeavePictureMode() {
+    SetScreenMode(MODE_VGA16);
+    SetScreenMode(MODE_TEXT);
+}
+
+void ShowHelp() {
+    LeavePictureMode();
+    std::vector<std::string> argv = {ReaderPath()};
+    for (const std::string& a : DisplayArguments())
+        argv.push_back(a);
+    argv.push_back("tavx.qvd");
+    // Whether the reader ran or not, the menu comes back the same way.
+    RunProgram(argv, DataFolder());
+    ClearScreen();
+    SetScreenMode(MODE_PICTURE);
+}
+
+void ShowIntroPicture(const char* name) {
+    ShowPicture(name);
+    WaitForEnter();
+    FadeToBlack();
+    ClearScreen();
+}
+
+}  // namespace
+
+// Rounds half to even, as the caption column is computed.
+int CaptionColumn(int length) {
+    return int(std::nearbyint(19.0 - length / 2.0));
+}
+
+void StartUp() {
+    ClearScreen();
+    Print(Cp("Puran Tavarixin grafiikkadataa tiedostosta PICDATA.BIN."), PRINT_NEWLINE);
+    Print(Cp("Odota..."), PRINT_NEWLINE);
+    UnpackOrEnd("PICDATA.BIN");
+    Print(Cp("Tiedostot purettu!"), PRINT_NEWLINE);
+    ClearScreen();
+    Print(Cp("Puran Tavarixin äänidataa tiedostosta WAVDATA.BIN."), PRINT_NEWLINE);
+    Print(Cp("Odota..."), PRINT_NEWLINE);
+    UnpackOrEnd("WAVDATA.BIN");
+    Print(Cp("Tiedostot purettu!"), PRINT_NEWLINE);
+
+    SetScreenMode(MODE_PICTURE);
+    ShowPicture("ZIZIO");
+    PlayWave("ZS.WAV", 11000);
+    WaitForEnter();
+    FadeToBlack();
+    ClearScreen();
+
+    ShowPicture("BRIL");
+    Locate(5, 0);
+    Print(Cp("PCX-rutiinit by"), PRINT_NEWLINE);
+    WaitForEnter();
+    FadeToBlack();
+    ClearScreen();
+
+    ShowIntroPicture("TAVX");
+    ShowPicture("MENU");
+    MainMenu();
+}
+
+void MainMenu() {
+    for (;;) {
+        std::string k = WaitKey();
+        if (k == "1") {
+            PlayGame();
+            ShowPicture("MENU");
+        } else if (k == KEY_ESC) {
+            ConfirmQuit();
+            ShowPicture("MENU");
+        } else if (k == "5") {
+            ShowHelp();
+            ShowPicture("MENU");
+        } else if (k == "4") {
+            FadeToBlack();
+            ClearScreen();
+            ShowCredits();
+            ShowPicture("MENU");
+        }
+    }
+}
+
+void ShowCredits() {
+    for (const char* caption : kCredits) {
+        ShowCaption(caption);
+        Pause(CAPTION_PAUSE_MS);
+        FadeToBlack();
+    }
+}
+
+void ShowCaption(const char* textUtf8) {
+    std::string text = Cp(textUtf8);
+    ClearScreen();
+    RestoreDefaultPalette();
+    Randomize();
+    SetColor(Dice(6));
+    Locate(15, CaptionColumn(int(text.size())));
+    Print(text, PRINT_NEWLINE);
+}
+
+void ConfirmQuit() {
+    ShowPicture("QUIT");
+    for (;;) {
+        std::string k = WaitKey();
+        if (k == "k" || k == "K") break;
+        if (k == "e" || k == "E") return;
+    }
+    ShowPicture("GBYE");
+    PlayWave("GBYE.WAV", 17000);
+    WaitForEnter();
+    LeavePictureMode();
+    // Only the unpacked files of the private run folder are deleted; the
+    // run folder itself goes with the program's end.
+    DeleteFiles("*.KUV");
+    DeleteFiles("*.PAL");
+    DeleteFiles("*.WAV");
+    EndProgram(0);
+}

@@ -1,0 +1,21 @@
+// Unpacking the game's ZIP archives into the private run folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// No entry may unpack to more than this.
+const uint64_t MAX_ENTRY_SIZE = 8u * 1024 * 1024;
+
+// Empty when name is a plain file name that may be written into the run
+// folder, otherwise what is wrong with it.
+std::string EntryNameProblem(const std::string& name);
+
+// The path of fileName in folder, the exact name first, then any name that
+// differs only in case; empty when there is none.
+std::string FindFileInFolder(const std::string& folder, const std::string& fileName);
+
+// Unpacks every entry of the archive at archivePath into folder. On failure
+// returns false and sets *error to a sentence saying what is wrong (the
+// caller names the archive).
+bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error);
