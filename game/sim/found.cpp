@@ -73,14 +73,7 @@ void FoundMarket() {
     }
     int slot = int(game.marketCount);
 
-    ClearScreen();
-    SetColor(2);
-    Print("Perusta liike!", PRINT_NEWLINE);
-    Print("", PRINT_NEWLINE);
-    Print("Mihin?", PRINT_NEWLINE);
-    SetColor(14);
-    Print("", PRINT_NEWLINE);
-    PrintTownList();
+    PrintTownChoice("Perusta liike!");
     game.shopTown[slot] = float(WaitDigit(1, TOWN_COUNT));
 
     float visitPoints = 0;
