@@ -27,11 +27,11 @@ const char* const kCredits[] = {"Peli-idea", "Zizio",   "Suunnittelu", "Zizio",
 void UnpackOrEnd(const char* archive) {
     std::string path = FindFileInFolder(DataFolder(), archive);
     if (path.empty()) {
-        FatalFileError("Archive not found in the data folder", DataFolder() + "/" + archive);
+        FatalFileError("Archive not found", DataFolder() + "/" + archive);
     }
     std::string error;
     if (!UnpackArchive(path, RunFolder(), &error)) {
-        std::string message = "Archive cannot be unpacked: " + error;
+        std::string message = "Archive cannot be unpacked, " + error;
         FatalFileError(message.c_str(), path);
     }
 }

@@ -104,7 +104,7 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
     int code = 0;
     zip_t* zip = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!zip) {
-        *error = "it cannot be read (" + ZipOpenError(code) + ")";
+        *error = "it is not a readable ZIP archive (" + ZipOpenError(code) + ")";
         return false;
     }
     zip_int64_t count = zip_get_num_entries(zip, 0);
@@ -112,7 +112,7 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
     for (zip_int64_t i = 0; i < count; i++) {
         zip_stat_t st;
         if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            *error = "its directory cannot be read (" + std::string(zip_strerror(zip)) + ")";
+            *error = "its directory is damaged (" + std::string(zip_strerror(zip)) + ")";
             zip_discard(zip);
             return false;
         }
