@@ -1,0 +1,174 @@
+// reader/document: the loaded hypertext document.
+//
+// LoadDocument turns a QVD file, a plain text file or the built-in manual
+// into the one global `document`: stored lines whose text is free of colour
+// codes and link markers, one text attribute per character, the links of
+// each line, the labels, the page ends and the header settings. ApplyWrap
+// builds the display-line table (pieces of stored lines, one per screen
+// row) for wrap on or off and maps page ends and labels onto it.
+//
+// Stored-line indices and display-line indices are kept apart:
+// storedPageEnds and storedLabels hold stored-line indices and never change
+// after loading; pageEnds and labels hold display-line indices and are
+// rebuilt by every ApplyWrap.
+//
+// Nothing here draws or reads keys. Errors go through the dialog hook set
+// with SetErrorDialog (the reader sets its ErrorDialog); until one is set
+// they are written to standard error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "reader/manual/manual.h"
+
+// Fixed text fields: up to 50 characters and the NUL.
+const int LABEL_FIELD_SIZE = 51;
+// Longest label name a "<LABEL:...>" line may define.
+const int LABEL_NAME_MAX = 49;
+// Longest link label and home/index label.
+const int LINK_LABEL_MAX = 50;
+// A source line is read in pieces of at most this many bytes, its line feed
+// counted: a longer physical line continues as the next line.
+const int SOURCE_PIECE_MAX = 2047;
+// Every tab becomes exactly this many spaces.
+const int TAB_SPACES = 8;
+// The width every screen mode of the reader has.
+const int DEFAULT_SCREEN_WIDTH = 80;
+// The attribute of plain text and of a document without header.
+const uint8_t PLAIN_ATTR = 0x07;
+
+// One link of a stored line.
+struct DocLink {
+    int32_t startCol;              // column of the left border character
+    int32_t endCol;                // column of the right border character (inclusive)
+    char label[LABEL_FIELD_SIZE];  // target, upper case, blanks kept, 1-50 characters
+};
+
+// One label: in storedLabels `line` is a stored-line index, in labels the
+// first display line of that stored line. A label defined after the last
+// line refers to one past the last line.
+struct DocLabel {
+    int32_t line;
+    char name[LABEL_FIELD_SIZE];  // upper case, no blanks, 1-49 characters
+};
+
+// The header settings of a QVD document.
+struct DocHeader {
+    uint8_t defaultAttr;                // DEFAULT_COLOR; 0x07 until a header sets it
+    char linkBorderLeft;                // LINK_BORDERS; '[' until set
+    char linkBorderRight;               // ']' until set
+    uint8_t linkAttr;                   // LINK_COLOR; 0 until set
+    uint8_t selLinkAttr;                // SELLINK_COLOR; 0 until set
+    uint8_t highlightAttr;              // HILIGHT_COLOR, the H of colour codes; 0 until set
+    uint8_t defaultWrap;                // DEFAULT_WRAP, 1 for ON; 0 until set
+    char homeLabel[LABEL_FIELD_SIZE];   // upper case, no blanks; empty: none
+    char indexLabel[LABEL_FIELD_SIZE];  // upper case, no blanks; empty: none
+};
+
+// One stored line: a text line of the body, the blank line of a page end, or
+// a line of a plain text file.
+struct DocLine {
+    char* text;      // NUL-terminated; links shown as border, text, border
+    uint8_t* attrs;  // one attribute per character of text
+    int32_t linkCount;
+    int32_t length;    // characters in text (strlen(text))
+    DocLink* links;    // linkCount entries, or nullptr when there are none
+    uint8_t centered;  // read while "<CENTER>" was in force
+};
+
+// One display line: the characters text[startCol .. startCol + length) of
+// stored line `line`, each in the attribute at the same column of attrs.
+struct DisplayLine {
+    int32_t line;
+    int32_t startCol;
+    int32_t length;  // may be 0
+};
+
+struct Document {
+    DocLine* lines;  // lineCapacity records, those beyond lineCount empty
+    int32_t lineCount;
+    int32_t lineCapacity;  // source lines counted in the first pass + 16
+    int32_t displayCount;
+    DisplayLine* displayLines;  // built by ApplyWrap
+    int32_t widestLine;         // wrap off: longest line, at least the width; on: the width
+    uint8_t isHypertext;        // 1 in hypertext mode, 0 for plain text
+    uint8_t isBuiltIn;          // 1 when the built-in manual is loaded
+    uint8_t wrapOn;             // the state displayLines was built for
+    int32_t pageCount;
+    int32_t* pageEnds;        // per page its last display line
+    int32_t* storedPageEnds;  // per page its last stored line
+    int32_t labelCount;
+    DocLabel* labels;        // display-line indices, rebuilt by ApplyWrap
+    DocLabel* storedLabels;  // stored-line indices, in definition order
+    DocHeader header;
+    char* fileName;  // as given, or "QUILVIEW.QVD" for the built-in manual
+
+    // Storage behind the tables above; the rest of the reader never needs
+    // these. Every line's text and attrs live in two blocks (the attrs of a
+    // character sit at the same offset as the character).
+    int32_t displayCapacity;
+    int32_t pageCapacity;
+    int32_t labelCapacity;
+    char* textStore;
+    uint8_t* attrStore;
+    size_t storeSize;
+};
+
+// The one document of the program; empty until LoadDocument succeeds.
+extern Document document;
+
+// The name the built-in manual is shown and converted under.
+extern const char* const BUILT_IN_NAME;  // "QUILVIEW.QVD"
+
+// Loads a document: a QVD or plain text file, or with a null path the
+// built-in manual. Releases any previous document first. On success the
+// document is complete and unwrapped (ApplyWrap(false) has run). On failure
+// the message has been reported, everything is released, the document is
+// empty and false is returned.
+bool LoadDocument(const char* path);
+// The same from bytes in memory, shown under `name` (tests, fuzzing).
+bool LoadDocumentFromMemory(const char* data, size_t size, const char* name);
+// Releases everything and leaves the document empty; safe on an empty one.
+void FreeDocument();
+
+// The display line of a label (exact, case-sensitive), or -1 when the name
+// is empty or not defined. Reports nothing.
+int32_t FindLabel(const char* name);
+
+// Rebuilds displayLines, displayCount, widestLine, pageEnds and labels for
+// wrap on or off at the given screen width, and sets wrapOn. Returns false
+// (after reporting "Out of memory!") when the table could not be enlarged
+// for the pieces; the document is then left unwrapped.
+bool ApplyWrap(bool on, int screenWidth = DEFAULT_SCREEN_WIDTH);
+
+// The page holding display line d: returns its number and sets *first and
+// *last to its first and last display line; -1 (outputs untouched) when d
+// lies outside the table.
+int32_t FindPage(int32_t d, int32_t* first, int32_t* last);
+
+// The column at which a centred stored line starts on a screen of the given
+// width, or 0 when it is not drawn centred (not marked, or as wide as the
+// screen or wider).
+int32_t CenterShift(const DocLine& line, int screenWidth);
+
+// Utilities of the parser, free for others. Upper-casing changes only a-z.
+void StripBlanks(char* text);  // removes every space and tab
+// Replaces each tab by TAB_SPACES spaces within a buffer of bufferSize bytes
+// (8 * strlen + 1 always suffices); what would not fit is cut off.
+void ExpandTabs(char* text, size_t bufferSize);
+bool StartsWith(const char* text, const char* prefix);  // prefix not empty
+int CountChar(const char* text, char c);
+void DeleteChars(char* text, int position, int count);
+// Two hex digits, background then foreground: background * 16 + foreground,
+// or -1 when either is not 0-9, a-f or A-F.
+int ParseAttrPair(char background, char foreground);
+void UpperCase(char* text);
+// Upper case without spaces and tabs: the form header lines, the first line
+// and control-line candidates are judged by.
+void NormalizeLine(char* text);
+
+// Where errors are shown. ReportError formats into a 1024-byte buffer and
+// hands it to the hook (or standard error while none is set).
+void SetErrorDialog(void (*dialog)(const char* message));
+void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
