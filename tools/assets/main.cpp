@@ -1,0 +1,95 @@
+// tavx_assets: makes the game's data files.
+//
+//   tavx_assets --out DIR [--help-source tavx.qvd] [--icon FILE.png]
+//               [--contact-sheet FILE.png] [--pictures DIR]
+//
+// writes DIR/PICDATA.BIN and DIR/WAVDATA.BIN and, given the help source in
+// UTF-8, DIR/tavx.qvd in code page 437. --contact-sheet shows all pictures
+// in one PNG; --pictures writes each one, doubled in size, as DIR/NAME.png.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tools/assets/assets.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "tavx_assets: %s\n", message.c_str());
+    return 1;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        *error = path + ": cannot write";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, helpSource, icon, sheet, pictures;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::puts(
+                "usage: tavx_assets --out DIR [--help-source FILE] [--icon FILE.png] "
+                "[--contact-sheet FILE.png] [--pictures DIR]");
+            return 0;
+        }
+        if (i + 1 >= argc) return Fail("missing value after " + arg);
+        if (arg == "--out")
+            out = argv[++i];
+        else if (arg == "--help-source")
+            helpSource = argv[++i];
+        else if (arg == "--icon")
+            icon = argv[++i];
+        else if (arg == "--contact-sheet")
+            sheet = argv[++i];
+        else if (arg == "--pictures")
+            pictures = argv[++i];
+        else
+            return Fail("unknown option " + arg);
+    }
+    if (out.empty() && icon.empty() && sheet.empty() && pictures.empty())
+        return Fail("nothing to do; see --help");
+    std::string error;
+    if (!out.empty()) {
+        if (!WriteArchive(out + "/PICDATA.BIN", PictureFiles(), &error)) return Fail(error);
+        if (!WriteArchive(out + "/WAVDATA.BIN", SoundFiles(), &error)) return Fail(error);
+        if (!helpSource.empty()) {
+            std::ifstream in(helpSource, std::ios::binary);
+            if (!in) return Fail(helpSource + ": cannot read");
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string cp437;
+            if (!HelpToCp437(text.str(), &cp437, &error)) return Fail(helpSource + ": " + error);
+            if (!WriteFile(out + "/tavx.qvd", cp437, &error)) return Fail(error);
+        }
+    }
+    if (!icon.empty() && !WritePng(icon, IconImage(128), &error)) return Fail(error);
+    if (!sheet.empty() && !WritePng(sheet, ContactSheet(), &error)) return Fail(error);
+    if (!pictures.empty())
+        for (int i = 0; i < kPictureCount; i++) {
+            auto canvas = std::make_unique<Canvas>();
+            kPictures[i].draw(*canvas);
+            Image one = CanvasImage(*canvas), big{2 * one.width, 2 * one.height, {}};
+            big.rgb.resize(size_t(big.width) * big.height * 3);
+            for (int y = 0; y < big.height; y++)
+                for (int x = 0; x < big.width; x++)
+                    for (int k = 0; k < 3; k++)
+                        big.rgb[(size_t(y) * big.width + x) * 3 + k] =
+                            one.rgb[(size_t(y / 2) * one.width + x / 2) * 3 + k];
+            if (!WritePng(pictures + "/" + kPictures[i].name + ".png", big, &error))
+                return Fail(error);
+        }
+    return 0;
+}
