@@ -1,0 +1,114 @@
+// Host key events -> DOS key text: the one key table of the project.
+//
+// DOS key text is what a DOS program read from the BIOS keyboard buffer: one
+// byte for an ordinary key (its CP437 character, or a control code such as
+// 13 for Enter, 8 for Backspace, 27 for Esc), or two bytes, 0 and the scan
+// code, for an extended key. Both presenters reduce their events to a
+// HostKey plus modifiers (or to typed text) and come here, so the scan codes
+// live in one place. Everything in this file is a pure function.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum HostKey {
+    HOST_KEY_NONE,
+    HOST_KEY_UP,
+    HOST_KEY_DOWN,
+    HOST_KEY_LEFT,
+    HOST_KEY_RIGHT,
+    HOST_KEY_HOME,
+    HOST_KEY_END,
+    HOST_KEY_PAGE_UP,
+    HOST_KEY_PAGE_DOWN,
+    HOST_KEY_INSERT,
+    HOST_KEY_DELETE,
+    HOST_KEY_F1,
+    HOST_KEY_F2,
+    HOST_KEY_F3,
+    HOST_KEY_F4,
+    HOST_KEY_F5,
+    HOST_KEY_F6,
+    HOST_KEY_F7,
+    HOST_KEY_F8,
+    HOST_KEY_F9,
+    HOST_KEY_F10,
+    HOST_KEY_F11,
+    HOST_KEY_F12,
+    HOST_KEY_ENTER,
+    HOST_KEY_ESCAPE,
+    HOST_KEY_TAB,
+    HOST_KEY_BACKSPACE,
+    HOST_KEY_COUNT
+};
+
+// Modifier flags.
+const int KEYMOD_SHIFT = 1;
+const int KEYMOD_CTRL = 2;
+const int KEYMOD_ALT = 4;
+
+// DOS scan codes the programs test for by name.
+const uint8_t SCAN_F1 = 59;
+const uint8_t SCAN_HOME = 71;
+const uint8_t SCAN_UP = 72;
+const uint8_t SCAN_PAGE_UP = 73;
+const uint8_t SCAN_LEFT = 75;
+const uint8_t SCAN_RIGHT = 77;
+const uint8_t SCAN_END = 79;
+const uint8_t SCAN_DOWN = 80;
+const uint8_t SCAN_PAGE_DOWN = 81;
+const uint8_t SCAN_INSERT = 82;
+const uint8_t SCAN_DELETE = 83;
+const uint8_t SCAN_CTRL_LEFT = 115;
+const uint8_t SCAN_CTRL_RIGHT = 116;
+const uint8_t SCAN_ALT_X = 45;
+
+// The DOS key text of a named key with modifiers (an empty text when DOS
+// had no code for the combination).
+std::string DosKeyText(HostKey key, int mods);
+// The DOS key text of a character key pressed with modifiers: Alt+letter and
+// Alt+digit give 0 and the scan code, Ctrl+letter its control code (1-26),
+// otherwise the character's CP437 byte. Empty when CP437 lacks it.
+std::string DosCharKeyText(char32_t ch, int mods);
+// The scan code of Alt with an ASCII letter or digit, or 0 when there is none.
+uint8_t AltScanCode(char ch);
+
+// --- Terminal input -------------------------------------------------------
+
+// A lone Esc is told from the start of an escape sequence by the pause after
+// it: the bytes of one sequence arrive together, a person pressing Esc then
+// another key takes far longer.
+const int ESC_TIMEOUT_MS = 25;
+
+// Bytes of an unfinished sequence, kept between reads.
+struct TerminalDecoder {
+    std::string pending;
+    int64_t pendingSinceMs = 0;
+};
+
+// Decodes raw terminal input (xterm, tmux, rxvt and Linux console
+// encodings; UTF-8 text) that arrived at nowMs into DOS key texts, appended
+// to *keys. Call it with empty input when TerminalDecoderWaitMs says so, to
+// let a lone Esc out.
+void DecodeTerminalInput(TerminalDecoder* decoder, std::string_view input, int64_t nowMs,
+                         std::vector<std::string>* keys);
+// How long from nowMs until the pending bytes must be given up on (0: now),
+// or -1 when nothing is pending.
+int TerminalDecoderWaitMs(const TerminalDecoder& decoder, int64_t nowMs);
+
+// --- Window input ---------------------------------------------------------
+
+// The DOS key text of an SDL key press (SDL_Keycode and SDL_Keymod values)
+// for the keys that do not arrive as text: named keys, Ctrl+letter,
+// Alt+letter, keypad navigation without Num Lock. Empty for a key whose
+// character comes as text input, or for a key DOS has no code for.
+std::string WindowKeyText(int32_t sdlKeycode, uint16_t sdlMod);
+// True when WindowKeyText takes a character key as an Alt or Ctrl chord, so
+// the text input event the window system may also send for it must be
+// dropped.
+bool WindowKeyIsChord(int32_t sdlKeycode, uint16_t sdlMod);
+// The DOS key texts of a text input event (UTF-8): one per character, mapped
+// to CP437; characters CP437 lacks are dropped.
+std::vector<std::string> WindowTextKeys(std::string_view utf8);

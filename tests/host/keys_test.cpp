@@ -1,0 +1,295 @@
+#include "host/keys.h"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Key texts as readable text: "0,72" for an extended key, "13" for a byte.
+std::string Show(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        for (size_t i = 0; i < key.size(); ++i) {
+            out += (i ? "," : "") + std::to_string(static_cast<unsigned char>(key[i]));
+        }
+    }
+    return out;
+}
+
+std::string Escaped(std::string_view bytes) {
+    std::string out;
+    char buf[8];
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            out += "ESC";
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// All input arrives at once, then time passes.
+std::string DecodeAll(std::string_view input) {
+    TerminalDecoder decoder;
+    std::vector<std::string> keys;
+    DecodeTerminalInput(&decoder, input, 1000, &keys);
+    DecodeTerminalInput(&decoder, "", 1000 + ESC_TIMEOUT_MS, &keys);
+    EXPECT_TRUE(decoder.pending.empty()) << Escaped(input);
+    return Show(keys);
+}
+
+TEST(TerminalKeys, EveryNamedKeyInXtermTmuxRxvtAndConsoleEncodings) {
+    struct Case {
+        const char* input;
+        const char* keys;
+    };
+    const Case cases[] = {
+        // arrows, normal and application cursor mode
+        {"\x1b[A", "0,72"},
+        {"\x1b[B", "0,80"},
+        {"\x1b[D", "0,75"},
+        {"\x1b[C", "0,77"},
+        {"\x1bOA", "0,72"},
+        {"\x1bOB", "0,80"},
+        {"\x1bOD", "0,75"},
+        {"\x1bOC", "0,77"},
+        // Home/End: xterm, xterm application mode, tmux/screen, rxvt
+        {"\x1b[H", "0,71"},
+        {"\x1b[F", "0,79"},
+        {"\x1bOH", "0,71"},
+        {"\x1bOF", "0,79"},
+        {"\x1b[1~", "0,71"},
+        {"\x1b[4~", "0,79"},
+        {"\x1b[7~", "0,71"},
+        {"\x1b[8~", "0,79"},
+        // editing block
+        {"\x1b[5~", "0,73"},
+        {"\x1b[6~", "0,81"},
+        {"\x1b[2~", "0,82"},
+        {"\x1b[3~", "0,83"},
+        // F1-F4: xterm SS3, old xterm/rxvt tilde, Linux console
+        {"\x1bOP", "0,59"},
+        {"\x1bOQ", "0,60"},
+        {"\x1bOR", "0,61"},
+        {"\x1bOS", "0,62"},
+        {"\x1b[11~", "0,59"},
+        {"\x1b[12~", "0,60"},
+        {"\x1b[13~", "0,61"},
+        {"\x1b[14~", "0,62"},
+        {"\x1b[[A", "0,59"},
+        {"\x1b[[E", "0,63"},
+        // F5-F12
+        {"\x1b[15~", "0,63"},
+        {"\x1b[17~", "0,64"},
+        {"\x1b[18~", "0,65"},
+        {"\x1b[19~", "0,66"},
+        {"\x1b[20~", "0,67"},
+        {"\x1b[21~", "0,68"},
+        {"\x1b[23~", "0,133"},
+        {"\x1b[24~", "0,134"},
+        // modified keys
+        {"\x1b[1;5D", "0,115"},
+        {"\x1b[1;5C", "0,116"},
+        {"\x1bOd", "0,115"},
+        {"\x1bOc", "0,116"},
+        {"\x1b[1;5H", "0,119"},
+        {"\x1b[1;5F", "0,117"},
+        {"\x1b[5;5~", "0,132"},
+        {"\x1b[6;5~", "0,118"},
+        {"\x1b[1;2P", "0,84"},
+        {"\x1b[1;5P", "0,94"},
+        {"\x1b[1;3P", "0,104"},
+        {"\x1b[15;2~", "0,88"},
+        {"\x1b[1;3A", "0,152"},
+        {"\x1b[Z", "0,15"},
+        {"\x1b[2^", "0,146"},
+        // Alt+key as ESC prefix
+        {"\x1bx", "0,45"},
+        {"\x1bX", "0,45"},
+        {"\x1bq", "0,16"},
+        {"\x1bm", "0,50"},
+        {"\x1b"
+         "1",
+         "0,120"},
+        {"\x1b\x7f", "0,14"},
+        {"\x1b\r", "0,28"},
+        // plain bytes
+        {"\r", "13"},
+        {"\n", "13"},
+        {"\t", "9"},
+        {"\x7f", "8"},
+        {"\x08", "8"},
+        {"\x1b", "27"},
+        {"a", "97"},
+        {"Z", "90"},
+        {" ", "32"},
+        {"\x01", "1"},
+        // keypad in application mode
+        {"\x1bOM", "13"},
+        {"\x1bOp", "48"},
+        {"\x1bOy", "57"},
+        {"\x1bOk", "43"},
+        // UTF-8 typed text mapped to CP437
+        {"ä", "132"},
+        {"ö", "148"},
+        {"Ä", "142"},
+        {"Ö", "153"},
+        {"å", "134"},
+        {"Å", "143"},
+        {"é", "130"},
+        {"€", ""},
+        {"Bä", "66 132"},
+        // reports, mouse and focus events are no keys
+        {"\x1b[?1;2c", ""},
+        {"\x1b[I", ""},
+        {"\x1b[<0;3;4M", ""},
+        // sequences back to back
+        {"\x1b[A\x1b[B", "0,72 0,80"},
+        {"x\x1b[3~y", "120 0,83 121"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeAll(c.input), c.keys) << "input " << Escaped(c.input);
+    }
+    EXPECT_EQ(DecodeAll(std::string_view("\0", 1)), "0,3");
+}
+
+TEST(TerminalKeys, LoneEscWaitsOnlyTheTimeout) {
+    TerminalDecoder decoder;
+    std::vector<std::string> keys;
+    DecodeTerminalInput(&decoder, "\x1b", 100, &keys);
+    EXPECT_EQ(Show(keys), "");
+    EXPECT_EQ(TerminalDecoderWaitMs(decoder, 100), ESC_TIMEOUT_MS);
+    EXPECT_EQ(TerminalDecoderWaitMs(decoder, 110), ESC_TIMEOUT_MS - 10);
+    EXPECT_LE(ESC_TIMEOUT_MS, 50);
+    DecodeTerminalInput(&decoder, "", 100 + ESC_TIMEOUT_MS - 1, &keys);
+    EXPECT_EQ(Show(keys), "");
+    DecodeTerminalInput(&decoder, "", 100 + ESC_TIMEOUT_MS, &keys);
+    EXPECT_EQ(Show(keys), "27");
+    EXPECT_EQ(TerminalDecoderWaitMs(decoder, 200), -1);
+}
+
+TEST(TerminalKeys, SequenceSplitAcrossReadsIsJoined) {
+    TerminalDecoder decoder;
+    std::vector<std::string> keys;
+    DecodeTerminalInput(&decoder, "\x1b[1;", 100, &keys);
+    DecodeTerminalInput(&decoder, "5", 105, &keys);
+    DecodeTerminalInput(&decoder, "D\xC3", 110, &keys);
+    DecodeTerminalInput(&decoder, "\xA4", 112, &keys);
+    EXPECT_EQ(Show(keys), "0,115 132");
+    EXPECT_TRUE(decoder.pending.empty());
+}
+
+TEST(TerminalKeys, EscThenLateKeysAreTwoKeys) {
+    // Esc pressed, then "[A" typed by hand well after the timeout.
+    TerminalDecoder decoder;
+    std::vector<std::string> keys;
+    DecodeTerminalInput(&decoder, "\x1b", 100, &keys);
+    DecodeTerminalInput(&decoder, "x", 400, &keys);
+    EXPECT_EQ(Show(keys), "27 120");
+    keys.clear();
+    DecodeTerminalInput(&decoder, "\x1b[", 500, &keys);
+    DecodeTerminalInput(&decoder, "", 500 + ESC_TIMEOUT_MS, &keys);
+    EXPECT_EQ(Show(keys), "0,26");  // Alt+[
+    keys.clear();
+    DecodeTerminalInput(&decoder, "\x1b[1;5", 600, &keys);  // cut off: dropped
+    DecodeTerminalInput(&decoder, "", 600 + ESC_TIMEOUT_MS, &keys);
+    DecodeTerminalInput(&decoder, "q", 700, &keys);
+    EXPECT_EQ(Show(keys), "113");
+}
+
+TEST(WindowKeys, NamedKeysAndChords) {
+    struct Case {
+        int32_t keycode;
+        uint16_t mod;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {SDLK_UP, 0, "0,72"},
+        {SDLK_DOWN, 0, "0,80"},
+        {SDLK_LEFT, 0, "0,75"},
+        {SDLK_RIGHT, 0, "0,77"},
+        {SDLK_HOME, 0, "0,71"},
+        {SDLK_END, 0, "0,79"},
+        {SDLK_PAGEUP, 0, "0,73"},
+        {SDLK_PAGEDOWN, 0, "0,81"},
+        {SDLK_INSERT, 0, "0,82"},
+        {SDLK_DELETE, 0, "0,83"},
+        {SDLK_F1, 0, "0,59"},
+        {SDLK_F2, 0, "0,60"},
+        {SDLK_F3, 0, "0,61"},
+        {SDLK_F4, 0, "0,62"},
+        {SDLK_F5, 0, "0,63"},
+        {SDLK_F6, 0, "0,64"},
+        {SDLK_F7, 0, "0,65"},
+        {SDLK_F8, 0, "0,66"},
+        {SDLK_F9, 0, "0,67"},
+        {SDLK_F10, 0, "0,68"},
+        {SDLK_F11, 0, "0,133"},
+        {SDLK_F12, 0, "0,134"},
+        {SDLK_F1, KMOD_LSHIFT, "0,84"},
+        {SDLK_LEFT, KMOD_LCTRL, "0,115"},
+        {SDLK_RIGHT, KMOD_RCTRL, "0,116"},
+        {SDLK_RETURN, 0, "13"},
+        {SDLK_KP_ENTER, 0, "13"},
+        {SDLK_ESCAPE, 0, "27"},
+        {SDLK_TAB, 0, "9"},
+        {SDLK_TAB, KMOD_LSHIFT, "0,15"},
+        {SDLK_BACKSPACE, 0, "8"},
+        {SDLK_x, KMOD_LALT, "0,45"},
+        {SDLK_a, KMOD_LALT, "0,30"},
+        {SDLK_z, KMOD_LALT, "0,44"},
+        {SDLK_p, KMOD_LALT, "0,25"},
+        {SDLK_1, KMOD_LALT, "0,120"},
+        {SDLK_c, KMOD_LCTRL, "3"},
+        {SDLK_z, KMOD_RCTRL, "26"},
+        // keypad: cursor block without Num Lock, text with it
+        {SDLK_KP_8, 0, "0,72"},
+        {SDLK_KP_1, 0, "0,79"},
+        {SDLK_KP_PERIOD, 0, "0,83"},
+        {SDLK_KP_8, KMOD_NUM, ""},
+        // keys that bring their character as text input, AltGr chords too
+        {SDLK_a, 0, ""},
+        {SDLK_a, KMOD_LSHIFT, ""},
+        {SDLK_2, KMOD_RALT, ""},
+        {SDLK_LSHIFT, KMOD_LSHIFT, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Show({WindowKeyText(c.keycode, c.mod)}), c.keys)
+            << "keycode " << c.keycode << " mod " << c.mod;
+    }
+}
+
+TEST(WindowKeys, ChordsSwallowTheirTextInput) {
+    EXPECT_TRUE(WindowKeyIsChord(SDLK_x, KMOD_LALT));
+    EXPECT_TRUE(WindowKeyIsChord(SDLK_c, KMOD_LCTRL));
+    EXPECT_FALSE(WindowKeyIsChord(SDLK_x, 0));
+    EXPECT_FALSE(WindowKeyIsChord(SDLK_2, KMOD_RALT));  // AltGr+2 types @
+    EXPECT_FALSE(WindowKeyIsChord(SDLK_LEFT, KMOD_LALT));
+}
+
+TEST(WindowKeys, TextInputMapsToCp437) {
+    EXPECT_EQ(Show(WindowTextKeys("ä")), "132");
+    EXPECT_EQ(Show(WindowTextKeys("aÖ ")), "97 153 32");
+    EXPECT_EQ(Show(WindowTextKeys("€x")), "120");
+    EXPECT_EQ(Show(WindowTextKeys("\r\x7f")), "");
+}
+
+TEST(DosKeys, ModifierColumnsAndMissingCombinations) {
+    EXPECT_EQ(Show({DosKeyText(HOST_KEY_F12, KEYMOD_ALT)}), "0,140");
+    EXPECT_EQ(Show({DosKeyText(HOST_KEY_ENTER, KEYMOD_CTRL)}), "10");
+    EXPECT_EQ(Show({DosKeyText(HOST_KEY_NONE, 0)}), "");
+    EXPECT_EQ(AltScanCode('x'), SCAN_ALT_X);
+    EXPECT_EQ(AltScanCode('!'), 0);
+    EXPECT_EQ(Show({DosCharKeyText(U'ä', KEYMOD_ALT)}), "132");
+}
+
+}  // namespace
