@@ -43,9 +43,9 @@ enum PrintEnd {
     PRINT_ZONE      // pad to the next 14-column print zone
 };
 
-void ClearScreen();                    // blanks in the current colours, cursor to 1,1
-void SetColor(int foreground);         // 0..15 (text), 0..255 (picture mode)
-void Locate(int row, int column);      // column 0 keeps the current column
+void ClearScreen();                // blanks in the current colours, cursor to 1,1
+void SetColor(int foreground);     // 0..15 (text), 0..255 (picture mode)
+void Locate(int row, int column);  // column 0 keeps the current column
 int CursorRow();
 int CursorColumn();
 void Print(const std::string& text, PrintEnd end);
@@ -77,6 +77,9 @@ ScreenMode CurrentScreenMode();
 void RestoreDefaultPalette();  // the standard mode-13h palette
 void WaitRetrace();            // one display refresh, 1/70 s
 void Pause(int milliseconds);  // wall-clock pause; the screen is shown first
+// The 8x8 glyphs (256 x 8 bytes, top row first, bit 7 leftmost) for text on
+// the picture screen. Without a font that text is kept as cells only.
+void SetPictureFont(const uint8_t* glyphs);
 
 // ---- Memory ----------------------------------------------------------------
 
@@ -124,7 +127,11 @@ std::vector<std::string> DisplayArguments();
 // ---- Time and chance -------------------------------------------------------
 
 double TimerSeconds();  // seconds since midnight, advancing 18.2 times a second
-void Randomize();       // reseed from the time of day (see platform notes)
-double Rnd();           // uniform in [0, 1)
-double Int(double x);   // largest whole number not above x
-int Dice(int sides);    // INT(RND * sides) + 1
+int32_t ClockTicks();   // the same in whole ticks of 1/18.2 s
+// Reseeds from the time of day. A reseed within the same clock tick as the
+// one before leaves the generator running, so its draws go on with the
+// sequence instead of repeating it.
+void Randomize();
+double Rnd();          // uniform in [0, 1)
+double Int(double x);  // largest whole number not above x
+int Dice(int sides);   // INT(RND * sides) + 1

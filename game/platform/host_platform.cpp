@@ -1,0 +1,342 @@
+// The real platform: the emulated PC shown by the host's presenter.
+//
+// Options (presentation only): --display auto|window|terminal, --audio
+// auto|none|wav:PATH, --fullscreen, --help; "--option=value" works too.
+// The data folder is TAVARIX_DATA if set, else the executable's folder when
+// it holds PICDATA.BIN (a build tree), else <exe>/../share/tavarix. The run
+// folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
+// removed on every way out: EndProgram, FatalFileError, a closed window or
+// a termination signal (through the host's quit handler), a plain exit.
+// TAVARIX_CLOCK=SECONDS freezes the time of day at SECONDS since midnight.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "game/platform/machine.h"
+#include "host/host.h"
+
+namespace {
+
+const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
+const char* const ARCHIVE_MARK = "PICDATA.BIN";
+const int WAIT_SLICE_MS = 50;
+const double SECONDS_PER_DAY = 86400;
+
+const char* const USAGE =
+    "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
+    "               [--fullscreen] [--help]\n"
+    "\n"
+    "A business simulation: found supermarkets in six Finnish towns.\n"
+    "\n"
+    "  --display KIND  window, terminal, or auto (a window when a display is there)\n"
+    "  --audio WHERE   auto (the sound device), none, or wav:PATH (write the sound\n"
+    "                  to a WAV file)\n"
+    "  --fullscreen    start the window in full screen\n"
+    "  --help          show this help\n"
+    "\n"
+    "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
+    "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n";
+
+struct Options {
+    DisplayKind display = DISPLAY_AUTO;
+    bool fullscreen = false;
+    std::string audio = "auto";
+};
+
+bool audioDevice = false;
+bool frozenClock = false;
+double frozenSeconds = 0;
+bool cleanedUp = true;
+
+void Present() {
+    PresentFrame(CurrentFrame());
+}
+
+bool ReadKey(int timeoutMs, std::string* key) {
+    if (timeoutMs >= 0) return ReadHostKey(timeoutMs, key);
+    for (;;) {
+        if (ReadHostKey(WAIT_SLICE_MS, key)) return true;
+    }
+}
+
+// Sleeps while the host keeps the display alive; keys typed meanwhile are
+// kept for the next read.
+void Sleep(double seconds) {
+    double deadline = SteadySeconds() + seconds;
+    for (;;) {
+        double left = deadline - SteadySeconds();
+        if (left <= 0) return;
+        int ms = int(left * 1000);
+        if (ms < 1) {
+            timespec wait = {0, long(left * 1e9)};
+            nanosleep(&wait, nullptr);
+            return;
+        }
+        std::string key;
+        if (ReadHostKey(ms, &key)) BufferKey(key);
+    }
+}
+
+double TimeOfDay() {
+    return frozenClock ? frozenSeconds : LocalTimeOfDay();
+}
+
+bool Run(const std::vector<std::string>& argv, const std::string& workingFolder) {
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The child reports a failed chdir or exec through a pipe that a
+    // successful exec closes.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    SuspendHost();
+    pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        int error = 0;
+        if (chdir(workingFolder.c_str()) == 0) execvp(args[0], args.data());
+        error = errno;
+        ssize_t written = write(report[1], &error, sizeof error);
+        (void)written;
+        _exit(127);
+    }
+    close(report[1]);
+    bool started = child > 0;
+    if (started) {
+        int error = 0;
+        ssize_t got;
+        do {
+            got = read(report[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) started = false;
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    ResumeHost();
+    ForgetPresented();
+    return started;
+}
+
+std::vector<std::string> Arguments() {
+    return {"--display", HostDisplayKind() == DISPLAY_WINDOW ? "window" : "terminal"};
+}
+
+void LockAudio() {
+    if (audioDevice) LockHostAudio();
+}
+
+void UnlockAudio() {
+    if (audioDevice) UnlockHostAudio();
+}
+
+// Everything a way out must undo; safe to call more than once.
+void CleanUp() {
+    if (cleanedUp) return;
+    cleanedUp = true;
+    if (audioDevice) {
+        CloseHostAudio();
+        audioDevice = false;
+    }
+    CatchUpCard();
+    FinishWaveCapture();
+    CloseHost();
+    if (!runFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runFolder, ignored);
+    }
+}
+
+[[noreturn]] void End(int status, const std::string& message) {
+    CleanUp();
+    if (!message.empty()) std::fputs(message.c_str(), stderr);
+    std::exit(status);
+}
+
+void OnHostQuit() {
+    CleanUp();
+}
+
+void PullCard(float* out, int frames, int deviceRate, void*) {
+    LockHostAudio();
+    RenderCard(out, frames, deviceRate);
+    UnlockHostAudio();
+}
+
+bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        size_t equals = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+            hasValue = true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            *exitStatus = 0;
+            return false;
+        }
+        if (arg == "--fullscreen") {
+            options->fullscreen = true;
+            continue;
+        }
+        if (arg == "--display" || arg == "--audio") {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "tavarix: %s needs a value\n", arg.c_str());
+                    *exitStatus = 2;
+                    return false;
+                }
+                value = argv[++i];
+            }
+            if (arg == "--display") {
+                if (value == "auto") {
+                    options->display = DISPLAY_AUTO;
+                } else if (value == "window") {
+                    options->display = DISPLAY_WINDOW;
+                } else if (value == "terminal") {
+                    options->display = DISPLAY_TERMINAL;
+                } else {
+                    std::fprintf(stderr,
+                                 "tavarix: --display takes auto, window or terminal, not '%s'\n",
+                                 value.c_str());
+                    *exitStatus = 2;
+                    return false;
+                }
+            } else {
+                if (value != "auto" && value != "none" &&
+                    !(value.compare(0, 4, "wav:") == 0 && value.size() > 4)) {
+                    std::fprintf(stderr,
+                                 "tavarix: --audio takes auto, none or wav:PATH, not '%s'\n",
+                                 value.c_str());
+                    *exitStatus = 2;
+                    return false;
+                }
+                options->audio = value;
+            }
+            continue;
+        }
+        std::fprintf(stderr, "tavarix: unknown option '%s'\nTry 'tavarix --help'.\n", argv[i]);
+        *exitStatus = 2;
+        return false;
+    }
+    return true;
+}
+
+bool ReadClockSetting(int* exitStatus) {
+    const char* value = std::getenv("TAVARIX_CLOCK");
+    if (value == nullptr || *value == '\0') return true;
+    char* end = nullptr;
+    double seconds = std::strtod(value, &end);
+    if (*end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds >= SECONDS_PER_DAY) {
+        std::fprintf(
+            stderr,
+            "tavarix: TAVARIX_CLOCK must be seconds since midnight (0 to 86399), not '%s'\n",
+            value);
+        *exitStatus = 2;
+        return false;
+    }
+    frozenClock = true;
+    frozenSeconds = seconds;
+    return true;
+}
+
+std::string ExecutableFolder() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return ".";
+    return exe.parent_path().string();
+}
+
+std::string FindDataFolder() {
+    std::string fromEnvironment = RealEnvironment("TAVARIX_DATA");
+    if (!fromEnvironment.empty()) return fromEnvironment;
+    std::string folder = ExecutableFolder();
+    std::error_code error;
+    if (std::filesystem::exists(folder + "/" + ARCHIVE_MARK, error)) return folder;
+    return (std::filesystem::path(folder).parent_path() / "share" / "tavarix").string();
+}
+
+bool MakeRunFolder() {
+    std::string base = RealEnvironment("TMPDIR");
+    if (base.empty()) base = "/tmp";
+    std::string pattern = base + "/tavarix-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) {
+        std::fprintf(stderr, "tavarix: cannot make a run folder in %s: %s\n", base.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    runFolder = name.data();
+    return true;
+}
+
+}  // namespace
+
+bool StartPlatform(int argc, char** argv, int* exitStatus) {
+    Options options;
+    *exitStatus = 1;
+    if (!ParseOptions(argc, argv, &options, exitStatus)) return false;
+    if (!ReadClockSetting(exitStatus)) return false;
+    // Kept for the driver, which reads the card's settings from BLASTER.
+    if (std::getenv("BLASTER") == nullptr) setenv("BLASTER", BLASTER_SETTINGS, 1);
+
+    hooks = {Present, ReadKey,   Sleep, SteadySeconds, TimeOfDay,   RealEnvironment,
+             Run,     Arguments, End,   LockAudio,     UnlockAudio, nullptr};
+    SetCardClockDriven(true);
+    ResetMachine();
+
+    dataFolder = FindDataFolder();
+    if (!MakeRunFolder()) return false;
+    cleanedUp = false;
+    std::atexit(CleanUp);
+
+    if (options.audio.compare(0, 4, "wav:") == 0) {
+        std::string error;
+        if (!OpenWaveCapture(options.audio.substr(4), &error)) {
+            std::fprintf(stderr, "tavarix: %s\n", error.c_str());
+            CleanUp();
+            return false;
+        }
+    }
+
+    HostOptions host;
+    host.display = options.display;
+    host.fullscreen = options.fullscreen;
+    host.title = "Tavarix";
+    std::string error;
+    if (!OpenHost(host, &error)) {
+        std::fprintf(stderr, "tavarix: %s\n", error.c_str());
+        CleanUp();
+        return false;
+    }
+    SetHostQuitHandler(OnHostQuit);
+
+    if (options.audio == "auto") {
+        int deviceRate = 0;
+        // Under the lock the callback cannot pull before the card is
+        // switched over to its pace.
+        if (OpenHostAudio(PullCard, nullptr, &deviceRate)) {
+            LockHostAudio();
+            audioDevice = true;
+            SetCardClockDriven(false);
+            UnlockHostAudio();
+        }
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+// The keyboard as DOS key text: one CP437 byte for an ordinary key, or NUL
+// and the scan code for an extended key.
+//
+// Keys that arrive while the program pauses go to a type-ahead buffer of
+// BUFFER_LIMIT keys (the size of the BIOS buffer) and are read first.
+// Polling with nothing waiting lets a few milliseconds pass, so a program
+// that polls in a loop costs almost no processor time.
+#include <deque>
+
+#include "game/platform/machine.h"
+
+namespace {
+
+const size_t BUFFER_LIMIT = 15;
+const int POLL_WAIT_MS = 5;
+const char KEY_ENTER = 13;
+const char KEY_BACKSPACE = 8;
+
+std::deque<std::string> typeAhead;
+
+std::string NextKey(int timeoutMs) {
+    if (!typeAhead.empty()) {
+        std::string key = typeAhead.front();
+        typeAhead.pop_front();
+        return key;
+    }
+    PresentIfChanged();
+    std::string key;
+    if (!hooks.readKey(timeoutMs, &key)) return "";
+    return key;
+}
+
+}  // namespace
+
+void ResetKeyboard() {
+    typeAhead.clear();
+}
+
+void BufferKey(const std::string& key) {
+    if (typeAhead.size() < BUFFER_LIMIT) typeAhead.push_back(key);
+}
+
+std::string Inkey() {
+    return NextKey(POLL_WAIT_MS);
+}
+
+std::string WaitKey() {
+    std::string key;
+    while (key.empty())
+        key = NextKey(-1);
+    return key;
+}
+
+void WaitForEnter() {
+    while (WaitKey() != std::string(1, KEY_ENTER)) {
+    }
+}
+
+std::string InputLine(const std::string& prompt) {
+    Print(prompt, PRINT_STAY);
+    std::string line;
+    showCursor = true;
+    for (;;) {
+        std::string key = WaitKey();
+        if (key.size() != 1) continue;  // extended keys are not typed
+        char c = key[0];
+        if (c == KEY_ENTER) break;
+        if (c == KEY_BACKSPACE) {
+            if (!line.empty()) {
+                line.pop_back();
+                EraseLastCharacter();
+            }
+            continue;
+        }
+        if (uint8_t(c) < 32) continue;  // other control keys are not typed
+        line += c;
+        Print(key, PRINT_STAY);
+    }
+    showCursor = false;
+    Print("", PRINT_NEWLINE);
+    return line;
+}

@@ -1,0 +1,39 @@
+// A temporary run folder and a started test platform for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/platform/test_platform.h"
+
+class PlatformTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "gplat-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data()) ? pattern : "";
+        ASSERT_FALSE(folder_.empty());
+        options_.folder = folder_;
+        StartTestPlatform(options_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    // Restarts the platform with changed options.
+    void Restart() {
+        options_.folder = folder_;
+        StartTestPlatform(options_);
+    }
+    void WriteFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+    }
+    bool Exists(const std::string& name) { return std::filesystem::exists(folder_ + "/" + name); }
+
+    std::string folder_;
+    TestPlatformOptions options_;
+};
