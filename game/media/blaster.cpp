@@ -7,6 +7,7 @@
 // byte then high byte, and a page register for address bits 16-19. The count
 // register holds bytes - 1 and reads 0xFFFF once the transfer has run out.
 // Output is single-cycle 8-bit unsigned mono, without interrupts.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -33,14 +34,15 @@ const DmaChannelPorts DMA_PORTS[4] = {
     {0x00, 0x01, 0x87}, {0x02, 0x03, 0x83}, {0x04, 0x05, 0x81}, {0x06, 0x07, 0x82}};
 
 const uint16_t DMA_COUNT_DONE = 0xFFFF;
-// Polls of the DMA count, one display refresh apart, without the count
-// moving before the wait gives up (about half a second).
-const int DMA_STALL_POLLS = 35;
-const double POLLS_PER_SECOND = 70;
+// The wait for a block gives up when the count has not moved over this much
+// waiting (the card is not playing), or after this many looks at it.
+const int DMA_STALL_MS = 250;
+const int DMA_MIN_WAIT_MS = 10;
+const int DMA_CHECK_MS = 100;  // first make sure that the count moves at all
+const int DMA_MAX_LOOKS = 100;
 
 bool blockStarted = false;
-int32_t blockBytes = 0;
-int32_t blockRate = 0;
+double blockRate = 0;  // the card's rate from the time constant sent
 
 uint16_t CardPort(int offset) {
     return uint16_t(blasterSettings.basePort + offset);
@@ -197,6 +199,7 @@ void StartOutputBlock(int32_t& segment, int32_t& offset, int32_t& length, int32_
     int countLow = count & 0xFF;
     int countHigh = (count & 0xFFFF) / 256;
     if (rate < HIGH_SPEED_RATE) {
+        blockRate = 1000000.0 / (256 - NormalTimeConstant(rate));
         blockStarted = DspSend({DSP_SET_TIME_CONSTANT, NormalTimeConstant(rate), DSP_OUTPUT_8BIT,
                                 countLow, countHigh});
     } else {
@@ -208,8 +211,6 @@ void StartOutputBlock(int32_t& segment, int32_t& offset, int32_t& length, int32_
             DspSend({DSP_SET_TIME_CONSTANT, HighSpeedTimeConstant(rate), DSP_SET_BLOCK_SIZE,
                      countLow, countHigh, DSP_OUTPUT_8BIT_HIGH_SPEED});
     }
-    blockBytes = (count & 0xFFFF) + 1;
-    blockRate = rate;
 }
 
 bool OutputBlockStarted() {
@@ -219,16 +220,17 @@ bool OutputBlockStarted() {
 bool WaitOutputBlockDone() {
     if (!blockStarted) return false;
     uint16_t countPort = uint16_t(blasterSettings.dmaCountPort);
-    // Twice the block's playing time, and then some, bounds the whole wait.
-    long pollLimit = long(std::ceil(2.0 * blockBytes / blockRate * POLLS_PER_SECOND)) + 70;
     uint16_t last = ReadDmaCount(countPort);
-    int stalled = 0;
-    for (long poll = 0; poll < pollLimit; poll++) {
-        if (last == DMA_COUNT_DONE) return true;
-        WaitRetrace();
+    int stalledMs = 0;
+    for (int look = 0; look < DMA_MAX_LOOKS && last != DMA_COUNT_DONE; look++) {
+        // Sleep for the bytes still to play, then look again.
+        int waitMs = int(std::ceil((last + 1) * 1000.0 / blockRate));
+        if (look == 0 || stalledMs > 0) waitMs = std::min(waitMs, DMA_CHECK_MS);
+        waitMs = std::max(waitMs, DMA_MIN_WAIT_MS);
+        Pause(waitMs);
         uint16_t now = ReadDmaCount(countPort);
-        stalled = now == last ? stalled + 1 : 0;
-        if (stalled >= DMA_STALL_POLLS) return false;
+        stalledMs = now == last ? stalledMs + waitMs : 0;
+        if (stalledMs >= DMA_STALL_MS) return false;
         last = now;
     }
     return last == DMA_COUNT_DONE;
