@@ -195,7 +195,7 @@ void DrawZizio(Canvas& c) {
     Stars(c, 0, CANVAS_HEIGHT, 90, 7);
     CopperBar(c, 30, 16, WALL);
     CopperBar(c, 92, 16, GLASS);
-    CopperBar(c, 156, 16, SUN);
+    CopperBar(c, 182, 16, SUN);
     TextStyle logo = Lettering(10, FACE);
     logo.outlineWidth = 2;
     logo.shadowDx = logo.shadowDy = 5;
