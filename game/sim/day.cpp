@@ -106,7 +106,8 @@ bool SettleDay() {
     game.money = game.money + DayIncome(game.marketCount, r, game.totalPoints);
 
     Randomize();
-    game.money = game.money - DayCost(game.marketCount, Rnd(), r);
+    // The cost's draw is made only when there is a cost to draw.
+    if (game.marketCount >= 1) game.money = game.money - DayCost(game.marketCount, Rnd(), r);
 
     if (game.money <= 0) {
         SetScreenMode(MODE_PICTURE);
