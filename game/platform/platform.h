@@ -45,7 +45,7 @@ enum PrintEnd {
 
 void ClearScreen();                // blanks in the current colours, cursor to 1,1
 void SetColor(int foreground);     // 0..15 (text), 0..255 (picture mode)
-void Locate(int row, int column);  // column 0 keeps the current column
+void Locate(int row, int column);  // 0 keeps the current row or column
 int CursorRow();
 int CursorColumn();
 void Print(const std::string& text, PrintEnd end);
@@ -92,7 +92,7 @@ inline uint32_t PhysicalAddress(uint16_t segment, uint16_t offset) {
     return uint32_t(segment) * 16 + offset;
 }
 // A buffer of size bytes that does not cross a 64 KB page; returns its
-// physical address. Freed with FreeDmaBuffer.
+// physical address (0 when none is free). Freed with FreeDmaBuffer.
 uint32_t AllocateDmaBuffer(uint32_t size);
 void FreeDmaBuffer(uint32_t address);
 

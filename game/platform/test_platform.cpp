@@ -248,8 +248,12 @@ size_t KeysLeft() {
 }
 
 ScenarioResult RunScenario(const std::function<void()>& scenario) {
+    // Counts nesting even when something else unwinds the scenario.
+    struct Depth {
+        Depth() { scenarioDepth++; }
+        ~Depth() { scenarioDepth--; }
+    } depth;
     ScenarioResult result;
-    scenarioDepth++;
     try {
         scenario();
     } catch (const ScenarioEnd& end) {
@@ -257,7 +261,6 @@ ScenarioResult RunScenario(const std::function<void()>& scenario) {
         result.status = end.status;
         result.message = end.message;
     }
-    scenarioDepth--;
     return result;
 }
 
