@@ -76,6 +76,7 @@ void BuyDepartments(float* visitPoints) {
         if (number == 0) continue;
         const Department& department = kDepartments[number];
         if (game.money <= department.price) {
+            // Kept: department 6 has always had its own wording.
             Print(number == 6 ? Cp("fyrkka eivät riitä.") : Cp("Rahat eivät riitä."),
                   PRINT_NEWLINE);
             WaitForEnter();

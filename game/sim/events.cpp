@@ -68,6 +68,7 @@ void Inheritance() {
 
 void Alarms() {
     PrintLine("Murtohälyttimet ovat vanhentuneet.");
+    // Kept: "markkkaa" is the text players have always seen.
     PrintLine("Uudet maksavat 50 000 markkkaa / liike");
     PrintLine("Hankitaanko uudet (k/e)?");
     if (!WaitYesNo()) return;
