@@ -1,0 +1,106 @@
+// Conversion from the command line, with no screen:
+//   quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]
+// The document is loaded as the viewer loads it (the header's default wrap
+// applied) and written with exactly the bytes the conversion menu writes.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "reader/document/document.h"
+#include "reader/export/export.h"
+#include "reader/platform/file_output.h"
+
+namespace {
+
+void PrintLoadError(const char* message) {
+    std::fprintf(stderr, "quilview: %s\n", message);
+}
+
+int Fail(const char* format, const char* argument = "") {
+    std::fprintf(stderr, "quilview: ");
+    std::fprintf(stderr, format, argument);
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
+}  // namespace
+
+int RunBatchConversion(int argc, char** argv) {
+    const char* format = nullptr;
+    const char* output = nullptr;
+    const char* file = nullptr;
+    bool wrapped = false;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--to") == 0 && i + 1 < argc) {
+            format = argv[++i];
+        } else if (std::strncmp(a, "--to=", 5) == 0) {
+            format = a + 5;
+        } else if (std::strcmp(a, "--wrapped") == 0) {
+            wrapped = true;
+        } else if (std::strcmp(a, "-o") == 0 && i + 1 < argc) {
+            output = argv[++i];
+        } else if (std::strcmp(a, "--display") == 0 && i + 1 < argc) {
+            i++;  // no screen is used
+        } else if (std::strcmp(a, "--") == 0 && i + 1 < argc && !file) {
+            file = argv[++i];
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return Fail("unknown or incomplete option '%s' (see quilview --help)", a);
+        } else if (!file) {
+            file = a;
+        } else {
+            return Fail("only one FILE can be converted at a time (extra '%s')", a);
+        }
+    }
+    if (!format) return Fail("--to needs a format: txt, html or qvd");
+
+    const char* extension;
+    if (std::strcmp(format, "txt") == 0) {
+        extension = "TXT";
+    } else if (std::strcmp(format, "html") == 0) {
+        extension = "HTM";
+    } else if (std::strcmp(format, "qvd") == 0) {
+        extension = "QVD";
+        if (file)
+            return Fail("--to qvd writes the built-in manual only; leave out FILE ('%s')", file);
+    } else {
+        return Fail("unknown format '%s': use txt, html or qvd", format);
+    }
+    if (wrapped && std::strcmp(format, "txt") != 0)
+        return Fail("--wrapped applies to --to txt only");
+
+    SetErrorDialog(PrintLoadError);
+    if (!LoadDocument(file)) return 1;
+    // As the viewer does: the header's default wrap, on an 80-column screen.
+    if (document.header.defaultWrap) ApplyWrap(true);
+    if (std::strcmp(format, "html") == 0 && !document.isHypertext) {
+        FreeDocument();
+        return Fail("'%s' is plain text; HTML is written for QVD documents only", file);
+    }
+
+    std::string bytes;
+    if (extension[0] == 'T') {
+        if (wrapped && !document.wrapOn) ApplyWrap(true);
+        bytes = TextBytes(wrapped);
+    } else if (extension[0] == 'H') {
+        bytes = HtmlBytes();
+    } else {
+        bytes = ManualBytes();
+    }
+
+    std::string target;
+    if (output) {
+        target = output;
+    } else {
+        target = document.fileName;
+        ReplaceExtension(&target, extension);
+    }
+    FreeDocument();
+
+    FileOutput out;
+    if (!OpenFileOutput(target, &out) || !CommitFileOutput(&out, bytes)) {
+        AbandonFileOutput(&out);
+        return Fail("Error writing file '%s'!", target.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// reader/export: saving the open document as plain text, as an HTML page,
+// or (the built-in manual only) as its QVD source; from the viewer's
+// conversion menu or from the command line.
+#pragma once
+
+#include <string>
+
+// Colour strings of the 16 text colours (foreground 0-15, background 0-7).
+extern const char* const HtmlColors[16];
+
+// The conversion menu over the viewer's screen; returns when it closes.
+void ConvertMenu();
+
+// Replaces or appends the extension of the last path component:
+// "tavx.qvd" -> "tavx.TXT", "README" -> "README.TXT", "./ab" -> "./ab.TXT".
+void ReplaceExtension(std::string* name, const char* extension);
+
+// The writers of the menu: each writes the whole file or, on any failure,
+// leaves an existing file of that name as it was; each reports the outcome
+// in a dialog.
+void WriteTextFile(const char* name);
+void WriteHtmlFile(const char* name);
+void WriteManualFile(const char* name);
+
+// The bytes the writers write, built from the loaded document. TextBytes:
+// wrapped = one line per display line, else one per stored line.
+std::string TextBytes(bool wrapped);
+std::string HtmlBytes();
+std::string ManualBytes();
+
+// Writes bytes to name through a temporary file in the same folder that is
+// renamed over name only when everything was written; "-" is standard
+// output. Returns false on any failure (nothing of name is changed).
+bool WriteFileSafely(const std::string& name, const std::string& bytes);
+
+// `quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]`: converts with no
+// screen. argv holds the whole command line. Returns the exit status.
+int RunBatchConversion(int argc, char** argv);

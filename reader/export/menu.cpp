@@ -1,0 +1,117 @@
+// The conversion menu and the writers it runs, as pop-ups over the viewer.
+#include <string>
+
+#include "reader/document/document.h"
+#include "reader/export/export.h"
+#include "reader/platform/file_output.h"
+#include "reader/ui/ui.h"
+
+namespace {
+
+enum Choice { CHOICE_NONE, CHOICE_TXT, CHOICE_HTML, CHOICE_QVD, CHOICE_QUIT };
+
+// Opens the output first, as the file is created before any question, and
+// reports whether everything was written.
+void WriteWith(const char* name, std::string (*build)()) {
+    FileOutput out;
+    if (!OpenFileOutput(name, &out)) {
+        ErrorDialog("Error writing file '%s'!", name);
+        return;
+    }
+    if (!CommitFileOutput(&out, build())) {
+        AbandonFileOutput(&out);
+        ErrorDialog("Error writing file '%s'!", name);
+        return;
+    }
+    MessageBox("File '%s' saved successfully!", name);
+}
+
+bool textWrapped = false;
+std::string BuildText() {
+    return TextBytes(textWrapped);
+}
+
+}  // namespace
+
+void WriteTextFile(const char* name) {
+    FileOutput out;
+    if (!OpenFileOutput(name, &out)) {
+        ErrorDialog("Error writing file '%s'!", name);
+        return;
+    }
+    textWrapped = document.wrapOn && AskYesNo(0, "Save the file with current wrapping? (y/N)") == 1;
+    if (!CommitFileOutput(&out, BuildText())) {
+        AbandonFileOutput(&out);
+        ErrorDialog("Error writing file '%s'!", name);
+        return;
+    }
+    MessageBox("File '%s' saved successfully!", name);
+}
+
+void WriteHtmlFile(const char* name) {
+    WriteWith(name, HtmlBytes);
+}
+
+void WriteManualFile(const char* name) {
+    WriteWith(name, ManualBytes);
+}
+
+void ConvertMenu() {
+    bool offerTxt = true;
+    bool offerHtml = document.isHypertext == 1;
+    bool offerQvd = document.isBuiltIn == 1;
+    std::string name;
+
+    uint8_t savedAttribute = currentAttribute;
+    PushScreen();
+    SetForeground(15);
+    SetBackground(1);
+    int32_t y = (screenRows - 10) / 2;
+    DrawBox((screenWidth - 28) / 2, y, 28, 10, BOX_FRAME | BOX_SHADOW);
+    PutCentered(y + 1, "File conversion menu");
+    SetForeground(10);
+    if (offerTxt) PutCentered(y + 3, "[1] TXT        ");
+    if (offerHtml) PutCentered(y + 4, "[2] HTML       ");
+    if (offerQvd) PutCentered(y + 5, "[3] QVD        ");
+    PutCentered(y + 6, "[Q] Quit       ");
+    SetForeground(15);
+    PutCentered(y + 8, "Make your choise!");
+
+    while (KeyPressed())
+        ReadKey();
+    Choice choice = CHOICE_NONE;
+    const char* extension = "";
+    for (;;) {
+        // Waits in ReadKey, so an idle menu costs nothing.
+        do {
+            uint8_t k = ReadKey();
+            if (k == 0) {
+                ReadKey();
+            } else if (k == '1' && offerTxt) {
+                choice = CHOICE_TXT;
+                extension = "TXT";
+            } else if (k == '2' && offerHtml) {
+                choice = CHOICE_HTML;
+                extension = "HTM";
+            } else if (k == '3' && offerQvd) {
+                choice = CHOICE_QVD;
+                extension = "QVD";
+            } else if (k == 27 || k == 'Q' || k == 'q') {
+                choice = CHOICE_QUIT;
+            }
+        } while (KeyPressed());
+        if (choice == CHOICE_QUIT) break;
+        if (choice == CHOICE_NONE) continue;
+        name = document.fileName;
+        ReplaceExtension(&name, extension);
+        if (AskYesNo(0, "Write file '%s'? (y/N)", name.c_str()) == 1) {
+            if (choice == CHOICE_TXT) WriteTextFile(name.c_str());
+            if (choice == CHOICE_HTML) WriteHtmlFile(name.c_str());
+            if (choice == CHOICE_QVD) WriteManualFile(name.c_str());
+            break;
+        }
+        choice = CHOICE_NONE;
+    }
+    PopScreen();
+    SetAttribute(savedAttribute);
+}

@@ -1,0 +1,141 @@
+// The command-line conversion, run as the real program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Batch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quilview-batch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    Outcome Quilview(const std::string& args) {
+        std::string cmd = "cd '" + dir.string() + "' && '" QUILVIEW_PATH "' " + args +
+                          " >out.bin 2>err.txt </dev/null";
+        int raw = std::system(cmd.c_str());
+        Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out.bin"),
+                  ReadAll(dir / "err.txt")};
+        fs::remove(dir / "out.bin");
+        fs::remove(dir / "err.txt");
+        return r;
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    fs::path dir;
+};
+
+const char* kDoc =
+    "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
+    "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:ON>\n<LINK_BORDERS:[]>\n"
+    "<HOMELABEL:HOME>\n<INDEXLABEL:>\n<BODY>\n<LABEL:HOME>\nHello {L:home}again{E}\n";
+
+TEST_F(Batch, EachFormatToItsDefaultName) {
+    Write("doc.qvd", kDoc);
+    Outcome txt = Quilview("--to txt doc.qvd");
+    EXPECT_EQ(txt.status, 0) << txt.err;
+    EXPECT_EQ(txt.out + txt.err, "");
+    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "Hello [again]\n");
+    Outcome html = Quilview("--to html doc.qvd");
+    EXPECT_EQ(html.status, 0) << html.err;
+    EXPECT_NE(ReadAll(dir / "doc.HTM").find("<A HREF=\"#HOME\">[again]</A>"), std::string::npos);
+    Outcome qvd = Quilview("--to qvd");
+    EXPECT_EQ(qvd.status, 0) << qvd.err;
+    std::string manual = ReadAll(dir / "QUILVIEW.QVD");
+    EXPECT_EQ(manual.rfind("<HYPERTEXT>", 0), 0u) << manual.substr(0, 40);
+}
+
+TEST_F(Batch, StandardOutputAndWrappedText) {
+    std::string longLine;
+    for (int i = 0; i < 30; i++)
+        longLine += "word ";
+    Write("long.txt", longLine + "\n");
+    Outcome plain = Quilview("--to txt -o - long.txt");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, longLine + "\n");
+    Outcome wrapped = Quilview("--to txt --wrapped -o - long.txt");
+    EXPECT_EQ(wrapped.status, 0) << wrapped.err;
+    EXPECT_GT(std::count(wrapped.out.begin(), wrapped.out.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(dir / "long.TXT"));
+}
+
+TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
+    std::string bad = kDoc;
+    bad.replace(bad.find("<VERSION:1>"), 11, "<VERSION:2>");
+    Write("bad.qvd", bad);
+    struct Case {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--to txt bad.qvd", "Version number is invalid on line #3.."},
+        {"--to qvd bad.qvd", "built-in manual only"},
+        {"--to pdf", "unknown format"},
+        {"--to txt missing.qvd", "missing.qvd"},
+        {"--to html -o - plain.txt", "plain text"},
+    };
+    Write("plain.txt", "just text\n");
+    for (const Case& c : cases) {
+        Outcome r = Quilview(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "bad.TXT"));
+}
+
+TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
+    Write("doc.qvd", kDoc);
+    Write("doc.TXT", "precious\n");
+    // A file size limit of zero makes every write fail, for root too.
+    std::string cmd = "cd '" + dir.string() +
+                      "' && (trap '' XFSZ; ulimit -f 0; '" QUILVIEW_PATH
+                      "' --to txt doc.qvd) 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(ReadAll(dir / "err.txt").find("Error writing file 'doc.TXT'!"), std::string::npos);
+    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "precious\n");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".doc.TXT", 0), std::string::npos)
+            << "temporary file left behind: " << entry.path();
+}
+
+TEST_F(Batch, FullDiskIsReported) {
+    Write("doc.qvd", kDoc);
+    Outcome r = Quilview("--to txt -o /dev/full doc.qvd");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error writing file '/dev/full'!"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/document/document.h"
+#include "reader/export/export.h"
+
+namespace {
+
+const char* kHeader =
+    "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:1F>\n<LINK_COLOR:05>\n"
+    "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
+    "<HOMELABEL:HOME>\n<INDEXLABEL:INDEX>\n<BODY>\n";
+
+std::vector<std::string> loadErrors;
+void RecordError(const char* message) {
+    loadErrors.push_back(message);
+}
+
+void Load(const std::string& text, const char* name = "doc.qvd") {
+    loadErrors.clear();
+    SetErrorDialog(RecordError);
+    ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), name))
+        << (loadErrors.empty() ? "" : loadErrors[0]);
+}
+
+int CountLines(const std::string& s) {
+    int n = 0;
+    for (char c : s)
+        n += c == '\n';
+    return n;
+}
+
+TEST(ReplaceExtension, Table) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        const char* expected;
+    } cases[] = {
+        {"tavx.qvd", "TXT", "tavx.TXT"},
+        {"README", "TXT", "README.TXT"},
+        {"a.b.c", "TXT", "a.TXT"},
+        {"QUILVIEW.QVD", "HTM", "QUILVIEW.HTM"},
+        {"QUILVIEW.QVD", "QVD", "QUILVIEW.QVD"},
+        {"", "TXT", ""},
+        {"./ab", "TXT", "./ab.TXT"},
+        {"../x", "TXT", "../x.TXT"},
+        {"dir.v2/README", "TXT", "dir.v2/README.TXT"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        ReplaceExtension(&name, c.ext);
+        EXPECT_EQ(name, c.expected) << "name '" << c.name << "'";
+    }
+}
+
+TEST(TextBytes, StoredAndDisplayLines) {
+    std::string longLine(100, 'x');
+    longLine[50] = ' ';
+    Load(std::string(kHeader) + "<CENTER>\n" + std::string(20, 'c') + "\n<NO_CENTER>\n" + longLine +
+         "\n");
+    std::string stored = TextBytes(false);
+    EXPECT_EQ(CountLines(stored), document.lineCount);
+    EXPECT_EQ(stored.substr(0, 51), std::string(30, ' ') + std::string(20, 'c') + "\n");
+    ASSERT_TRUE(ApplyWrap(true));
+    std::string wrapped = TextBytes(true);
+    EXPECT_EQ(CountLines(wrapped), document.displayCount);
+    EXPECT_GT(document.displayCount, document.lineCount);
+    FreeDocument();
+}
+
+TEST(HtmlBytes, HeaderBodyColoursAndTitle) {
+    Load(std::string(kHeader) + "plain\n");
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find("<TITLE>Generated with Quilview version 1.0</TITLE>\n"), std::string::npos);
+    EXPECT_NE(html.find("<BODY BACKGROUND=\"\" BGCOLOR=\"#0000a0\" TEXT=\"#ffffff\"\n"
+                        "      LINK=\"#a000a0\" VLINK=\"#ff00ff\" ALINK=\"#ff00ff\">\n\n"
+                        "<FONT COLOR=\"#ffffff\">\n"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.substr(html.size() - 30), "</FONT>\n\n</BODY>\n\n</HTML>\n\n");
+    FreeDocument();
+}
+
+TEST(HtmlBytes, LinksEscapesCentringAndRules) {
+    Load(std::string(kHeader) + "<LABEL:INDEX>\nsee {L:index}In^C:4E^dex{E} now\n" +
+         "q\"<>\x84& \xC9\x01\x7F\n<EOP>\n<CENTER>\n" + std::string(20, 'c') + "\n<EOP>\nlast\n");
+    std::string html = HtmlBytes();
+    // The colour code inside the link opens no FONT there; the text after
+    // the link shows it.
+    EXPECT_NE(html.find("<A NAME=\"INDEX\"></A>\nsee <A HREF=\"#INDEX\">[Index]</A>"
+                        "</FONT><FONT COLOR=\"#ffff00\"> now<BR>\n"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("q&quot;&lt;&gt;&auml;& &#9556;&#9786;&#8962;<BR>\n"), std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<CENTER>\n" + std::string(20, 'c') + "<BR>\n"), std::string::npos);
+    size_t rules = 0;
+    for (size_t at = html.find("<HR WIDTH"); at != std::string::npos;
+         at = html.find("<HR WIDTH", at + 1))
+        rules++;
+    EXPECT_EQ(rules, 2u) << "three pages, two rules";
+    FreeDocument();
+}
+
+TEST(HtmlBytes, IndexLinkExact) {
+    Load(std::string(kHeader) + "<LABEL:INDEX>\nBack to {L:INDEX}Index{E}\n");
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find("<A HREF=\"#INDEX\">[Index]</A><BR>\n"), std::string::npos) << html;
+    FreeDocument();
+}
+
+TEST(ManualBytes, ReloadsToTheSameDocument) {
+    loadErrors.clear();
+    SetErrorDialog(RecordError);
+    ASSERT_TRUE(LoadDocument(nullptr));
+    std::vector<std::string> texts, attrs;
+    for (int i = 0; i < document.lineCount; i++) {
+        texts.push_back(document.lines[i].text);
+        attrs.emplace_back(reinterpret_cast<const char*>(document.lines[i].attrs),
+                           document.lines[i].length);
+    }
+    std::string source = ManualBytes();
+    FreeDocument();
+    Load(source, "QUILVIEW.QVD");
+    ASSERT_EQ(document.lineCount, int(texts.size()));
+    for (int i = 0; i < document.lineCount; i++) {
+        EXPECT_EQ(document.lines[i].text, texts[i]) << "line " << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(document.lines[i].attrs),
+                              document.lines[i].length),
+                  attrs[i])
+            << "line " << i;
+    }
+    FreeDocument();
+}
+
+}  // namespace
