@@ -1,7 +1,6 @@
 #include "game/shell/unpack.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/shell/shell_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // A scratch folder with an archive beside an empty unpacking folder.
 class UnpackTest : public testing::Test {
@@ -31,17 +30,7 @@ class UnpackTest : public testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    void MakeArchive(const Entries& entries) {
-        int code = 0;
-        zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        ASSERT_NE(zip, nullptr);
-        for (const auto& [name, bytes] : entries) {
-            zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-            ASSERT_NE(source, nullptr);
-            ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
-        }
-        ASSERT_EQ(zip_close(zip), 0);
-    }
+    void MakeArchive(const ArchiveEntries& entries) { MakeZip(archive, entries); }
 
     std::vector<std::string> RunFiles() const {
         std::vector<std::string> names;

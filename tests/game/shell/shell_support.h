@@ -1,0 +1,52 @@
+// Helpers for the shell tests: ZIP archives made on the spot, and the
+// game's archives with small pictures that say which one is on the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using ArchiveEntries = std::vector<std::pair<std::string, std::string>>;
+
+// Writes a ZIP archive holding the entries, deflated.
+inline void MakeZip(const std::string& path, const ArchiveEntries& entries) {
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr) << path;
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        ASSERT_NE(source, nullptr);
+        ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(zip), 0) << path;
+}
+
+// The pictures in the order of their marks: picture n paints its first 16
+// pixels with colour n + 1.
+const char* const kPictureNames[] = {"ZIZIO", "BRIL", "TAVX", "MENU", "QUIT", "GBYE", "G-OVER"};
+const int PICTURE_COUNT = 7;
+const int MARK_PIXELS = 16;
+
+inline ArchiveEntries PictureEntries() {
+    ArchiveEntries entries;
+    for (int n = 0; n < PICTURE_COUNT; n++) {
+        std::string kuv = {char(0xFD), 0, char(0xA0), 0, 0, char(MARK_PIXELS), 0};
+        kuv += std::string(MARK_PIXELS, char(n + 1));
+        std::string pal;
+        for (int i = 0; i < 768; i++)
+            pal += std::to_string((i + n) % 64) + "\r\n";
+        entries.push_back({std::string(kPictureNames[n]) + ".KUV", kuv});
+        entries.push_back({std::string(kPictureNames[n]) + ".PAL", pal});
+    }
+    return entries;
+}
+
+// Sounds of 300, 200 and 100 samples after their 44-byte headers.
+inline ArchiveEntries SoundEntries() {
+    return {{"ZS.WAV", std::string(44, 'h') + std::string(300, char(0x81))},
+            {"GBYE.WAV", std::string(44, 'h') + std::string(200, char(0x82))},
+            {"G-OVER.WAV", std::string(44, 'h') + std::string(100, char(0x83))}};
+}
