@@ -326,6 +326,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
         return false;
     }
     SetHostQuitHandler(OnHostQuit);
+    SetPictureFont(HostFontGlyphs(8));
 
     if (options.audio == "auto") {
         int deviceRate = 0;
