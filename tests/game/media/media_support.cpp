@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/media/media.h"
 #include "game/platform/test_platform.h"
 
 namespace {
@@ -46,6 +47,7 @@ void StartMachine(const char* blaster) {
     options.environment.clear();
     if (blaster != nullptr) options.environment["BLASTER"] = blaster;
     StartTestPlatform(options);
+    blasterSettings = {};
     ClearPortLog();
 }
 

@@ -97,6 +97,23 @@ TEST(PlayWave, SpeakerAndVolumeBeforeTheFirstBlock) {
     EXPECT_EQ(blocks[0].length, 100);
 }
 
+TEST(PlayWave, HighRatePlaysThroughAtHighSpeed) {
+    StartMachine();
+    std::string file = WaveFile(40000);
+    PutRunFile("FAST.WAV", file);
+    InGame([] { PlayWave("FAST.WAV", 44100); });
+    std::vector<uint8_t> played = CardPlayed();
+    ASSERT_EQ(CardBlocks().size(), 2u);
+    for (const CardBlock& b : CardBlocks()) {
+        EXPECT_TRUE(b.highSpeed);
+        EXPECT_EQ(b.played, 32767);
+        EXPECT_FALSE(b.cut);
+    }
+    std::vector<uint8_t> expected(file.begin() + 44, file.end());
+    expected.resize(2 * 32767, 0);
+    EXPECT_TRUE(played == expected) << "the card played other bytes";
+}
+
 TEST(PlayWave, NothingPlaysForAMissingOrHeaderOnlyFile) {
     StartMachine();
     InGame([] { PlayWave("NOSUCH.WAV", 11000); });
@@ -107,6 +124,23 @@ TEST(PlayWave, NothingPlaysForAMissingOrHeaderOnlyFile) {
     for (const PortWrite& w : writes)
         EXPECT_GE(w.port, 0x100) << "DMA written: " << Describe({w});
     EXPECT_TRUE(CardPlayed().empty());
+}
+
+TEST(PlayWave, WithoutBlasterPrintsTheMessageAndKeepsTheLastSettings) {
+    // No card ever configured: nothing is sent to any port.
+    StartMachine(nullptr);
+    PutRunFile("SOUND.WAV", WaveFile(100));
+    InGame([] { PlayWave("SOUND.WAV", 11000); });
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{MESSAGE_NO_BLASTER});
+    EXPECT_EQ(TakePortWrites(), std::vector<PortWrite>{});
+    EXPECT_TRUE(CardPlayed().empty());
+
+    // Settings read by an earlier sound stay in use.
+    blasterSettings.basePort = 0x220;
+    blasterSettings.dmaChannel = 1;
+    InGame([] { PlayWave("SOUND.WAV", 11000); });
+    EXPECT_EQ(ScreenLines(), (std::vector<std::string>{MESSAGE_NO_BLASTER, MESSAGE_NO_BLASTER}));
+    EXPECT_EQ(CardPlayed().size(), 100u);
 }
 
 TEST(PlayWave, UnsupportedChannelPrintsOncePerBlockAndPlaysNothing) {
