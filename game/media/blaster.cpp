@@ -173,7 +173,7 @@ int HighSpeedTimeConstant(int32_t rate) {
 void StartOutputBlock(int32_t& segment, int32_t& offset, int32_t& length, int32_t& rate) {
     length -= 1;
     int32_t count = length;
-    uint32_t address = uint32_t(segment * 16 + offset);
+    uint32_t address = uint32_t(segment) * 16 + uint32_t(offset);
     blockStarted = false;
 
     int channel = blasterSettings.dmaChannel;

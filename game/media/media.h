@@ -54,7 +54,8 @@ const int DMA_MODE_SINGLE_READ = 0x48;  // single transfer, upward, no auto-init
 const int DMA_MASK_BIT = 0x04;
 
 const int32_t HIGH_SPEED_RATE = 23000;
-// How many status polls DspWrite and DspRead make before giving up.
+// How many status polls DspWrite and DspRead make before giving up: a few
+// milliseconds of bus reads on a real PC, at once on the emulated one.
 const int DSP_POLL_LIMIT = 4096;
 
 // The messages the driver prints on the current screen.
