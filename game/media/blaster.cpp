@@ -203,7 +203,7 @@ void StartOutputBlock(int32_t& segment, int32_t& offset, int32_t& length, int32_
         blockStarted = DspSend({DSP_SET_TIME_CONSTANT, NormalTimeConstant(rate), DSP_OUTPUT_8BIT,
                                 countLow, countHigh});
     } else {
-        if (DspVersion() < 3.0f) {
+        if (!HighSpeedCapable(DspVersion())) {
             Print(MESSAGE_HIGH_SPEED, PRINT_NEWLINE);
             return;
         }

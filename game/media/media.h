@@ -79,6 +79,10 @@ int16_t DspRead();
 // The DSP version as major.minor (4.13 for 4 and 13).
 float DspVersion();
 float VersionNumber(int major, int minor);
+// High-speed output needs DSP version 3.0 or later.
+inline bool HighSpeedCapable(float version) {
+    return !(version < 3.0f);
+}
 void SetSpeaker(int16_t on);
 // get non-zero: reads mixer register 0x22 into left and right (0-15 each);
 // zero: writes left * 16 + right to it.

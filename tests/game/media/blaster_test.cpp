@@ -78,7 +78,7 @@ TEST(DspVersion, WrittenAsMajorPointMinor) {
     for (const Case& c : cases) {
         float v = VersionNumber(c.major, c.minor);
         EXPECT_FLOAT_EQ(v, c.version) << c.major << "." << c.minor;
-        EXPECT_EQ(!(v < 3.0f), c.highSpeed) << c.major << "." << c.minor;
+        EXPECT_EQ(HighSpeedCapable(v), c.highSpeed) << c.major << "." << c.minor;
     }
 }
 
