@@ -1,6 +1,8 @@
-#include <cstdio>
+// quilview: the hypertext reader.
+#include "reader/platform/platform.h"
+#include "reader/ui/ui.h"
 
-int main() {
-    std::puts("quilview: not built yet");
-    return 1;
+int main(int argc, char** argv) {
+    UseHostPlatform();
+    return ReaderMain(argc, argv);
 }

@@ -1,0 +1,74 @@
+// The keyboard buffer, the delay and standard output.
+//
+// The BIOS keyboard buffer held one entry per key; reading it gave the
+// character, or 0 and then the scan code for an extended key. Here the host
+// delivers whole key texts ("\x1B", or "\0" and the scan code), which are
+// kept as bytes and handed out one at a time.
+#include <string>
+
+#include "reader/platform/machine.h"
+#include "reader/platform/platform.h"
+
+ReaderHooks hooks = {};
+DisplayKind displayChoice = DISPLAY_AUTO;
+
+namespace {
+
+std::string buffered;  // bytes of keys read from the host, not yet handed out
+
+void ShowScreen() {
+    if (hooks.open) hooks.open();
+    NoteAvailableRows();
+    if (hooks.present) hooks.present();
+}
+
+}  // namespace
+
+void ResetKeyboard() {
+    buffered.clear();
+}
+
+bool KeyPressed() {
+    if (!buffered.empty()) return true;
+    ShowScreen();
+    std::string key;
+    if (hooks.pollKey && hooks.pollKey(&key)) buffered += key;
+    NoteAvailableRows();
+    return !buffered.empty();
+}
+
+uint8_t ReadKey() {
+    while (buffered.empty()) {
+        ShowScreen();
+        std::string key;
+        if (hooks.waitKey && hooks.waitKey(&key)) buffered += key;
+        NoteAvailableRows();
+    }
+    uint8_t byte = uint8_t(buffered[0]);
+    buffered.erase(0, 1);
+    return byte;
+}
+
+void Delay(int milliseconds) {
+    if (hooks.delay) hooks.delay(milliseconds);
+}
+
+void WriteOutput(const char* text) {
+    if (hooks.write) hooks.write(text);
+}
+
+void FlushOutput() {
+    if (hooks.flush) hooks.flush();
+}
+
+void WriteErrorOutput(const char* text) {
+    if (hooks.writeError) hooks.writeError(text);
+}
+
+void SetDisplayChoice(DisplayKind display) {
+    displayChoice = display;
+}
+
+void EndPlatform() {
+    if (hooks.end) hooks.end();
+}

@@ -1,0 +1,70 @@
+// The reader's platform operations: the PC the reader's code believes it
+// runs on. The colour text video memory (cells of character and attribute)
+// with the BIOS's record of the mode, the keyboard buffer read byte by
+// byte, a delay and standard output.
+//
+// Two sets of hooks drive it: the host platform (host_platform.cpp: the
+// host's presenter, keys and the wall clock), installed by main(), and the
+// test platform (test_platform.h: scripted keys and captures).
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "host/keys.h"
+
+// ---- Video memory and modes ------------------------------------------------
+
+// Enough cells for the largest mode, 132 x 60.
+const int MAX_SCREEN_COLUMNS = 132;
+const int MAX_SCREEN_ROWS = 60;
+const int SCREEN_CELL_BYTES = MAX_SCREEN_COLUMNS * MAX_SCREEN_ROWS * 2;
+// The fewest rows a shortened layout is given, whatever the terminal has.
+const int MIN_SCREEN_ROWS = 10;
+const uint8_t BLANK_ATTRIBUTE = 0x07;
+
+// Row-major cells of (CP437 character, attribute): cell (x, y) lies at byte
+// (y * screenWidth + x) * 2. Whatever is here is what the presenter shows.
+extern uint8_t screenCells[SCREEN_CELL_BYTES];
+extern int32_t screenWidth;  // columns of the current mode, initially 80
+extern int32_t screenRows;   // rows shown, initially 25
+
+// Sets one of the text modes 80x25, 80x50, 80x60, 132x43 and 132x60 and
+// blanks every cell to (space, 0x07). The larger three only where the
+// presenter can show them (always in a window; in a terminal that has room).
+// In a terminal with fewer rows than the mode, the mode gets the terminal's
+// rows (at least MIN_SCREEN_ROWS). Returns false, changing nothing, for any
+// other pair.
+bool SwitchVideoMode(int columns, int rows);
+// True once after the rows shown changed (the terminal was resized); the
+// caller redraws. The cells keep their bytes; new rows hold old bytes.
+bool TakeScreenResize();
+
+// ---- Keyboard --------------------------------------------------------------
+
+// A key is waiting. Shows the screen first; waits a few milliseconds when
+// there is none, so that a polling loop costs no CPU.
+bool KeyPressed();
+// The next byte of keyboard input, waiting for it, without echo. An
+// extended key comes as 0 and then its scan code (SCAN_* of host/keys.h).
+uint8_t ReadKey();
+
+// ---- Time and standard output ----------------------------------------------
+
+// Waits; keys typed meanwhile stay in the keyboard buffer.
+void Delay(int milliseconds);
+// Standard output is the terminal's ordinary screen: the full-screen layout
+// gives it up before anything is written there.
+void WriteOutput(const char* text);
+void FlushOutput();
+// Standard error, for the command line's complaints.
+void WriteErrorOutput(const char* text);
+
+// ---- Start and end ---------------------------------------------------------
+
+// The presenter to open when the screen is first shown.
+void SetDisplayChoice(DisplayKind display);
+// Gives the display back (restores the terminal, closes the window).
+void EndPlatform();
+// Installs the host platform (main() does, before anything else).
+void UseHostPlatform();

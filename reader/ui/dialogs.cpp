@@ -1,0 +1,126 @@
+// The three dialogs and the wait every pop-up uses.
+//
+// Each saves the screen, draws a centred box with a shadow, waits, and puts
+// back the screen and the attribute it found.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "reader/ui/ui.h"
+
+namespace {
+
+const uint8_t ENTER = 13;
+const char* const PRESS_A_KEY = "Press a key to continue!";
+const int MIN_TEXT_WIDTH = 24;  // the width of PRESS_A_KEY
+
+enum BoxColour { BOX_RED = 4, BOX_CYAN = 3, BOX_GREEN = 2 };
+
+// White on the dialog's colour, blink cleared.
+void SetBoxAttribute(BoxColour background) {
+    SetForeground(15);
+    SetBackground(background);
+}
+
+void DropTypedAhead() {
+    while (KeyPressed())
+        ReadKey();
+}
+
+// Draws the box of width w and height h centred on the screen; returns its
+// top row.
+int32_t DrawDialogBox(int32_t w, int32_t h, BoxColour background) {
+    SetBoxAttribute(background);
+    int32_t y = (screenRows - h) / 2;
+    DrawBox((screenWidth - w) / 2, y, w, h, BOX_FRAME | BOX_SHADOW);
+    return y;
+}
+
+int32_t WidthFor(const char* message) {
+    int32_t n = int32_t(std::strlen(message));
+    return (n > MIN_TEXT_WIDTH ? n : MIN_TEXT_WIDTH) + 4;
+}
+
+// One text row of a box: its row below the box's top, its foreground
+// (with bit 7 for blink), and its text, null for the message itself.
+struct BoxLine {
+    int row;
+    uint8_t foreground;
+    const char* text;
+};
+
+const BoxLine ERROR_LINES[] = {{2, 0x8E, "ERROR!"}, {4, 0x0E, nullptr}, {6, 0x0A, PRESS_A_KEY}};
+const BoxLine MESSAGE_LINES[] = {{2, 0x0E, nullptr}, {4, 0x0A, PRESS_A_KEY}};
+
+template <size_t N>
+void ShowBox(const char* message, int32_t height, BoxColour background, const BoxLine (&lines)[N]) {
+    uint8_t saved = currentAttribute;
+    if (message[0] == '\0') return;
+    PushScreen();
+    int32_t y = DrawDialogBox(WidthFor(message), height, background);
+    for (const BoxLine& line : lines) {
+        SetForeground(line.foreground);
+        PutCentered(y + line.row, line.text ? line.text : message);
+    }
+    WaitAnyKey();
+    PopScreen();
+    currentAttribute = saved;
+}
+
+uint8_t AskQuestion(uint8_t defaultAnswer, const char* question) {
+    uint8_t saved = currentAttribute;
+    if (question[0] == '\0') return 0;
+    PushScreen();
+    int32_t y = DrawDialogBox(int32_t(std::strlen(question)) + 4, 5, BOX_GREEN);
+    PutCentered(y + 2, question);
+    DropTypedAhead();
+    uint8_t key;
+    for (;;) {
+        key = ReadKey();
+        if (key == 0) {
+            ReadKey();  // an extended key is never an answer
+            continue;
+        }
+        if (key == 'y') key = 'Y';
+        if (key == 'n') key = 'N';
+        if (key == 'Y' || key == 'N' || key == ENTER) break;
+    }
+    PopScreen();
+    currentAttribute = saved;
+    if (key == 'Y') return 1;
+    return key == ENTER ? defaultAnswer : 0;
+}
+
+}  // namespace
+
+void WaitAnyKey() {
+    DropTypedAhead();
+    if (ReadKey() == 0) ReadKey();
+}
+
+void ErrorDialog(const char* format, ...) {
+    char message[FORMAT_BUFFER_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    ShowBox(message, 9, BOX_RED, ERROR_LINES);
+}
+
+void MessageBox(const char* format, ...) {
+    char message[FORMAT_BUFFER_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    ShowBox(message, 6, BOX_CYAN, MESSAGE_LINES);
+}
+
+uint8_t AskYesNo(uint8_t defaultAnswer, const char* format, ...) {
+    char question[FORMAT_BUFFER_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(question, sizeof question, format, arguments);
+    va_end(arguments);
+    return AskQuestion(defaultAnswer, question);
+}

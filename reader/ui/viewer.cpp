@@ -1,0 +1,502 @@
+// The viewer's navigation, drawing and key loop.
+#include "reader/ui/viewer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/cp437.h"
+#include "reader/document/document.h"
+#include "reader/ui/ui.h"
+#if __has_include("reader/export/export.h")
+#include "reader/export/export.h"
+#define READER_HAS_CONVERT_MENU 1
+#endif
+
+ViewState view;
+
+namespace {
+
+const char* const HOME_ERROR = "Home label '%s' is not defined!";
+const char* const INDEX_ERROR = "Index label '%s' is not defined!";
+const char* const LINK_ERROR = "Link label '%s' is not defined!";
+// Left, Right, Ctrl-Left and Ctrl-Right move this many steps per press.
+const int SCROLL_STEPS = 4;
+const int STATUS_LINES_WIDTH = 27;
+const uint8_t KEY_ESC = 27;
+const uint8_t KEY_BACKSPACE = 8;
+const uint8_t KEY_ENTER = 13;
+const uint8_t BAR_FOREGROUND = 10;  // light green
+const uint8_t BAR_BACKGROUND = 1;   // blue
+
+const int HELP_WIDTH = 60;
+const int HELP_HEIGHT = 17;
+struct HelpRow {
+    int row;  // below the box's top row
+    const char* text;
+};
+const HelpRow HELP_ROWS[] = {
+    {1, "Quilview online help"},
+    {3, "<ARROW KEYS>    -- Moves the text / link selection  "},
+    {4, "<PAGE-UP/DOWN>  -- Moves the one page up / down     "},
+    {5, "<HOME/END>      -- Moves to the start / end of page "},
+    {6, "<RETURN/ENTER>  -- Jumps to the selected link       "},
+    {7, "<BACKSPACE>     -- Returns from a jumped link       "},
+    {8, "<F1>            -- This help page                   "},
+    {9, "<C>             -- Convert the document             "},
+    {10, "<H>             -- Jump to home page (if defined)   "},
+    {11, "<I>             -- Jump to index page (if defined)  "},
+    {12, "<W>             -- Wrapping On/Off                  "},
+    {13, "<ESC>           -- Quit                             "},
+    {15, "Press a key to continue.."},
+};
+
+bool ValidDisplayLine(int32_t d) {
+    return d >= 0 && d < document.displayCount;
+}
+
+// The stored line shown by display line d, -1 outside the table.
+int32_t StoredLineAt(int32_t d) {
+    return ValidDisplayLine(d) ? document.displayLines[d].line : -1;
+}
+
+bool HasLinks(int32_t d) {
+    return ValidDisplayLine(d) && document.lines[StoredLineAt(d)].linkCount > 0;
+}
+
+int32_t LinkCountAt(int32_t d) {
+    return document.lines[StoredLineAt(d)].linkCount;
+}
+
+// The first display line of stored line s, -1 when there is none.
+int32_t FirstDisplayLineOf(int32_t s) {
+    for (int32_t d = 0; d < document.displayCount; ++d) {
+        if (document.displayLines[d].line == s) return d;
+    }
+    return -1;
+}
+
+void SetPageOf(int32_t d) {
+    if (ValidDisplayLine(d)) FindPage(d, &view.pageFirst, &view.pageLast);
+}
+
+// topLine no further down than the page allows, and never above the page.
+void ClampTopLine() {
+    if (view.topLine > MaxTop()) view.topLine = MaxTop();
+    if (view.topLine < view.pageFirst) view.topLine = view.pageFirst;
+}
+
+bool CursorOnScreen() {
+    for (int32_t d = view.topLine; d <= LastVisibleLine(); ++d) {
+        if (view.cursorLine >= 0 && StoredLineAt(d) == view.cursorLine) return true;
+    }
+    return false;
+}
+
+void PadTo(std::string* text, size_t width) {
+    if (text->size() < width) text->append(width - text->size(), ' ');
+}
+
+void SetBarAttribute() {
+    SetForeground(BAR_FOREGROUND);
+    SetBackground(BAR_BACKGROUND);
+}
+
+void DrawLine(int32_t row, int32_t d) {
+    const DisplayLine& piece = document.displayLines[d];
+    const DocLine& line = document.lines[piece.line];
+    int32_t centre = CenterShift(line, screenWidth);
+    int32_t shift;
+    bool clearTail = false;
+    int32_t shown = 0;
+    if (centre > 0) {
+        int32_t x = centre - view.leftColumn;
+        ClearToLineEnd(0, row);
+        PutText(x, row, piece.length, line.text, line.attrs);
+        shift = x;
+    } else {
+        shown = piece.length - view.leftColumn;
+        int32_t from = piece.startCol + view.leftColumn;
+        if (shown > 0) PutText(0, row, shown, line.text + from, line.attrs + from);
+        shift = -from;
+        clearTail = shown < screenWidth;
+    }
+    for (int32_t k = 0; k < line.linkCount; ++k) {
+        const DocLink& link = line.links[k];
+        bool selected = piece.line == view.cursorLine && k == view.cursorLink;
+        PaintSpan(row, shift + link.startCol, shift + link.endCol,
+                  selected ? document.header.selLinkAttr : document.header.linkAttr);
+    }
+    // After the links, so link colour beyond the piece (the links of a wrapped
+    // line's later pieces) is wiped again.
+    if (clearTail) ClearToLineEnd(shown > 0 ? shown : 0, row);
+}
+
+void ApplyRedraw(Redraw redraw) {
+    if (redraw == REDRAW_FULL) DrawBars(BARS_STATUS);
+    if (redraw != REDRAW_NONE) DrawPage();
+}
+
+void DrawWholeScreen() {
+    SetAttribute(document.header.defaultAttr);
+    ClearScreen();
+    DrawBars(BARS_BOTH);
+    DrawPage();
+}
+
+Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
+    int32_t step = screenRows - 3;
+    bool moved = false;
+    switch (scanCode) {
+        case SCAN_ALT_X:
+            *quit = true;
+            return REDRAW_NONE;
+        case SCAN_F1:
+            ShowHelp();
+            return REDRAW_NONE;
+        case SCAN_HOME:
+            if (view.topLine > view.pageFirst || view.leftColumn > 0) {
+                view.leftColumn = 0;
+                view.topLine = view.pageFirst;
+                SelectFirstLinkOnScreen();
+                return REDRAW_FULL;
+            }
+            SelectFirstLinkOnScreen();
+            return REDRAW_PAGE;
+        case SCAN_UP:
+            if (!SelectPreviousLink()) return REDRAW_PAGE;
+            if (view.topLine <= view.pageFirst) return REDRAW_NONE;
+            --view.topLine;
+            return REDRAW_FULL;
+        case SCAN_PAGE_UP:
+            if (view.topLine > view.pageFirst) {
+                view.topLine -= step;
+                if (view.topLine < view.pageFirst) view.topLine = view.pageFirst;
+                SelectFirstLinkOnScreen();
+                return REDRAW_FULL;
+            }
+            SelectFirstLinkOnScreen();
+            return REDRAW_PAGE;
+        case SCAN_LEFT:
+            for (int i = 0; i < SCROLL_STEPS; ++i) {
+                if (view.leftColumn > 0) {
+                    --view.leftColumn;
+                    moved = true;
+                }
+            }
+            return moved ? REDRAW_FULL : REDRAW_NONE;
+        case SCAN_RIGHT:
+            for (int i = 0; i < SCROLL_STEPS; ++i) {
+                if (document.widestLine > screenWidth &&
+                    view.leftColumn < document.widestLine - screenWidth + 1) {
+                    ++view.leftColumn;
+                    moved = true;
+                }
+            }
+            return moved ? REDRAW_FULL : REDRAW_NONE;
+        case SCAN_END:
+            if (view.topLine < MaxTop() || view.leftColumn > 0) {
+                view.leftColumn = 0;
+                view.topLine = MaxTop() > view.pageFirst ? MaxTop() : view.pageFirst;
+                SelectLastLinkOnScreen();
+                return REDRAW_FULL;
+            }
+            SelectLastLinkOnScreen();
+            return REDRAW_PAGE;
+        case SCAN_DOWN:
+            if (!SelectNextLink()) return REDRAW_PAGE;
+            if (view.topLine >= MaxTop()) return REDRAW_NONE;
+            ++view.topLine;
+            return REDRAW_FULL;
+        case SCAN_PAGE_DOWN:
+            if (view.topLine < MaxTop()) {
+                view.topLine += step;
+                if (view.topLine > MaxTop()) view.topLine = MaxTop();
+                SelectLastLinkOnScreen();
+                return REDRAW_FULL;
+            }
+            SelectLastLinkOnScreen();
+            return REDRAW_PAGE;
+        case SCAN_CTRL_LEFT:
+            for (int i = 0; i < SCROLL_STEPS; ++i) {
+                if (view.topLine > view.pageFirst) --view.topLine;
+            }
+            return REDRAW_FULL;
+        case SCAN_CTRL_RIGHT:
+            for (int i = 0; i < SCROLL_STEPS; ++i) {
+                if (view.topLine < MaxTop()) ++view.topLine;
+            }
+            return REDRAW_FULL;
+        default:
+            return REDRAW_NONE;
+    }
+}
+
+}  // namespace
+
+int32_t MaxTop() {
+    return view.pageLast - screenRows + 3;
+}
+
+int32_t LastVisibleLine() {
+    int32_t last = view.topLine + screenRows - 3;
+    return last < view.pageLast ? last : view.pageLast;
+}
+
+void DrawBars(int mode) {
+    SetBarAttribute();
+    if (mode == BARS_TITLE || mode == BARS_BOTH) {
+        std::string title = std::string(" ") + PRODUCT_LINE + "   [F1 - HELP]";
+        PadTo(&title, screenWidth);
+        PutString(0, 0, title.c_str());
+    }
+    if (mode == BARS_STATUS || mode == BARS_BOTH) {
+        long first = view.topLine - view.pageFirst + 1;
+        long total = view.pageLast - view.pageFirst + 1;
+        long last = first + screenRows - 3 < total ? first + screenRows - 3 : total;
+        char lines[64];
+        std::snprintf(lines, sizeof lines, " Lines: %ld-%ld/%ld", first, last, total);
+        std::string status = lines;
+        PadTo(&status, STATUS_LINES_WIDTH);
+        // File names come from the command line in UTF-8; the screen is CP437.
+        status += "File: '" + Utf8ToCp437(document.fileName ? document.fileName : "") + "'";
+        PadTo(&status, screenWidth);
+        PutString(0, screenRows - 1, status.c_str());
+    }
+}
+
+void DrawPage() {
+    SetAttribute(document.header.defaultAttr);
+    for (int32_t row = 1; row <= screenRows - 2; ++row) {
+        int32_t d = view.topLine + row - 1;
+        if (d < view.pageFirst || d > view.pageLast || !ValidDisplayLine(d)) {
+            ClearToLineEnd(0, row);
+            continue;
+        }
+        DrawLine(row, d);
+    }
+}
+
+void ShowHelp() {
+    PushScreen();
+    uint8_t saved = currentAttribute;
+    SetForeground(15);
+    SetBackground(1);
+    int32_t y = (screenRows - HELP_HEIGHT) / 2;
+    DrawBox((screenWidth - HELP_WIDTH) / 2, y, HELP_WIDTH, HELP_HEIGHT, BOX_FRAME | BOX_SHADOW);
+    for (const HelpRow& help : HELP_ROWS)
+        PutCentered(y + help.row, help.text);
+    WaitAnyKey();
+    PopScreen();
+    currentAttribute = saved;
+}
+
+void SelectFirstLinkOnScreen() {
+    view.cursorLine = -1;
+    view.cursorLink = 0;
+    for (int32_t d = view.topLine; d <= LastVisibleLine(); ++d) {
+        if (!HasLinks(d)) continue;
+        view.cursorLine = StoredLineAt(d);
+        return;
+    }
+}
+
+void SelectLastLinkOnScreen() {
+    view.cursorLine = -1;
+    view.cursorLink = 0;
+    for (int32_t d = LastVisibleLine(); d >= view.topLine; --d) {
+        if (!HasLinks(d)) continue;
+        view.cursorLine = StoredLineAt(d);
+        view.cursorLink = LinkCountAt(d) - 1;
+        return;
+    }
+}
+
+bool SelectNextLink() {
+    int32_t last = LastVisibleLine();
+    for (int32_t d = view.topLine; d <= last; ++d) {
+        if (!HasLinks(d)) continue;
+        int32_t s = StoredLineAt(d);
+        if (s < view.cursorLine) continue;
+        if (s == view.cursorLine) {
+            if (view.cursorLink < LinkCountAt(d) - 1) {
+                ++view.cursorLink;
+                return false;
+            }
+            continue;
+        }
+        view.cursorLine = s;
+        view.cursorLink = 0;
+        return false;
+    }
+    // The line that scrolling down brings into view.
+    if (last < view.pageLast && HasLinks(last + 1) && StoredLineAt(last + 1) != view.cursorLine) {
+        view.cursorLine = StoredLineAt(last + 1);
+        view.cursorLink = 0;
+    }
+    return true;
+}
+
+bool SelectPreviousLink() {
+    for (int32_t d = LastVisibleLine(); d >= view.topLine; --d) {
+        if (!HasLinks(d)) continue;
+        int32_t s = StoredLineAt(d);
+        if (s > view.cursorLine) continue;
+        if (s == view.cursorLine) {
+            if (view.cursorLink > 0) {
+                --view.cursorLink;
+                return false;
+            }
+            continue;
+        }
+        view.cursorLine = s;
+        view.cursorLink = LinkCountAt(d) - 1;
+        return false;
+    }
+    int32_t above = view.topLine - 1;
+    if (view.topLine > view.pageFirst && HasLinks(above) &&
+        StoredLineAt(above) != view.cursorLine) {
+        view.cursorLine = StoredLineAt(above);
+        view.cursorLink = LinkCountAt(above) - 1;
+    }
+    return true;
+}
+
+bool JumpToLabel(const char* name, const char* errorFormat) {
+    if (name == nullptr || name[0] == '\0' || document.labelCount <= 0) return false;
+    int32_t target = FindLabel(name);
+    if (target < 0) {
+        ErrorDialog(errorFormat, name);
+        return false;
+    }
+    if (view.historyDepth >= HISTORY_SIZE) {
+        std::memmove(&view.history[0], &view.history[1], sizeof(HistoryEntry) * (HISTORY_SIZE - 1));
+        view.historyDepth = HISTORY_SIZE - 1;
+    }
+    view.history[view.historyDepth++] = {StoredLineAt(view.topLine), view.cursorLine,
+                                         view.cursorLink};
+    SetPageOf(target);
+    view.topLine = target;
+    ClampTopLine();
+    SelectFirstLinkOnScreen();
+    return true;
+}
+
+bool FollowLink() {
+    if (view.cursorLine < 0 || document.labelCount <= 0) return false;
+    if (view.cursorLine >= document.lineCount) return false;
+    const DocLine& line = document.lines[view.cursorLine];
+    if (view.cursorLink < 0 || view.cursorLink >= line.linkCount) return false;
+    return JumpToLabel(line.links[view.cursorLink].label, LINK_ERROR);
+}
+
+bool GoBack() {
+    if (view.historyDepth == 0) return false;
+    const HistoryEntry entry = view.history[--view.historyDepth];
+    int32_t d = FirstDisplayLineOf(entry.topStoredLine);
+    if (d >= 0) {
+        SetPageOf(d);
+        view.topLine = d;  // not clamped: the view returns exactly where it was
+    } else {
+        view.topLine = view.pageFirst;
+    }
+    view.cursorLine = entry.cursorLine;
+    view.cursorLink = entry.cursorLink;
+    return true;
+}
+
+void ToggleWrap() {
+    int32_t s = StoredLineAt(view.topLine);
+    int32_t d;
+    if (document.wrapOn) {
+        ApplyWrap(false, screenWidth);
+        d = s;  // without wrap display line i is stored line i
+    } else {
+        ApplyWrap(true, screenWidth);
+        d = FirstDisplayLineOf(s);
+    }
+    SetPageOf(d);
+    view.topLine = d;
+    ClampTopLine();
+    view.leftColumn = 0;
+}
+
+void SetUpViewer() {
+    std::memset(&view, 0, sizeof view);
+    view.pageFirst = 0;
+    view.pageLast = -1;
+    if (document.displayCount > 0) {
+        // A document always ends a page at its last line; should the table
+        // hold none, the whole document is one page.
+        view.pageLast = document.displayCount - 1;
+        for (int32_t p = 0; p < document.pageCount; ++p) {
+            if (document.pageEnds[p] < 0) continue;
+            view.pageFirst = p == 0 ? 0 : document.pageEnds[p - 1] + 1;
+            view.pageLast = document.pageEnds[p];
+            break;
+        }
+    }
+    view.topLine = view.pageFirst;
+    view.leftColumn = 0;
+    view.cursorLine = -1;
+    view.cursorLink = 0;
+    JumpToLabel(document.header.homeLabel, HOME_ERROR);
+    view.historyDepth = 0;  // the start-up jump leaves no history
+    SelectFirstLinkOnScreen();
+}
+
+void FitViewToScreen() {
+    ClampTopLine();
+    if (!CursorOnScreen()) SelectFirstLinkOnScreen();
+}
+
+Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
+    if (extended) return HandleExtendedKey(key, quit);
+    switch (key) {
+        case KEY_ESC:
+            *quit = true;
+            return REDRAW_NONE;
+        case KEY_BACKSPACE:
+            return GoBack() ? REDRAW_FULL : REDRAW_NONE;
+        case KEY_ENTER:
+            return FollowLink() ? REDRAW_FULL : REDRAW_NONE;
+        case 'C':
+        case 'c':
+#ifdef READER_HAS_CONVERT_MENU
+            ConvertMenu();
+#endif
+            return REDRAW_NONE;
+        case 'H':
+        case 'h':
+            return JumpToLabel(document.header.homeLabel, HOME_ERROR) ? REDRAW_FULL : REDRAW_NONE;
+        case 'I':
+        case 'i':
+            return JumpToLabel(document.header.indexLabel, INDEX_ERROR) ? REDRAW_FULL : REDRAW_NONE;
+        case 'W':
+        case 'w':
+            ToggleWrap();
+            return REDRAW_FULL;
+        default:
+            return REDRAW_NONE;
+    }
+}
+
+void RunViewer() {
+    SetUpViewer();
+    DrawWholeScreen();
+    bool quit = false;
+    for (;;) {
+        if (TakeScreenResize()) {
+            FitViewToScreen();
+            DrawWholeScreen();
+        }
+        if (KeyPressed()) {
+            uint8_t key = ReadKey();
+            bool extended = key == 0;
+            if (extended) key = ReadKey();
+            ApplyRedraw(HandleViewerKey(key, extended, &quit));
+        } else if (quit) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,77 @@
+// The viewer: one page of the loaded document at a time on the text screen,
+// a link cursor, jumps to labels and back along a history, wrap on and off,
+// the help box.
+//
+// Row 0 is the title bar, rows 1 ... screenRows - 2 the text area and the
+// last row the status bar; display line topLine + i is on text row 1 + i.
+// The navigation works on the one ViewState and the global document; the
+// key handler decides, the caller draws, so tests can drive both from tables.
+#pragma once
+
+#include <cstdint>
+
+const int HISTORY_SIZE = 100;
+
+struct HistoryEntry {
+    int32_t topStoredLine;  // the stored line at the top when the jump was made
+    int32_t cursorLine;
+    int32_t cursorLink;
+};
+
+struct ViewState {
+    int32_t pageFirst;   // first display line of the current page
+    int32_t pageLast;    // last display line of the current page
+    int32_t topLine;     // display line on the first text row
+    int32_t leftColumn;  // columns of every line hidden at the left
+    int32_t cursorLine;  // stored line of the selected link, -1 for none
+    int32_t cursorLink;  // the link within that stored line
+    int32_t historyDepth;
+    HistoryEntry history[HISTORY_SIZE];  // oldest first
+};
+
+extern ViewState view;
+
+// What the screen needs after a key.
+enum Redraw {
+    REDRAW_NONE,
+    REDRAW_PAGE,  // DrawPage
+    REDRAW_FULL   // DrawBars(1) and DrawPage
+};
+
+const int BARS_TITLE = 0;
+const int BARS_STATUS = 1;
+const int BARS_BOTH = 2;
+
+// Runs the viewer on the loaded, wrapped document until Esc or Alt-X.
+void RunViewer();
+// The set-up of RunViewer without drawing: first page, home jump, empty
+// history, first link selected.
+void SetUpViewer();
+// Handles one key: an ordinary key's byte, or the scan code of an extended
+// key with extended set. Sets *quit for Esc and Alt-X.
+Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit);
+// After a change of screenRows: topLine back within the page, the link
+// cursor back on the screen.
+void FitViewToScreen();
+
+// The largest topLine at which the text area is still filled from the page.
+int32_t MaxTop();
+// The last display line in the text area.
+int32_t LastVisibleLine();
+
+void DrawBars(int mode);
+void DrawPage();
+void ShowHelp();
+
+void SelectFirstLinkOnScreen();
+void SelectLastLinkOnScreen();
+// True when no link was found and the view should scroll.
+bool SelectNextLink();
+bool SelectPreviousLink();
+
+// True when the jump was made; an undefined label shows errorFormat with
+// the name in an error box.
+bool JumpToLabel(const char* name, const char* errorFormat);
+bool FollowLink();
+bool GoBack();
+void ToggleWrap();
