@@ -5,6 +5,7 @@
 
 #include "game/media/media.h"
 #include "game/platform/platform.h"
+#include "game/platform/test_platform.h"
 #include "tests/game/media/media_support.h"
 
 namespace {
@@ -214,7 +215,9 @@ TEST(FadeToBlack, StepsEachComponentTowardsZeroAndBlanksColourZeroEveryPass) {
     std::vector<Colour> start = TestColours();
     SetColours(start);
     TakePortWrites();
+    long refreshes = RetraceCount();
     InGame(FadeToBlack);
+    EXPECT_EQ(RetraceCount() - refreshes, 63);  // one display refresh per pass
     std::vector<PortWrite> writes = TakePortWrites();
 
     // Per pass: colour 1-189 each read index, write index and three values;
