@@ -1,0 +1,241 @@
+// The body: control lines, labels, colour codes, links, continuations.
+#include <string>
+#include <vector>
+
+#include "tests/reader/document/document_support.h"
+
+namespace {
+
+class BodyTest : public DocumentTest {
+  protected:
+    // Loads the body under the reference header and fails on any error.
+    void LoadBody(const std::vector<std::string>& body, const std::string& header = Header()) {
+        std::string text = header;
+        for (const std::string& l : body)
+            text += l + "\n";
+        ASSERT_TRUE(Load(text)) << (errors().empty() ? "" : errors()[0]);
+        ASSERT_TRUE(errors().empty());
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (int k = 0; k < document.lineCount; k++)
+            out.push_back(LineText(k));
+        return out;
+    }
+    std::string Labels() {
+        std::string out;
+        for (int i = 0; i < document.labelCount; i++) {
+            out += std::string(out.empty() ? "" : " ") + document.storedLabels[i].name + "@" +
+                   std::to_string(document.storedLabels[i].line);
+        }
+        return out;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(BodyTest, ControlLines) {
+    struct Case {
+        Lines body;
+        Lines texts;
+        std::string pageEnds;
+        std::string labels;
+    };
+    const std::string name49(49, 'N');
+    const std::string name50(50, 'N');
+    const Case cases[] = {
+        {{"a", "<EOP>", "<LABEL:X>", "b"}, {"a", " ", "b"}, "1 2", "X@2"},
+        {{" < e o p > ", "a"}, {" ", "a"}, "0 1", ""},
+        {{"<LABEL:A>", "<LABEL:B>", "x", "<LABEL:A>", "y"}, {"x", "y"}, "1", "A@0 B@0 A@1"},
+        {{"<label: my_Label >", "t"}, {"t"}, "0", "MY_LABEL@0"},
+        {{"<LABEL:TWO WORDS>", "t"}, {"t"}, "0", "TWOWORDS@0"},
+        {{"<LABEL:" + name49 + ">", "t"}, {"t"}, "0", name49 + "@0"},
+        {{"<LABEL:" + name50 + ">", "t"}, {"<LABEL:" + name50 + ">", "t"}, "1", ""},
+        {{"<LABEL:A<B>", "t"}, {"<LABEL:A<B>", "t"}, "1", "A<B@0"},
+        {{"<LABEL:>", "<FOO>", "<EOP", "t"}, {"<LABEL:>", "<FOO>", "<EOP", "t"}, "3", ""},
+        {{"/0", "/0 ", " /0"}, {" ", "/0 ", " /0"}, "2", ""},
+        {{"a", "<LABEL:END>"}, {"a"}, "0", "END@1"},
+        {{}, {}, "-1", ""},
+        {{"<EOP>"}, {" "}, "0 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.body));
+        LoadBody(c.body);
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(Join(StoredPageEnds()), c.pageEnds);
+        EXPECT_EQ(Labels(), c.labels);
+    }
+}
+
+TEST_F(BodyTest, FindLabelTakesTheFirstDefinition) {
+    LoadBody({"<LABEL:A>", "x", "<LABEL:A>", "y", "<LABEL:B>"});
+    EXPECT_EQ(FindLabel("A"), 0);
+    EXPECT_EQ(FindLabel("B"), 2);  // defined after the last line
+    EXPECT_EQ(FindLabel("C"), -1);
+    EXPECT_EQ(FindLabel("a"), -1);
+    EXPECT_EQ(FindLabel(""), -1);
+    LoadBody({"no labels"});
+    EXPECT_EQ(FindLabel("A"), -1);
+    EXPECT_EQ(document.labelCount, 0);
+}
+
+TEST_F(BodyTest, SwitchesDoNotStackAndPagesResetThem) {
+    LoadBody({"<NO_LINKS>", "<NO_LINKS>", "<LINKS>", "x {L:A}go{E}", "<CENTER>", "c1", "<CENTER>",
+              "c2", "<NO_COLORS>", "<NO_LINKS>", "^C:1E^ {L:A}go{E}", "<EOP>", "^C:1E^x {L:A}go{E}",
+              "<CENTER>", "c3", "<NO_CENTER>", "n"});
+    EXPECT_EQ(Texts(),
+              (Lines{"x [go]", "c1", "c2", "^C:1E^ {L:A}go{E}", " ", "x [go]", "c3", "n"}));
+    std::vector<int> centered;
+    for (int k = 0; k < document.lineCount; k++)
+        centered.push_back(document.lines[k].centered);
+    EXPECT_EQ(centered, (std::vector<int>{0, 1, 1, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(LineAttrs(5), "1E 1E 1E 1E 1E 1E");
+}
+
+TEST_F(BodyTest, ColorCodes) {
+    struct Case {
+        std::string line;
+        std::string text;
+        std::string attrs;
+    };
+    // Default 17 (grey on blue), highlight CF (white on red, blinking).
+    std::string header = Header(4, "<DEFAULT_COLOR:17>");
+    header.replace(header.find("<HILIGHT_COLOR:0F>"), 18, "<HILIGHT_COLOR:CF>");
+    const Case cases[] = {
+        {"a^C:4E^b", "ab", "17 4E"},
+        {"^C:CE^b", "b", "CE"},
+        {"^C:X9^b", "b", "19"},
+        {"^C:HH^b^C:XX^c", "bc", "CF 17"},
+        {"^C:HX^b", "b", "C7"},
+        {"^c:4e^b", "b", "4E"},
+        {"^C:ZZ^b", "^C:ZZ^b", "17 17 17 17 17 17 17"},
+        {"^^C:4E^b", "^C:4E^b", "17 17 17 17 17 17 17"},
+        {"^^c", "^c", "17 17"},
+        {"^^x", "^^x", "17 17 17"},
+        {"a^b", "a^b", "17 17 17"},
+        {"^C;4E^b", "^C;4E^b", "17 17 17 17 17 17 17"},
+        {"^C:4E", "^C:4E", "17 17 17 17 17"},
+        {"^C:4E-^C:1F^b", "^C:4E-b", "17 17 17 17 17 17 1F"},
+        {"^C:17^Grey on blue^C:71^Blue on grey^C:XX^", "Grey on blueBlue on grey",
+         "17 17 17 17 17 17 17 17 17 17 17 17 71 71 71 71 71 71 71 71 71 71 71 71"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LoadBody({c.line}, header);
+        EXPECT_EQ(LineText(0), c.text);
+        EXPECT_EQ(LineAttrs(0), c.attrs);
+    }
+}
+
+TEST_F(BodyTest, ColorStaysUntilThePageEnds) {
+    LoadBody({"ab^C:1E^cd", "ef", "<NO_COLORS>", "^C:4E^g", "<EOP>", "h"});
+    EXPECT_EQ(LineAttrs(0), "07 07 1E 1E");
+    EXPECT_EQ(LineAttrs(1), "1E 1E");
+    EXPECT_EQ(LineText(2), "^C:4E^g");
+    EXPECT_EQ(LineAttrs(2), "1E 1E 1E 1E 1E 1E 1E");
+    EXPECT_EQ(LineAttrs(3), "07");  // the page-end line
+    EXPECT_EQ(LineAttrs(4), "07");
+}
+
+TEST_F(BodyTest, Links) {
+    struct Case {
+        std::string line;
+        std::string text;
+        std::string links;
+    };
+    const std::string label50(50, 'Q');
+    const std::string label51(51, 'Q');
+    const Case cases[] = {
+        {"x{L:A}yz{E}w", "x[yz]w", "(1,4,A)"},
+        {"{l:go}Go{e} and {L:two words}x{E}", "[Go] and [x]", "(0,3,GO)(9,11,TWO WORDS)"},
+        {"{L:A}one {L:B}two{E} end", "[one {L:B}two] end", "(0,13,A)"},
+        {"{L:}text{E} more", "{L:}text{E} more", ""},
+        {"{L:A#B}text{E} more", "{L:A#B}text{E} more", ""},
+        {"{L:A{B}text{E} more", "{L:A{B}text{E} more", ""},
+        {"{L:" + label51 + "}t{E}", "{L:" + label51 + "}t{E}", ""},
+        {"{L:" + label50 + "}t{E}", "[t]", "(0,2," + label50 + ")"},
+        {"a {E} b {L:A}c{E}", "a {E} b [c]", "(8,10,A)"},
+        {"{L:A}never closed", "{L:A}never closed", ""},
+        {"{L:A}{E}", "[]", "(0,1,A)"},
+        {"{L:A}x", "{L:A}x", ""},
+        {"{L:A}a{E}{L:B}b{E}", "[a][b]", "(0,2,A)(3,5,B)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LoadBody({c.line});
+        EXPECT_EQ(LineText(0), c.text);
+        EXPECT_EQ(LineLinks(0), c.links);
+    }
+}
+
+TEST_F(BodyTest, LinkMarkersKeepTheAttributesOfTheText) {
+    LoadBody({"x{L:A}y^C:4E^z{E}w"});
+    EXPECT_EQ(LineText(0), "x[yz]w");
+    EXPECT_EQ(LineLinks(0), "(1,4,A)");
+    EXPECT_EQ(LineAttrs(0), "07 07 07 4E 4E 4E");
+}
+
+TEST_F(BodyTest, BordersComeFromTheHeader) {
+    LoadBody({"see {L:A}this{E}"}, Header(9, "<LINK_BORDERS:()>"));
+    EXPECT_EQ(LineText(0), "see (this)");
+    EXPECT_EQ(LineLinks(0), "(4,9,A)");
+}
+
+TEST_F(BodyTest, ReformedMarkersStayInsideTheText) {
+    // Borders that spell a marker again make the rescan find more links
+    // than the line had markers; every column must stay inside the text.
+    LoadBody({"{L:A}{E}:B}{E}{E}:C}{E} x{L:A}y{L:]B}c{E}"}, Header(9, "<LINK_BORDERS:{L>"));
+    const DocLine& line = document.lines[0];
+    ASSERT_GT(line.linkCount, 0);
+    for (int i = 0; i < line.linkCount; i++) {
+        EXPECT_LE(0, line.links[i].startCol);
+        EXPECT_LE(line.links[i].startCol, line.links[i].endCol);
+        EXPECT_LT(line.links[i].endCol, line.length);
+    }
+}
+
+TEST_F(BodyTest, Continuations) {
+    struct Case {
+        Lines body;
+        Lines texts;
+        std::string pageEnds;
+    };
+    const Case cases[] = {
+        {{"ab ^", "cd"}, {"ab cd"}, "0"},
+        {{"a ^", "b ^", "c"}, {"a b c"}, "0"},
+        {{"x ^", "<EOP>", "y"}, {"x <EOP>", "y"}, "1"},
+        {{"x ^", "<LABEL:A>"}, {"x <LABEL:A>"}, "0"},
+        {{" ^", "next"}, {" ^", "next"}, "1"},
+        {{"a^", "b"}, {"a^", "b"}, "1"},
+        {{"a ^"}, {"a "}, "0"},
+        {{"a ^", "/0"}, {"a  "}, "0"},
+        {{"a {L:A}b ^", "c{E} d"}, {"a {L:A}b c{E} d"}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.body));
+        LoadBody(c.body);
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(Join(StoredPageEnds()), c.pageEnds);
+    }
+}
+
+TEST_F(BodyTest, ContinuationMovesTheLinksOfTheJoinedLine) {
+    LoadBody({"<CENTER>", "{L:A}a{E} ^", "cd {L:B}e{E}"});
+    EXPECT_EQ(LineText(0), "[a] cd [e]");
+    EXPECT_EQ(LineLinks(0), "(0,2,A)(7,9,B)");
+    LoadBody({"ab ^", "cd {L:B}e{E}"});
+    EXPECT_EQ(LineText(0), "ab cd [e]");
+    EXPECT_EQ(LineLinks(0), "(6,8,B)");
+    EXPECT_EQ(document.lineCount, 1);
+}
+
+TEST_F(BodyTest, LabelsFollowTheLinksCase) {
+    LoadBody({"<label:Target>", "x", "go {L:tArGeT}there{E}", "{L:TWO WORDS}x{E} .",
+              "<LABEL:TWO WORDS>", "y"});
+    EXPECT_EQ(FindLabel(document.lines[1].links[0].label), 0);
+    EXPECT_STREQ(document.lines[2].links[0].label, "TWO WORDS");
+    EXPECT_EQ(FindLabel(document.lines[2].links[0].label), -1);
+    EXPECT_EQ(FindLabel("TWOWORDS"), 3);
+}
+
+}  // namespace

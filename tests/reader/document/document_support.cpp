@@ -1,0 +1,110 @@
+#include "tests/reader/document/document_support.h"
+
+#include <cstdio>
+
+namespace {
+
+std::vector<std::string> recorded;
+
+void Record(const char* message) {
+    recorded.push_back(message);
+}
+
+}  // namespace
+
+void DocumentTest::SetUp() {
+    recorded.clear();
+    SetErrorDialog(Record);
+}
+
+void DocumentTest::TearDown() {
+    FreeDocument();
+    SetErrorDialog(nullptr);
+}
+
+bool DocumentTest::Load(const std::string& bytes) {
+    recorded.clear();
+    return LoadDocumentFromMemory(bytes.data(), bytes.size(), "test.qvd");
+}
+
+bool DocumentTest::LoadPath(const char* path) {
+    recorded.clear();
+    return LoadDocument(path);
+}
+
+const std::vector<std::string>& DocumentTest::errors() const {
+    return recorded;
+}
+
+std::string Header(int line, const std::string& replacement) {
+    static const char* const lines[12] = {
+        "<HYPERTEXT>",       "<HEADER>",           "<VERSION:1>",        "<DEFAULT_COLOR:07>",
+        "<LINK_COLOR:05>",   "<SELLINK_COLOR:0D>", "<HILIGHT_COLOR:0F>", "<DEFAULT_WRAP:ON>",
+        "<LINK_BORDERS:[]>", "<HOMELABEL:HOME>",   "<INDEXLABEL:INDEX>", "<BODY>"};
+    std::string out;
+    for (int i = 0; i < 12; i++) {
+        out += (i + 1 == line) ? replacement : lines[i];
+        out += "\n";
+    }
+    return out;
+}
+
+std::string Qvd(const std::vector<std::string>& body) {
+    std::string out = Header();
+    for (const std::string& l : body)
+        out += l + "\n";
+    return out;
+}
+
+std::string LineText(int k) {
+    return std::string(document.lines[k].text);
+}
+
+std::string LineAttrs(int k) {
+    std::string out;
+    const DocLine& line = document.lines[k];
+    for (int i = 0; i < line.length; i++) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", line.attrs[i]);
+        if (!out.empty()) out += " ";
+        out += hex;
+    }
+    return out;
+}
+
+std::string LineLinks(int k) {
+    std::string out;
+    const DocLine& line = document.lines[k];
+    for (int i = 0; i < line.linkCount; i++) {
+        out += "(" + std::to_string(line.links[i].startCol) + "," +
+               std::to_string(line.links[i].endCol) + "," + line.links[i].label + ")";
+    }
+    return out;
+}
+
+std::string DisplayPieces() {
+    std::string out;
+    for (int d = 0; d < document.displayCount; d++) {
+        const DisplayLine& e = document.displayLines[d];
+        if (!out.empty()) out += " ";
+        out += std::to_string(e.line) + ":(" + std::to_string(e.startCol) + "," +
+               std::to_string(e.length) + ")";
+    }
+    return out;
+}
+
+std::string Join(const std::vector<int32_t>& values) {
+    std::string out;
+    for (int32_t v : values)
+        out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
+}
+
+std::vector<int32_t> PageEnds() {
+    return std::vector<int32_t>(document.pageEnds, document.pageEnds + document.pageCount);
+}
+
+std::vector<int32_t> StoredPageEnds() {
+    return std::vector<int32_t>(document.storedPageEnds,
+                                document.storedPageEnds + document.pageCount);
+}

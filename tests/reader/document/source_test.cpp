@@ -1,0 +1,181 @@
+// Reading sources: line ends, carriage returns, the end mark, pieces of
+// long lines, tabs, plain text, and files against memory.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/reader/document/document_support.h"
+
+namespace {
+
+class SourceTest : public DocumentTest {
+  protected:
+    std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (int k = 0; k < document.lineCount; k++)
+            out.push_back(LineText(k));
+        return out;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SourceTest, LinesOfPlainText) {
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const std::string a2046(2046, 'a');
+    const std::string a2047(2047, 'a');
+    const Case cases[] = {
+        {"one\ntwo", {"one", "two"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"\n\n", {"", ""}},
+        {"a\r\nb\rc\r\n", {"a", "bc"}},
+        {"a\nb\x1A"
+         "c\nd\n",
+         {"a", "b"}},
+        {"a\n\x1A"
+         "b\n",
+         {"a"}},
+        {"a\tb\t", {"a        b        "}},
+        {a2047 + "\n", {a2047, ""}},
+        {a2046 + "\n", {a2046}},
+        {a2046 + "\r\n", {a2046}},
+        {std::string("nul\0inside\n", 11), {"nul"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 40)));
+        ASSERT_TRUE(Load(c.bytes));
+        EXPECT_EQ(document.isHypertext, 0);
+        EXPECT_EQ(Texts(), c.lines);
+        EXPECT_EQ(Join(StoredPageEnds()), std::to_string(c.lines.size() - 1));
+    }
+}
+
+TEST_F(SourceTest, LongLineIsReadInPieces) {
+    std::string line;
+    for (int i = 0; i < 5000; i++)
+        line += static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(Load(line + "\nend\n"));
+    ASSERT_EQ(document.lineCount, 4);
+    EXPECT_EQ(LineText(0), line.substr(0, 2047));
+    EXPECT_EQ(LineText(1), line.substr(2047, 2047));
+    EXPECT_EQ(LineText(2), line.substr(4094));
+    EXPECT_EQ(document.lines[2].length, 906);
+    EXPECT_EQ(LineText(3), "end");
+}
+
+TEST_F(SourceTest, PlainTextIsOneGreyPage) {
+    ASSERT_TRUE(Load("<HYPERTEXT>\n\tx ^C:1E^ {L:A}y{E}\n<EOP>\n"));
+    EXPECT_EQ(document.isHypertext, 0);
+    EXPECT_EQ(Texts(), (Lines{"<HYPERTEXT>", "        x ^C:1E^ {L:A}y{E}", "<EOP>"}));
+    EXPECT_EQ(document.pageCount, 1);
+    EXPECT_EQ(document.pageEnds[0], 2);
+    for (int k = 0; k < document.lineCount; k++) {
+        EXPECT_EQ(document.lines[k].linkCount, 0);
+        EXPECT_EQ(document.lines[k].centered, 0);
+        for (int i = 0; i < document.lines[k].length; i++)
+            EXPECT_EQ(document.lines[k].attrs[i], 7);
+    }
+    EXPECT_EQ(document.lineCapacity, 3 + 16);
+    EXPECT_EQ(document.wrapOn, 0);
+    EXPECT_EQ(document.header.defaultWrap, 0);
+}
+
+TEST_F(SourceTest, TabsInHeaderAndBody) {
+    std::string text = Header(3, "<VERSION:\t1>") + "\ta\n";
+    ASSERT_TRUE(Load(text));
+    EXPECT_EQ(LineText(0), "        a");
+    // A piece of tabs only expands to eight times its length.
+    ASSERT_TRUE(Load(Header() + std::string(2047, '\t') + "\n"));
+    EXPECT_EQ(document.lines[0].length, 2047 * 8);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(SourceTest, FilesLoadLikeTheirBytes) {
+    const char* const fixtures[] = {"sample.qvd", "plain.txt", "crlf.qvd"};
+    for (const char* name : fixtures) {
+        SCOPED_TRACE(name);
+        std::string path = std::string(TAVX_SOURCE_DIR) + "/tests/fixtures/qvd/" + name;
+        std::string bytes = ReadFile(path);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_TRUE(Load(bytes));
+        std::vector<std::string> fromMemory = Texts();
+        std::string links;
+        for (int k = 0; k < document.lineCount; k++)
+            links += LineLinks(k) + LineAttrs(k) + "|";
+        ASSERT_TRUE(LoadPath(path.c_str()));
+        EXPECT_EQ(Texts(), fromMemory);
+        std::string fileLinks;
+        for (int k = 0; k < document.lineCount; k++)
+            fileLinks += LineLinks(k) + LineAttrs(k) + "|";
+        EXPECT_EQ(fileLinks, links);
+        EXPECT_STREQ(document.fileName, path.c_str());
+        EXPECT_EQ(document.isBuiltIn, 0);
+    }
+}
+
+TEST_F(SourceTest, CrlfDocumentEqualsItsLfTwin) {
+    std::string dir = std::string(TAVX_SOURCE_DIR) + "/tests/fixtures/qvd/";
+    ASSERT_TRUE(LoadPath((dir + "crlf.qvd").c_str()));
+    EXPECT_EQ(document.isHypertext, 1);
+    std::vector<std::string> crlf = Texts();
+    std::string lf = ReadFile(dir + "crlf.qvd");
+    std::string stripped;
+    for (char c : lf) {
+        if (c != '\r') stripped += c;
+    }
+    ASSERT_TRUE(Load(stripped));
+    EXPECT_EQ(Texts(), crlf);
+}
+
+TEST_F(SourceTest, ErrorsGoToStandardErrorWithoutHook) {
+    SetErrorDialog(nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadDocumentFromMemory("", 0, "empty.txt"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "File 'empty.txt' is too short..\n");
+}
+
+TEST(UtilityTest, StringHelpers) {
+    char text[64] = " a\tb c ";
+    StripBlanks(text);
+    EXPECT_STREQ(text, "abc");
+    char tabs[64] = "\tx\t";
+    ExpandTabs(tabs, sizeof tabs);
+    EXPECT_STREQ(tabs, "        x        ");
+    char small[8] = "\tx";
+    ExpandTabs(small, sizeof small);  // cut off to what fits
+    EXPECT_STREQ(small, "       ");
+    EXPECT_TRUE(StartsWith("<EOP>", "<EOP>"));
+    EXPECT_FALSE(StartsWith("<EO", "<EOP>"));
+    EXPECT_FALSE(StartsWith("<EOP>", ""));
+    EXPECT_EQ(CountChar("a<b<c", '<'), 2);
+    char del[16] = "abcdef";
+    DeleteChars(del, 1, 2);
+    EXPECT_STREQ(del, "adef");
+    DeleteChars(del, 9, 1);
+    EXPECT_STREQ(del, "adef");
+    DeleteChars(del, 2, 99);
+    EXPECT_STREQ(del, "ad");
+    char empty[4] = "";
+    DeleteChars(empty, 0, 1);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(ParseAttrPair('1', 'e'), 0x1E);
+    EXPECT_EQ(ParseAttrPair('F', 'F'), 0xFF);
+    EXPECT_EQ(ParseAttrPair('G', '0'), -1);
+    EXPECT_EQ(ParseAttrPair('0', 'X'), -1);
+    char norm[32] = " <eop ä> ";
+    NormalizeLine(norm);
+    EXPECT_STREQ(norm, "<EOPä>");
+}
+
+}  // namespace
