@@ -31,7 +31,7 @@ struct Frame {
     // FRAME_TEXT
     int columns = 80;
     int rows = 25;
-    int fontHeight = 16;           // 16 for 25-row text, 8 for 50 rows and more
+    int fontHeight = 16;             // 16 for 25-row text, 8 for 50 rows and more
     const uint8_t* cells = nullptr;  // columns * rows * 2 bytes, row-major
     bool cursorVisible = false;
     int cursorColumn = 0;  // from 0
@@ -75,10 +75,11 @@ bool ReadHostKey(int timeoutMs, std::string* key);
 // restores the display and exits with status 0 (window) or 128 + signal.
 void SetHostQuitHandler(void (*handler)());
 
-// Audio output: the device pulls unsigned 8-bit mono samples at
-// *deviceRate by calling pull from the audio thread; LockHostAudio and
-// UnlockHostAudio guard state the callback shares. Returns false (and says
-// so once on standard error) when no device opens; the program goes on.
+// Audio output: the device calls pull from its own thread for `frames` mono
+// float samples (-1..1) at *deviceRate; LockHostAudio and UnlockHostAudio
+// guard state the callback shares (they do nothing while no device is
+// open). Returns false (and says so once on standard error) when no device
+// opens; the program goes on.
 bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* user), void* user,
                    int* deviceRate);
 void LockHostAudio();
@@ -88,3 +89,24 @@ void CloseHostAudio();
 // Writes the frame as a PNG: pictures at 320x200 through their palette,
 // text at 9 (or 8) by font-height pixels per cell. Returns false on failure.
 bool SaveFramePng(const Frame& frame, const char* path);
+
+// The terminal's size while the terminal presenter is open (it follows
+// resizes), 0 otherwise. A program that lays out more rows than the terminal
+// has sizes its layout by this; the presenter shows only the rows that fit.
+int HostTerminalRows();
+int HostTerminalColumns();
+
+// The console font's 256 CP437 glyphs for a height of 8 or 16: 8 pixels
+// wide, one byte a row with bit 7 leftmost, `height` bytes a glyph. Loaded
+// on first use from the system's console fonts; never null (without fonts,
+// boxes, said once on standard error).
+const uint8_t* HostFontGlyphs(int height);
+
+// Notes on the presenters:
+// - SuspendHost on the terminal leaves the full screen (the ordinary screen,
+//   cooked mode, cursor shown) so that the program may print there or run a
+//   child; ResumeHost takes it back and redraws. Both nest no deeper than
+//   one and are no-ops for the window.
+// - Signals: SIGINT, SIGTERM and SIGHUP call the quit handler from the next
+//   ReadHostKey or PresentFrame; crash signals restore the terminal and
+//   re-raise.

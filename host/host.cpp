@@ -1,0 +1,261 @@
+// The host: choosing a presenter, handing frames and key reads to it, the
+// quit path, screenshots and the audio device (SDL2: a pull callback on
+// SDL's audio thread with a power-of-two buffer).
+#include "host/host.h"
+
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/presenter.h"
+#include "host/signals.h"
+
+namespace {
+
+const int AUDIO_RATE = 44100;
+const int AUDIO_BUFFER_FRAMES = 1024;  // a power of two, about 23 ms
+
+bool open = false;
+DisplayKind kind = DISPLAY_TERMINAL;
+FrameCopy shown;
+bool shownValid = false;
+void (*quitHandler)() = nullptr;
+bool quitting = false;
+
+SDL_AudioDeviceID audioDevice = 0;
+void (*audioPull)(float*, int, int, void*) = nullptr;
+void* audioUser = nullptr;
+int audioRate = 0;
+bool audioFailureSaid = false;
+
+bool HaveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+bool HaveTerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+void AudioCallback(void*, Uint8* stream, int bytes) {
+    int frames = bytes / static_cast<int>(sizeof(float));
+    audioPull(reinterpret_cast<float*>(stream), frames, audioRate, audioUser);
+}
+
+}  // namespace
+
+const FrameCopy& ShownFrame() {
+    return shown;
+}
+
+int64_t HostNowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void HostQuit(int signal) {
+    if (!quitting) {
+        quitting = true;
+        if (quitHandler != nullptr) {
+            quitHandler();
+        }
+    }
+    CloseHostAudio();
+    CloseHost();
+    std::exit(signal ? 128 + signal : 0);
+}
+
+bool OpenHost(const HostOptions& options, std::string* error) {
+    if (open) {
+        return true;
+    }
+    DisplayKind want = options.display;
+    std::string windowError;
+    if (want == DISPLAY_AUTO) {
+        if (HaveDisplay() && OpenWindowPresenter(options, &windowError)) {
+            kind = DISPLAY_WINDOW;
+        } else if (HaveTerminal()) {
+            std::string terminalError;
+            if (!OpenTerminalPresenter(&terminalError)) {
+                *error = terminalError;
+                return false;
+            }
+            kind = DISPLAY_TERMINAL;
+        } else {
+            *error = HaveDisplay() ? "the window did not open (" + windowError +
+                                         ") and standard input and output are not a terminal"
+                                   : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set) "
+                                     "and standard input and output are not a terminal";
+            return false;
+        }
+    } else if (want == DISPLAY_WINDOW) {
+        if (!OpenWindowPresenter(options, &windowError)) {
+            *error = "cannot open a window: " + windowError;
+            return false;
+        }
+        kind = DISPLAY_WINDOW;
+    } else {
+        if (!HaveTerminal()) {
+            *error = "standard input and output must be a terminal for --display terminal";
+            return false;
+        }
+        if (!OpenTerminalPresenter(error)) {
+            return false;
+        }
+        kind = DISPLAY_TERMINAL;
+    }
+    open = true;
+    shownValid = false;
+    return true;
+}
+
+DisplayKind HostDisplayKind() {
+    return kind;
+}
+
+void CloseHost() {
+    if (!open) {
+        return;
+    }
+    open = false;
+    if (kind == DISPLAY_WINDOW) {
+        CloseWindowPresenter();
+    } else {
+        CloseTerminalPresenter();
+    }
+    shownValid = false;
+}
+
+void SuspendHost() {
+    if (open && kind == DISPLAY_TERMINAL) {
+        SuspendTerminalPresenter();
+    }
+}
+
+void ResumeHost() {
+    if (open && kind == DISPLAY_TERMINAL) {
+        ResumeTerminalPresenter();
+    }
+}
+
+void PresentFrame(const Frame& frame) {
+    if (!open) {
+        return;
+    }
+    if (PendingQuitSignal() != 0) {
+        HostQuit(PendingQuitSignal());
+    }
+    if (shownValid && SameFrame(shown, frame)) {
+        return;
+    }
+    CopyFrame(frame, &shown);
+    shownValid = true;
+    if (kind == DISPLAY_WINDOW) {
+        PresentWindow();
+    } else {
+        PresentTerminal();
+    }
+}
+
+bool ReadHostKey(int timeoutMs, std::string* key) {
+    key->clear();
+    if (!open) {
+        if (timeoutMs > 0) {
+            usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+        }
+        return false;
+    }
+    if (timeoutMs < 0) {
+        timeoutMs = 0;
+    }
+    return kind == DISPLAY_WINDOW ? ReadWindowKey(timeoutMs, key) : ReadTerminalKey(timeoutMs, key);
+}
+
+void SetHostQuitHandler(void (*handler)()) {
+    quitHandler = handler;
+}
+
+int HostTerminalRows() {
+    return open && kind == DISPLAY_TERMINAL ? TerminalRows() : 0;
+}
+
+int HostTerminalColumns() {
+    return open && kind == DISPLAY_TERMINAL ? TerminalColumns() : 0;
+}
+
+bool SaveFramePng(const Frame& frame, const char* path) {
+    FrameCopy copy;
+    CopyFrame(frame, &copy);
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    RenderFrame(copy, true, false, &pixels, &width, &height);
+    std::string error;
+    if (!WritePng(path, pixels.data(), width, height, &error)) {
+        std::fprintf(stderr, "host: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* user), void* user,
+                   int* deviceRate) {
+    if (audioDevice != 0) {
+        *deviceRate = audioRate;
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!audioFailureSaid) {
+            std::fprintf(stderr, "host: no sound (%s); going on without it\n", SDL_GetError());
+            audioFailureSaid = true;
+        }
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = AUDIO_BUFFER_FRAMES;
+    want.callback = AudioCallback;
+    audioPull = pull;
+    audioUser = user;
+    audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audioDevice == 0) {
+        if (!audioFailureSaid) {
+            std::fprintf(stderr, "host: no sound device (%s); going on without sound\n",
+                         SDL_GetError());
+            audioFailureSaid = true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    audioRate = have.freq;
+    *deviceRate = audioRate;
+    SDL_PauseAudioDevice(audioDevice, 0);
+    return true;
+}
+
+void LockHostAudio() {
+    if (audioDevice != 0) {
+        SDL_LockAudioDevice(audioDevice);
+    }
+}
+
+void UnlockHostAudio() {
+    if (audioDevice != 0) {
+        SDL_UnlockAudioDevice(audioDevice);
+    }
+}
+
+void CloseHostAudio() {
+    if (audioDevice == 0) {
+        return;
+    }
+    SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}

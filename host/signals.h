@@ -1,0 +1,23 @@
+// Signals for the presenters. Private to host/.
+//
+// The handlers only record the signal and write a byte to a self-pipe, so a
+// presenter waiting in poll() wakes up; the work (quitting, redrawing after
+// SIGWINCH, stopping for SIGTSTP) happens in ReadHostKey/PresentFrame.
+// Crash signals (SEGV, BUS, FPE, ILL, ABRT) run the registered restore
+// function, which must be async-signal-safe, and are raised again with the
+// default action.
+#pragma once
+
+void InstallHostSignals();
+void RemoveHostSignals();
+// The read end of the self-pipe (readable after a signal), or -1.
+int HostSignalFd();
+// Empties the self-pipe.
+void DrainHostSignals();
+// The termination signal that arrived (SIGINT, SIGTERM, SIGHUP), or 0.
+int PendingQuitSignal();
+// True once after SIGWINCH / SIGTSTP arrived.
+bool TakeResizeSignal();
+bool TakeStopSignal();
+// Called from the crash handler before re-raising; null for none.
+void SetCrashRestore(void (*restore)());

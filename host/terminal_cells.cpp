@@ -1,0 +1,258 @@
+// Terminal cell layout and drawing. See terminal_cells.h.
+#include "host/terminal_cells.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/cp437.h"
+
+namespace {
+
+// DOS numbers the colours blue-green-red (1 blue, 4 red), ANSI red-green-
+// blue (1 red, 4 blue): the index of each DOS colour among the ANSI ones.
+const int DOS_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+const uint8_t UPPER_HALF_BLOCK = 0xDF;
+const uint8_t ATTRIBUTE_BLINK = 0x80;
+// Width : height of the picture as shown, and of a half-block pixel pair.
+const int ASPECT_WIDTH = 4;
+const int ASPECT_HEIGHT = 3;
+
+void Append(std::string* out, const char* format, int a, int b) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    *out += buffer;
+}
+
+void AppendRgb(std::string* out, int kind, uint32_t rgb) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, ";%d;2;%u;%u;%u", kind, (rgb >> 16) & 0xFF,
+                  (rgb >> 8) & 0xFF, rgb & 0xFF);
+    *out += buffer;
+}
+
+void LayoutMessage(int columns, int rows, TermLayout* layout) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "This terminal is %d columns wide; the screen needs %d. Please widen it.",
+                  columns, MIN_TERMINAL_COLUMNS);
+    // Words wrapped to the width, from the top left.
+    std::string message = text;
+    int row = 0, column = 0;
+    size_t at = 0;
+    while (at < message.size() && row < rows) {
+        size_t end = message.find(' ', at);
+        if (end == std::string::npos) {
+            end = message.size();
+        }
+        int length = static_cast<int>(end - at);
+        if (column > 0 && column + length > columns) {
+            ++row;
+            column = 0;
+            continue;
+        }
+        for (int i = 0; i < length && row < rows; ++i) {
+            if (column >= columns) {
+                ++row;
+                column = 0;
+                if (row >= rows) {
+                    break;
+                }
+            }
+            layout->cells[row * columns + column].ch = static_cast<uint8_t>(message[at + i]);
+            ++column;
+        }
+        ++column;
+        at = end + 1;
+    }
+}
+
+void LayoutText(const FrameCopy& frame, TermLayout* layout) {
+    int showRows = std::min(frame.rows, layout->rows);
+    int showColumns = std::min(frame.columns, layout->columns);
+    // A frame taller than the terminal: its top, moved down as far as it
+    // takes to keep the cursor in view.
+    int first = 0;
+    if (frame.cursorVisible && frame.cursorRow >= showRows) {
+        first = frame.cursorRow - showRows + 1;
+    }
+    for (int row = 0; row < showRows; ++row) {
+        for (int column = 0; column < showColumns; ++column) {
+            const uint8_t* cell = &frame.cells[((first + row) * frame.columns + column) * 2];
+            TermCell& out = layout->cells[row * layout->columns + column];
+            out.ch = cell[0];
+            out.fg = TextColourRgb(cell[1] & 15);
+            out.bg = TextColourRgb((cell[1] >> 4) & 7);
+            out.blink = (cell[1] & ATTRIBUTE_BLINK) != 0;
+        }
+    }
+    if (frame.cursorVisible && frame.cursorColumn < showColumns) {
+        layout->cursorVisible = true;
+        layout->cursorColumn = frame.cursorColumn;
+        layout->cursorRow = frame.cursorRow - first;
+    }
+}
+
+void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
+    // A cell is about twice as tall as wide, so its two halves are square
+    // pixels: w cells by 2h half-cells shows 4:3 when w : 2h = 4 : 3.
+    int width = std::min(layout->columns, layout->rows * 2 * ASPECT_WIDTH / ASPECT_HEIGHT);
+    int height =
+        std::min(layout->rows, (width * ASPECT_HEIGHT + ASPECT_WIDTH) / (2 * ASPECT_WIDTH));
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    int left = (layout->columns - width) / 2;
+    int top = (layout->rows - height) / 2;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* p = &frame.palette[i * 3];
+        colours[i] =
+            static_cast<uint32_t>(Expand6(p[0])) << 16 | Expand6(p[1]) << 8 | Expand6(p[2]);
+    }
+    // Each half-cell is the average of the source pixels it covers.
+    auto average = [&](int x0, int x1, int y0, int y1) {
+        uint32_t r = 0, g = 0, b = 0, n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                uint32_t c = colours[frame.pixels[y * PICTURE_WIDTH + x]];
+                r += c >> 16;
+                g += (c >> 8) & 0xFF;
+                b += c & 0xFF;
+                ++n;
+            }
+        }
+        return (r / n) << 16 | (g / n) << 8 | (b / n);
+    };
+    int halves = height * 2;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            int x0 = column * PICTURE_WIDTH / width;
+            int x1 = std::max(x0 + 1, (column + 1) * PICTURE_WIDTH / width);
+            uint32_t half[2];
+            for (int h = 0; h < 2; ++h) {
+                int index = row * 2 + h;
+                int y0 = index * PICTURE_HEIGHT / halves;
+                int y1 = std::max(y0 + 1, (index + 1) * PICTURE_HEIGHT / halves);
+                half[h] = average(x0, x1, y0, y1);
+            }
+            TermCell& out = layout->cells[(top + row) * layout->columns + left + column];
+            out.ch = UPPER_HALF_BLOCK;
+            out.fg = half[0];
+            out.bg = half[1];
+        }
+    }
+}
+
+}  // namespace
+
+TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors) {
+    if (rgb || colors >= 0x1000000 ||
+        (colorterm != nullptr &&
+         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))) {
+        return COLOURS_TRUE;
+    }
+    return colors >= 16 ? COLOURS_16 : COLOURS_8;
+}
+
+int NearestTextColour(uint32_t rgb) {
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        uint32_t c = TextColourRgb(i);
+        long dr = static_cast<long>(rgb >> 16) - static_cast<long>(c >> 16);
+        long dg = static_cast<long>((rgb >> 8) & 0xFF) - static_cast<long>((c >> 8) & 0xFF);
+        long db = static_cast<long>(rgb & 0xFF) - static_cast<long>(c & 0xFF);
+        long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::string CellSgr(const TermCell& cell, TerminalColours colours) {
+    std::string out = "\x1b[0";
+    if (colours == COLOURS_TRUE) {
+        AppendRgb(&out, 38, cell.fg);
+        AppendRgb(&out, 48, cell.bg);
+    } else {
+        int fg = NearestTextColour(cell.fg);
+        int bg = NearestTextColour(cell.bg);
+        if (colours == COLOURS_16) {
+            Append(&out, ";%d;%d", (fg < 8 ? 30 : 90) + DOS_TO_ANSI[fg & 7],
+                   (bg < 8 ? 40 : 100) + DOS_TO_ANSI[bg & 7]);
+        } else {
+            // Eight colours: bright foregrounds as bold, backgrounds dimmed.
+            if (fg >= 8) {
+                out += ";1";
+            }
+            Append(&out, ";%d;%d", 30 + DOS_TO_ANSI[fg & 7], 40 + DOS_TO_ANSI[bg & 7]);
+        }
+    }
+    if (cell.blink) {
+        out += ";5";
+    }
+    out += "m";
+    return out;
+}
+
+void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* layout) {
+    layout->columns = std::max(columns, 0);
+    layout->rows = std::max(rows, 0);
+    TermCell blank;
+    blank.fg = TextColourRgb(7);
+    blank.bg = 0;
+    layout->cells.assign(static_cast<size_t>(layout->columns) * layout->rows, blank);
+    layout->cursorVisible = false;
+    layout->cursorColumn = layout->cursorRow = 0;
+    if (layout->columns < MIN_TERMINAL_COLUMNS ||
+        (frame.kind == FRAME_TEXT && frame.columns > layout->columns)) {
+        LayoutMessage(layout->columns, layout->rows, layout);
+        return;
+    }
+    if (frame.kind == FRAME_TEXT) {
+        LayoutText(frame, layout);
+    } else if (frame.kind == FRAME_PICTURE) {
+        LayoutPicture(frame, layout);
+    }
+}
+
+std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColours colours) {
+    std::string out;
+    bool full = shown->columns != want.columns || shown->rows != want.rows ||
+                shown->cells.size() != want.cells.size();
+    if (full) {
+        out += "\x1b[0m\x1b[2J";
+    }
+    // Hidden while drawing, so it does not run along the screen.
+    out += "\x1b[?25l";
+    std::string sgr;
+    for (int row = 0; row < want.rows; ++row) {
+        int at = -1;  // the column the terminal's cursor is at, -1 unknown
+        for (int column = 0; column < want.columns; ++column) {
+            size_t i = static_cast<size_t>(row) * want.columns + column;
+            const TermCell& cell = want.cells[i];
+            if (!full && shown->cells[i] == cell) {
+                continue;
+            }
+            if (at != column) {
+                Append(&out, "\x1b[%d;%dH", row + 1, column + 1);
+            }
+            std::string cellSgr = CellSgr(cell, colours);
+            if (cellSgr != sgr) {
+                out += cellSgr;
+                sgr = cellSgr;
+            }
+            out += Cp437GlyphUtf8(cell.ch);
+            at = column + 1;
+        }
+    }
+    if (want.cursorVisible) {
+        Append(&out, "\x1b[%d;%dH", want.cursorRow + 1, want.cursorColumn + 1);
+        out += "\x1b[?25h";
+    }
+    *shown = want;
+    return out;
+}

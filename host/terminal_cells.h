@@ -1,0 +1,56 @@
+// What the terminal presenter draws, as pure functions. Private to host/.
+//
+// The terminal shows a grid of cells, each a CP437 glyph written as UTF-8
+// with a foreground and background colour and SGR blink. Output uses ANSI
+// (ECMA-48) sequences: CUP ESC [ row ; col H, SGR ESC [ ... m with 30-37 /
+// 40-47 (ANSI colours), 90-97 / 100-107 (bright), 38;2;r;g;b / 48;2;r;g;b
+// (true colour), 1 bold, 5 blink. Nothing else reaches the terminal: a cell
+// byte is always written as its glyph, never as a control character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/render.h"
+
+enum TerminalColours { COLOURS_8, COLOURS_16, COLOURS_TRUE };
+
+// colorterm: $COLORTERM or null; rgb: terminfo's RGB flag; colors: its
+// number of colours.
+TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors);
+
+struct TermCell {
+    uint8_t ch = ' ';
+    bool blink = false;
+    uint32_t fg = 0xAAAAAA;  // 0xRRGGBB
+    uint32_t bg = 0;
+    bool operator==(const TermCell&) const = default;
+};
+
+// The SGR sequence that sets a cell's colours and blink from scratch.
+std::string CellSgr(const TermCell& cell, TerminalColours colours);
+// The text colour (0-15) nearest to an RGB value.
+int NearestTextColour(uint32_t rgb);
+
+// The terminal's columns a frame needs.
+const int MIN_TERMINAL_COLUMNS = 80;
+
+struct TermLayout {
+    int columns = 0;
+    int rows = 0;
+    std::vector<TermCell> cells;  // rows * columns
+    bool cursorVisible = false;
+    int cursorColumn = 0;
+    int cursorRow = 0;
+};
+
+// Lays a frame out on a terminal of the given size: text cell for cell
+// (rows that do not fit are cut, keeping the cursor's row in view), a
+// picture as half-block cells (upper half the foreground) scaled to fit with
+// its 4:3 aspect, a blank frame black; a terminal too narrow gets a message.
+void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* layout);
+
+// The bytes that turn the terminal from `shown` (empty: unknown, redraw
+// everything) into `want`, cursor placement included; updates *shown.
+std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColours colours);

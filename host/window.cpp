@@ -1,0 +1,391 @@
+// The window presenter (SDL2).
+//
+// A frame is rendered to RGB at its own size (320x200, or 720x400 for 80x25
+// text), copied whole-number times larger with nearest-neighbour into a
+// render target, and that is scaled smoothly into the largest 4:3 box the
+// window holds, so pixels stay sharp and the aspect is the CRT's. The window
+// is resizable and the presenter only follows what size it is given; it
+// never sets the size after creating the window. Alt+Enter (either Enter)
+// toggles desktop full screen, key repeat ignored; PrtScr writes a PNG of the
+// emulated screen into the current folder. Blinking characters and the
+// cursor blink at the VGA's rate.
+//
+// Waiting: X11 and Wayland wake SDL_WaitEventTimeout on their own events;
+// other video drivers (offscreen, dummy) have none, and SDL would poll them
+// every millisecond, so there the wait is a poll() on the signal pipe.
+// Either way a wait is cut to 100 ms so a termination signal is seen.
+#include <SDL.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+#include "host/keys.h"
+#include "host/presenter.h"
+#include "host/signals.h"
+
+namespace {
+
+const int MAX_WAIT_MS = 100;
+const int MAX_UPSCALE = 8;
+const int ASPECT_WIDTH = 4;
+const int ASPECT_HEIGHT = 3;
+const int MIN_WINDOW_WIDTH = 320;
+const int MIN_WINDOW_HEIGHT = 240;
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* frameTexture = nullptr;   // the frame at its own size
+SDL_Texture* scaledTexture = nullptr;  // the whole-number upscale
+int frameWidth = 0, frameHeight = 0;
+int scaledWidth = 0, scaledHeight = 0;
+bool waitsForEvents = false;
+bool swallowText = false;
+bool frameDirty = true;
+bool renderedBlinkOn = true, renderedCursorOn = true;
+int64_t blinkEpochMs = 0;
+std::deque<std::string> keyQueue;
+std::vector<uint32_t> pixels;
+
+void DestroyTextures() {
+    if (scaledTexture != nullptr) {
+        SDL_DestroyTexture(scaledTexture);
+    }
+    if (frameTexture != nullptr) {
+        SDL_DestroyTexture(frameTexture);
+    }
+    scaledTexture = frameTexture = nullptr;
+    frameWidth = frameHeight = scaledWidth = scaledHeight = 0;
+}
+
+bool BlinkOn(int64_t now) {
+    return ((now - blinkEpochMs) / BLINK_HALF_PERIOD_MS) % 2 == 0;
+}
+bool CursorOn(int64_t now) {
+    return ((now - blinkEpochMs) / CURSOR_HALF_PERIOD_MS) % 2 == 0;
+}
+
+// The largest 4:3 box in the output, centred.
+SDL_Rect AspectBox(int width, int height) {
+    SDL_Rect box;
+    if (static_cast<int64_t>(width) * ASPECT_HEIGHT > static_cast<int64_t>(height) * ASPECT_WIDTH) {
+        box.h = height;
+        box.w = height * ASPECT_WIDTH / ASPECT_HEIGHT;
+    } else {
+        box.w = width;
+        box.h = width * ASPECT_HEIGHT / ASPECT_WIDTH;
+    }
+    box.x = (width - box.w) / 2;
+    box.y = (height - box.h) / 2;
+    return box;
+}
+
+void UploadFrame(int64_t now) {
+    const FrameCopy& frame = ShownFrame();
+    renderedBlinkOn = BlinkOn(now);
+    renderedCursorOn = CursorOn(now);
+    int width = 0, height = 0;
+    RenderFrame(frame, renderedBlinkOn, renderedCursorOn, &pixels, &width, &height);
+    if (frameTexture == nullptr || width != frameWidth || height != frameHeight) {
+        if (frameTexture != nullptr) {
+            SDL_DestroyTexture(frameTexture);
+        }
+        frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (frameTexture == nullptr) {
+            return;
+        }
+        SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+        frameWidth = width;
+        frameHeight = height;
+    }
+    SDL_UpdateTexture(frameTexture, nullptr, pixels.data(),
+                      width * static_cast<int>(sizeof(uint32_t)));
+    frameDirty = false;
+}
+
+void Draw() {
+    if (renderer == nullptr) {
+        return;
+    }
+    int64_t now = HostNowMs();
+    if (frameDirty || frameTexture == nullptr) {
+        UploadFrame(now);
+    }
+    if (frameTexture == nullptr) {
+        return;
+    }
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    SDL_Rect box = AspectBox(outputWidth, outputHeight);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    int factor = std::clamp(
+        std::max((box.w + frameWidth - 1) / frameWidth, (box.h + frameHeight - 1) / frameHeight), 1,
+        MAX_UPSCALE);
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(renderer, &info);
+    while (factor > 1 &&
+           (frameWidth * factor > info.max_texture_width ||
+            frameHeight * factor > info.max_texture_height) &&
+           info.max_texture_width > 0) {
+        --factor;
+    }
+    SDL_Texture* source = frameTexture;
+    if (factor > 1 && SDL_RenderTargetSupported(renderer)) {
+        if (scaledTexture == nullptr || scaledWidth != frameWidth * factor ||
+            scaledHeight != frameHeight * factor) {
+            if (scaledTexture != nullptr) {
+                SDL_DestroyTexture(scaledTexture);
+            }
+            scaledWidth = frameWidth * factor;
+            scaledHeight = frameHeight * factor;
+            scaledTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, scaledWidth, scaledHeight);
+            if (scaledTexture != nullptr) {
+                SDL_SetTextureScaleMode(scaledTexture, SDL_ScaleModeLinear);
+            }
+        }
+        if (scaledTexture != nullptr && SDL_SetRenderTarget(renderer, scaledTexture) == 0) {
+            SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+            source = scaledTexture;
+        }
+    }
+    if (source == frameTexture) {
+        SDL_SetTextureScaleMode(frameTexture,
+                                factor > 1 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    SDL_RenderCopy(renderer, source, nullptr, &box);
+    SDL_RenderPresent(renderer);
+}
+
+void ToggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SaveScreenshot() {
+    char name[64];
+    time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::snprintf(name, sizeof name, "screenshot-%s.png", stamp);
+    // Never over an existing file.
+    for (int n = 2; access(name, F_OK) == 0 && n < 100; ++n) {
+        std::snprintf(name, sizeof name, "screenshot-%s-%d.png", stamp, n);
+    }
+    std::vector<uint32_t> shot;
+    int width = 0, height = 0;
+    RenderFrame(ShownFrame(), true, false, &shot, &width, &height);
+    std::string error;
+    if (WritePng(name, shot.data(), width, height, &error)) {
+        std::fprintf(stderr, "host: screen saved as %s\n", name);
+    } else {
+        std::fprintf(stderr, "host: %s\n", error.c_str());
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            HostQuit(0);
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    HostQuit(0);
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    Draw();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            DestroyTextures();
+            frameDirty = true;
+            Draw();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& key = event.key.keysym;
+            swallowText = false;
+            if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
+                if (!event.key.repeat) {
+                    ToggleFullScreen();
+                }
+                break;
+            }
+            if (key.sym == SDLK_PRINTSCREEN) {
+                if (!event.key.repeat) {
+                    SaveScreenshot();
+                }
+                break;
+            }
+            swallowText = WindowKeyIsChord(key.sym, key.mod);
+            std::string text = WindowKeyText(key.sym, key.mod);
+            if (!text.empty()) {
+                keyQueue.push_back(text);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (swallowText) {
+                swallowText = false;
+                break;
+            }
+            for (std::string& text : WindowTextKeys(event.text.text)) {
+                keyQueue.push_back(std::move(text));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+    }
+}
+
+// Redraws when the blink phase that shows changed.
+void KeepBlinking() {
+    const FrameCopy& frame = ShownFrame();
+    if (!FrameBlinks(frame)) {
+        return;
+    }
+    int64_t now = HostNowMs();
+    if (BlinkOn(now) != renderedBlinkOn ||
+        (frame.cursorVisible && CursorOn(now) != renderedCursorOn)) {
+        frameDirty = true;
+        Draw();
+    }
+}
+
+int MsToNextBlink(int64_t now) {
+    int64_t since = now - blinkEpochMs;
+    return static_cast<int>(CURSOR_HALF_PERIOD_MS - since % CURSOR_HALF_PERIOD_MS);
+}
+
+}  // namespace
+
+bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
+    // The host handles signals itself (the quit handler gets the signal).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    // The largest multiple of 320x240 that fits the desktop with room left.
+    int width = 960, height = 720;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        int factor = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
+        factor = std::min(factor, 4);
+        width = 320 * factor;
+        height = 240 * factor;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window = SDL_CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window == nullptr) {
+        *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    renderer = SDL_CreateRenderer(
+        window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer == nullptr) {
+        *error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    waitsForEvents = driver != nullptr &&
+                     (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    InstallHostSignals();
+    SDL_StartTextInput();
+    blinkEpochMs = HostNowMs();
+    frameDirty = true;
+    keyQueue.clear();
+    Draw();
+    return true;
+}
+
+void CloseWindowPresenter() {
+    if (window == nullptr) {
+        return;
+    }
+    SDL_StopTextInput();
+    DestroyTextures();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    RemoveHostSignals();
+}
+
+void PresentWindow() {
+    PumpEvents();
+    frameDirty = true;
+    Draw();
+}
+
+bool ReadWindowKey(int timeoutMs, std::string* key) {
+    int64_t deadline = HostNowMs() + timeoutMs;
+    for (;;) {
+        DrainHostSignals();
+        if (PendingQuitSignal() != 0) {
+            HostQuit(PendingQuitSignal());
+        }
+        PumpEvents();
+        if (!keyQueue.empty()) {
+            *key = keyQueue.front();
+            keyQueue.pop_front();
+            return true;
+        }
+        KeepBlinking();
+        int64_t now = HostNowMs();
+        if (now >= deadline) {
+            return false;
+        }
+        int wait = static_cast<int>(std::min<int64_t>(deadline - now, MAX_WAIT_MS));
+        if (FrameBlinks(ShownFrame())) {
+            wait = std::min(wait, MsToNextBlink(now));
+        }
+        if (waitsForEvents) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, wait)) {
+                HandleEvent(event);
+            }
+        } else {
+            pollfd fd = {HostSignalFd(), POLLIN, 0};
+            poll(&fd, 1, wait);
+        }
+    }
+}

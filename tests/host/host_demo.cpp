@@ -1,0 +1,159 @@
+// host_demo: drives a presenter from the command line, for the process tests
+// and for trying the host by hand.
+//
+//   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
+//             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
+//             [--prtscr]
+//
+// It shows the screen, then reads keys until N have come (default 0) or
+// MS milliseconds passed (default: none, or 10 minutes with --keys), logging
+// each key as its bytes in decimal ("0,72") to FILE; --save writes the frame
+// through SaveFramePng, --prtscr presses PrtScr in the window. The text
+// screen holds box drawing, a-umlaut/o-umlaut, every control-range glyph and
+// blinking cells; the picture is 320x200 with pixel (x, y) = (x + 2y) & 255
+// through the palette of DemoPaletteEntry.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "tests/host/demo_screens.h"
+
+namespace {
+
+FILE* logFile = nullptr;
+
+void OnQuit() {
+    if (logFile != nullptr) {
+        std::fputs("quit\n", logFile);
+        std::fflush(logFile);
+    }
+}
+
+int Usage() {
+    std::fputs(
+        "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
+        "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
+        "                 [--prtscr]\n",
+        stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    options.title = "host demo";
+    std::string screen = "text", logPath, pidPath, savePath;
+    int keys = 0;
+    long waitMs = -1;
+    bool prtscr = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--display" && hasValue) {
+            std::string value = argv[++i];
+            if (value == "auto") {
+                options.display = DISPLAY_AUTO;
+            } else if (value == "window") {
+                options.display = DISPLAY_WINDOW;
+            } else if (value == "terminal") {
+                options.display = DISPLAY_TERMINAL;
+            } else {
+                return Usage();
+            }
+        } else if (arg == "--screen" && hasValue) {
+            screen = argv[++i];
+        } else if (arg == "--keys" && hasValue) {
+            keys = std::atoi(argv[++i]);
+        } else if (arg == "--wait-ms" && hasValue) {
+            waitMs = std::atol(argv[++i]);
+        } else if (arg == "--log" && hasValue) {
+            logPath = argv[++i];
+        } else if (arg == "--pid" && hasValue) {
+            pidPath = argv[++i];
+        } else if (arg == "--save" && hasValue) {
+            savePath = argv[++i];
+        } else if (arg == "--prtscr") {
+            prtscr = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (!pidPath.empty()) {
+        FILE* pid = std::fopen(pidPath.c_str(), "w");
+        if (pid != nullptr) {
+            std::fprintf(pid, "%d\n", static_cast<int>(getpid()));
+            std::fclose(pid);
+        }
+    }
+    if (!logPath.empty()) {
+        logFile = std::fopen(logPath.c_str(), "w");
+    }
+    DemoScreen demo;
+    if (!MakeDemoScreen(screen, &demo)) {
+        return Usage();
+    }
+    std::string error;
+    if (!OpenHost(options, &error)) {
+        std::fprintf(stderr, "host_demo: %s\n", error.c_str());
+        return 1;
+    }
+    SetHostQuitHandler(OnQuit);
+    PresentFrame(demo.frame);
+    if (logFile != nullptr) {
+        std::fprintf(logFile, "shown %s %d %d\n",
+                     HostDisplayKind() == DISPLAY_WINDOW ? "window" : "terminal",
+                     HostTerminalColumns(), HostTerminalRows());
+        std::fflush(logFile);
+    }
+    if (!savePath.empty() && !SaveFramePng(demo.frame, savePath.c_str())) {
+        CloseHost();
+        return 1;
+    }
+    if (prtscr && HostDisplayKind() == DISPLAY_WINDOW) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = SDLK_PRINTSCREEN;
+        event.key.keysym.scancode = SDL_SCANCODE_PRINTSCREEN;
+        SDL_PushEvent(&event);
+        std::string key;
+        ReadHostKey(0, &key);
+    }
+    if (waitMs < 0) {
+        waitMs = keys > 0 ? 600000 : 0;
+    }
+    int got = 0;
+    std::string key;
+    for (long waited = 0; got < keys || (keys == 0 && waited < waitMs);) {
+        const int SLICE_MS = 500;
+        if (waited >= waitMs) {
+            break;
+        }
+        if (ReadHostKey(SLICE_MS, &key)) {
+            ++got;
+            if (logFile != nullptr) {
+                std::string text;
+                for (size_t i = 0; i < key.size(); ++i) {
+                    text += (i ? "," : "") + std::to_string(static_cast<unsigned char>(key[i]));
+                }
+                std::fprintf(logFile, "key %s\n", text.c_str());
+                std::fflush(logFile);
+            }
+        } else {
+            waited += SLICE_MS;
+        }
+        PresentFrame(demo.frame);
+    }
+    CloseHost();
+    if (logFile != nullptr) {
+        std::fputs("done\n", logFile);
+        std::fclose(logFile);
+    }
+    return 0;
+}
