@@ -167,6 +167,7 @@ TextStyle Lettering(int scale, Ramp face) {
     s.shadow = SHADE;
     s.shadowDx = std::max(2, scale / 2);
     s.shadowDy = std::max(2, scale / 2);
+    s.smooth = scale >= 5;
     return s;
 }
 
@@ -218,6 +219,7 @@ void DrawBril(Canvas& c) {
     // Black at the top, so the printed caption on pixel rows 32-39 stands on
     // a plain background; the sea of colour starts below it.
     FillRectDithered(c, 0, 100, CANVAS_WIDTH - 1, CANVAS_HEIGHT - 1, SKY, 0, 1);
+    Stars(c, 48, 150, 40, 11);
     // A rainbow brush stroke under the logo.
     for (int x = 0; x < CANVAS_WIDTH; x++) {
         int wave = int(std::lround(4 * std::sin(x / 18.0)));
@@ -366,9 +368,9 @@ void DrawGoodbye(Canvas& c) {
 
 void DrawGameOver(Canvas& c) {
     TextColours(c);
-    SetRamp(c, SKY, {{4, 0, 0}, {22, 2, 0}, {40, 10, 0}});
+    SetRamp(c, SKY, {{2, 0, 0}, {12, 1, 0}, {34, 8, 0}});
     SetRamp(c, GROUND, {{4, 2, 2}, {12, 8, 8}, {20, 16, 14}});
-    SetRamp(c, FACE, {{63, 56, 40}, {63, 24, 8}, {50, 0, 0}, {30, 0, 0}});
+    SetRamp(c, FACE, {{63, 63, 50}, {63, 40, 10}, {63, 12, 0}, {48, 0, 0}});
     GoldFace(c, FACE2);
     SetRamp(c, WALL, {{12, 10, 8}, {28, 24, 20}, {40, 36, 30}});
     SetRamp(c, STRIPE_A, {{20, 4, 4}, {36, 10, 10}});

@@ -69,7 +69,8 @@ struct TextStyle {
     int shadow = -1;  // colour of a drop shadow, -1 none
     int shadowDx = 2;
     int shadowDy = 2;
-    int highlight = -1;  // colour of the top edge of every stroke, -1 none
+    int highlight = -1;   // colour of the top edge of every stroke, -1 none
+    bool smooth = false;  // bridge diagonal steps with triangles (large sizes)
 };
 
 // Unicode code points of a UTF-8 text.

@@ -54,7 +54,7 @@ const Glyph kGlyphs[] = {
     {U'i', 2, "#|.|#|#|#|#|#"},
     {U'j', 2, "..#|...|..#|..#|..#|..#|..#|#.#|.#."},
     {U'k', 2, "#...|#...|#..#|#.#.|##..|#.#.|#..#"},
-    {U'l', 2, "#.|#.|#.|#.|#.|#.|.#"},
+    {U'l', 2, "#|#|#|#|#|#|#"},
     {U'm', 4, "####.|#.#.#|#.#.#|#.#.#|#.#.#"},
     {U'n', 4, "####.|#...#|#...#|#...#|#...#"},
     {U'o', 4, ".###.|#...#|#...#|#...#|.###."},
@@ -89,7 +89,7 @@ const Glyph kGlyphs[] = {
     {U'-', 5, "####"},
     {U'=', 4, "#####|.....|#####"},
     {U':', 4, "#|.|.|.|#"},
-    {U'/', 2, "....#|...#.|...#.|..#..|.#...|.#...|#...."},
+    {U'/', 2, "......#|.....#.|....#..|...#...|..#....|.#.....|#......"},
     {U'\'', 2, "#|#"},
 };
 
@@ -184,9 +184,26 @@ void DrawText(Canvas& canvas, int x, int y, std::string_view utf8, const TextSty
     int columns;
     std::vector<uint8_t> mask = TextMask(utf8, &columns);
     int w = columns * style.scaleX, h = GLYPH_ROWS * style.scaleY;
+    auto cell = [&](int cx, int cy) {
+        if (cx < 0 || cy < 0 || cx >= columns || cy >= GLYPH_ROWS) return false;
+        return mask[cy * columns + cx] != 0;
+    };
     auto on = [&](int px, int py) {
         if (px < 0 || py < 0 || px >= w || py >= h) return false;
-        return mask[(py / style.scaleY) * columns + px / style.scaleX] != 0;
+        int cx = px / style.scaleX, cy = py / style.scaleY;
+        if (cell(cx, cy)) return true;
+        if (!style.smooth) return false;
+        // A blank cell between two diagonal neighbours of a stroke gets the
+        // triangle at their shared corner, so diagonals read as lines.
+        double u = (px % style.scaleX + 0.5) / style.scaleX,
+               v = (py % style.scaleY + 0.5) / style.scaleY;
+        for (int dy = -1; dy <= 1; dy += 2)
+            for (int dx = -1; dx <= 1; dx += 2) {
+                if (!cell(cx + dx, cy) || !cell(cx, cy + dy) || cell(cx + dx, cy + dy)) continue;
+                double along = (dx < 0 ? u : 1 - u) + (dy < 0 ? v : 1 - v);
+                if (along < 1) return true;
+            }
+        return false;
     };
     int pad =
         std::max(style.outlineWidth, std::max(std::abs(style.shadowDx), std::abs(style.shadowDy))) +
