@@ -52,7 +52,9 @@ struct ScenarioEnd {
 
 TestPlatformOptions current;
 std::deque<ScriptStep> script;
-bool idle = false;  // the last poll found nothing
+// Polls in a row that found nothing. A program that checks once or twice
+// for typed-ahead keys is not waiting; one that goes on polling is.
+int idlePolls = 0;
 int scenarioDepth = 0;
 std::vector<ScreenShot> stepShots;
 std::string output;
@@ -75,7 +77,7 @@ bool Arrive(std::string* key) {
     stepShots.push_back(CurrentShot());
     ScriptStep step = script.front();
     script.pop_front();
-    idle = false;
+    idlePolls = 0;
     if (step.resizeRows > 0) {
         current.terminalRows = step.resizeRows;
         return false;
@@ -104,8 +106,8 @@ void ModeChanging(int columns, int rows) {
 }
 
 bool PollKey(std::string* key) {
-    if (!idle) {
-        idle = true;
+    if (idlePolls < 2) {
+        ++idlePolls;
         return false;
     }
     if (script.empty()) KeysRanOut("went on polling for keys");
@@ -143,7 +145,7 @@ void End() {
 void StartTestPlatform(const TestPlatformOptions& options) {
     current = options;
     script.assign(options.keys.begin(), options.keys.end());
-    idle = false;
+    idlePolls = 0;
     stepShots.clear();
     output.clear();
     errorOutput.clear();

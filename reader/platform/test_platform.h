@@ -10,7 +10,8 @@
 //   EXPECT_EQ(ShotText(CurrentShot()), "...");
 //
 // A script step arrives when the program waits for it: a ReadKey with no
-// key buffered, or the second of two polls in a row that found nothing. So
+// key buffered, or the third of three polls in a row that found nothing (a
+// program that checks once or twice for typed-ahead keys is not waiting). So
 // a dialog that drops typed-ahead keys before waiting still gets its key,
 // and a step of several keys (TypedAhead) arrives all at once. A scenario
 // ends, as a failure, when the program waits for a key after the script has
@@ -55,7 +56,7 @@ ScriptStep ResizeTerminal(int rows);
 // ---- Starting and running --------------------------------------------------
 
 struct TestPlatformOptions {
-    std::vector<ScriptStep> keys;
+    std::vector<ScriptStep> keys = {};
     // 0: a window, every mode shown in full. Otherwise a terminal of this many
     // rows (and terminalColumns columns).
     int terminalRows = 0;
