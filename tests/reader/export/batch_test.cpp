@@ -118,10 +118,12 @@ TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
 TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
     Write("doc.qvd", kDoc);
     Write("doc.TXT", "precious\n");
-    // A file size limit of zero makes every write fail, for root too.
-    std::string cmd = "cd '" + dir.string() +
-                      "' && (trap '' XFSZ; ulimit -f 0; '" QUILVIEW_PATH
-                      "' --to txt doc.qvd) 2>err.txt";
+    // A file size limit of zero makes every write to a file fail, for root
+    // too; the messages go through a pipe, which the limit does not touch.
+    std::string cmd =
+        "cd '" + dir.string() +
+        "' && bash -c \"set -o pipefail; (trap '' XFSZ; ulimit -f 0; exec '" QUILVIEW_PATH
+        "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
     int raw = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
     EXPECT_NE(ReadAll(dir / "err.txt").find("Error writing file 'doc.TXT'!"), std::string::npos);

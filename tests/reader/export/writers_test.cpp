@@ -79,7 +79,8 @@ TEST(HtmlBytes, HeaderBodyColoursAndTitle) {
                         "<FONT COLOR=\"#ffffff\">\n"),
               std::string::npos)
         << html;
-    EXPECT_EQ(html.substr(html.size() - 30), "</FONT>\n\n</BODY>\n\n</HTML>\n\n");
+    const std::string ending = "plain<BR>\n</FONT>\n\n</BODY>\n\n</HTML>\n\n";
+    EXPECT_EQ(html.substr(html.size() - ending.size()), ending);
     FreeDocument();
 }
 

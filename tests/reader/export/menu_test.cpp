@@ -1,0 +1,142 @@
+// The conversion menu driven with scripted keys over the test platform.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/cp437.h"
+#include "reader/document/document.h"
+#include "reader/export/export.h"
+#include "reader/platform/test_platform.h"
+#include "reader/ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kQvd =
+    "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
+    "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
+    "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\nshort\n";
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Menu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quilview-menu-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        FreeDocument();
+        fs::remove_all(dir);
+    }
+    void Load(const std::string& text, const std::string& name) {
+        path = (dir / name).string();
+        ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), path.c_str()));
+    }
+    void Run(const std::vector<ScriptStep>& keys) {
+        StartTestPlatform({.keys = keys});
+        ASSERT_TRUE(SetVideoMode(80, 50));
+        ScenarioResult result = RunScenario([] { ConvertMenu(); });
+        ASSERT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
+        EXPECT_EQ(StepsLeft(), 0u);
+    }
+    // The menu's rows as the user saw them before the first key.
+    std::string MenuRows() {
+        const ScreenShot& shot = StepShots().at(0);
+        std::string rows;
+        for (int y = 21; y <= 29; y++) {
+            std::string row;
+            for (int x = 26; x < 26 + 28; x++)
+                row += char(shot.cells[(y * shot.columns + x) * 2]);
+            rows += Cp437ToUtf8(row) + "\n";
+        }
+        return rows;
+    }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(Menu, EntriesOnOffer) {
+    Load("just plain text\n", "plain.txt");
+    Run({"q"});
+    EXPECT_EQ(MenuRows(),
+              "║   File conversion menu   ║\n"
+              "║                          ║\n"
+              "║      [1] TXT             ║\n"
+              "║                          ║\n"
+              "║                          ║\n"
+              "║      [Q] Quit            ║\n"
+              "║                          ║\n"
+              "║     Make your choise!    ║\n"
+              "╚══════════════════════════╝\n");
+    FreeDocument();
+    Load(kQvd, "doc.qvd");
+    Run({KEY_ESC});
+    EXPECT_NE(MenuRows().find("[2] HTML"), std::string::npos);
+    EXPECT_EQ(MenuRows().find("[3] QVD"), std::string::npos);
+    ASSERT_TRUE(LoadDocument(nullptr));
+    Run({"Q"});
+    EXPECT_NE(MenuRows().find("[2] HTML"), std::string::npos);
+    EXPECT_NE(MenuRows().find("[3] QVD"), std::string::npos);
+}
+
+TEST_F(Menu, ClosingRestoresScreenAndAttribute) {
+    Load(kQvd, "doc.qvd");
+    StartTestPlatform({.keys = {"2", "n", "x", KEY_ESC}});
+    ASSERT_TRUE(SetVideoMode(80, 50));
+    PutString(0, 0, "under the menu");
+    SetAttribute(0x1E);
+    ScreenShot before = CurrentShot();
+    ScenarioResult result = RunScenario([] { ConvertMenu(); });
+    ASSERT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
+    EXPECT_EQ(CurrentShot().cells, before.cells);
+    EXPECT_EQ(currentAttribute, 0x1E);
+    // "No" to the question wrote nothing and kept the menu open.
+    EXPECT_NE(ShotText(StepShots().at(1)).find("Write file '" + dir.string() + "/doc.HTM'? (y/N)"),
+              std::string::npos);
+    EXPECT_NE(ShotText(StepShots().at(2)).find("File conversion menu"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "doc.HTM"));
+}
+
+TEST_F(Menu, TextWithAndWithoutWrapping) {
+    std::string wide(120, 'w');
+    wide[60] = ' ';
+    std::string doc = kQvd + wide + "\n";
+    Load(doc, "doc.qvd");
+    Run({"1", "y", KEY_ENTER});  // wrap off: no wrap question, then the message
+    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "short\n" + wide + "\n");
+    EXPECT_NE(
+        ShotText(StepShots().at(2)).find("File '" + dir.string() + "/doc.TXT' saved successfully!"),
+        std::string::npos);
+
+    ASSERT_TRUE(ApplyWrap(true));
+    Run({"1", "y", "n", KEY_ENTER});
+    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "short\n" + wide + "\n");
+    Run({"1", "y", "y", KEY_ENTER});
+    EXPECT_EQ(ReadAll(dir / "doc.TXT"),
+              "short\n" + wide.substr(0, 60) + "\n" + wide.substr(61) + "\n");
+}
+
+TEST_F(Menu, UnwritableNameShowsTheError) {
+    Load(kQvd, "doc.qvd");
+    fs::create_directory(dir / "doc.TXT");  // the output name is taken by a folder
+    Run({"1", "y", KEY_ENTER});
+    EXPECT_NE(
+        ShotText(StepShots().at(2)).find("Error writing file '" + dir.string() + "/doc.TXT'!"),
+        std::string::npos)
+        << ShotText(StepShots().at(2));
+    EXPECT_TRUE(fs::is_directory(dir / "doc.TXT"));
+}
+
+}  // namespace
