@@ -1,0 +1,81 @@
+// The game's help as the reader loads it: no error, home and index labels,
+// every link reaching a label, every page reached by a link, and the facts
+// a player looks for.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reader/document/document.h"
+
+namespace {
+
+const char* const kHelp = TAVX_BUILD_DIR "/game/shell/tavx.qvd";
+
+std::vector<std::string> errors;
+
+void CollectError(const char* message) {
+    errors.push_back(message);
+}
+
+}  // namespace
+
+TEST(HelpInReader, LoadsWithoutErrorAndEveryLinkReachesALabel) {
+    SetErrorDialog(CollectError);
+    ASSERT_TRUE(LoadDocument(kHelp)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_TRUE(document.isHypertext);
+    EXPECT_STREQ(document.header.homeLabel, "ETUSIVU");
+    EXPECT_STREQ(document.header.indexLabel, "HAKEMISTO");
+    ASSERT_TRUE(ApplyWrap(document.header.defaultWrap != 0));
+    EXPECT_GE(FindLabel(document.header.homeLabel), 0);
+    EXPECT_GE(FindLabel(document.header.indexLabel), 0);
+    std::set<std::string> targets;
+    for (int32_t i = 0; i < document.lineCount; i++) {
+        const DocLine& line = document.lines[i];
+        for (int32_t k = 0; k < line.linkCount; k++) {
+            targets.insert(line.links[k].label);
+            EXPECT_GE(FindLabel(line.links[k].label), 0)
+                << "line " << i << ": " << line.links[k].label;
+        }
+    }
+    // One label opens every page, and some link leads to each of them.
+    EXPECT_EQ(document.pageCount, document.labelCount);
+    for (int32_t i = 0; i < document.labelCount; i++)
+        EXPECT_TRUE(targets.count(document.storedLabels[i].name))
+            << "no link leads to " << document.storedLabels[i].name;
+    FreeDocument();
+    SetErrorDialog(nullptr);
+}
+
+TEST(HelpInReader, CoversTheTopicsAPlayerNeeds) {
+    std::ifstream in(kHelp, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    // The facts in the words and figures the game itself uses, in CP437.
+    for (const char* fact : {"100 000",
+                             "200 pistett\x84",
+                             "Hell",
+                             "Messo",
+                             "Nette",
+                             "Njet",
+                             "90 000",
+                             "Gesco",
+                             "K\x84nnil\x84",
+                             "MummoBingo",
+                             "Parkkihalli",
+                             "Zizio",
+                             "Bril",
+                             "Verokarhu",
+                             "Perint\x94",
+                             "Murtovaras",
+                             "Sponsori",
+                             "Yritysosto",
+                             "Murtoh\x84lyttimet",
+                             "marketit x 2 x r x yhteispisteet"})
+        EXPECT_NE(all.find(fact), std::string::npos) << fact;
+}
