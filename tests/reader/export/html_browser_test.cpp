@@ -1,0 +1,108 @@
+// The HTML pages opened in a real browser: headless Chromium parses them
+// and gives back the document it built.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FindChromium() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        for (const char* name : {"chromium", "chromium-browser"})
+            if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return "";
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+class HtmlInBrowser : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        chromium = FindChromium();
+        if (chromium.empty())
+            GTEST_SKIP() << "chromium is not installed (scripts/setup installs it)";
+        char pattern[] = "/tmp/quilview-html-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    // The DOM Chromium builds from the page.
+    std::string Dom(const fs::path& page) {
+        std::string flags =
+            " --headless --disable-gpu --disable-quic --no-first-run"
+            " --disable-background-networking --disable-component-update --disable-sync"
+            " --user-data-dir='" +
+            (dir / "profile").string() + "'";
+        if (geteuid() == 0)
+            flags += " --no-sandbox";  // Chromium refuses to start as root otherwise
+        return Capture("timeout 60 '" + chromium + "'" + flags + " --dump-dom 'file://" +
+                       page.string() + "' 2>/dev/null");
+    }
+    void CheckPage(const std::string& source) {
+        fs::path page = dir / "page.htm";
+        std::string cmd = "'" QUILVIEW_PATH "' --to html -o '" + page.string() + "' " + source;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::string dom = Dom(page);
+        ASSERT_FALSE(dom.empty()) << "chromium gave no document";
+        std::smatch title;
+        ASSERT_TRUE(std::regex_search(dom, title,
+                                      std::regex("<head>[^]*<title>([^<]*)</title>[^]*</head>")))
+            << dom.substr(0, 400);
+        EXPECT_EQ(title[1], "Generated with Quilview version 1.0");
+        std::set<std::string> anchors;
+        std::regex name("<a name=\"([^\"]*)\">");
+        for (auto it = std::sregex_iterator(dom.begin(), dom.end(), name);
+             it != std::sregex_iterator(); ++it)
+            anchors.insert((*it)[1]);
+        EXPECT_FALSE(anchors.empty());
+        std::regex href("href=\"([^\"]*)\"");
+        int links = 0;
+        for (auto it = std::sregex_iterator(dom.begin(), dom.end(), href);
+             it != std::sregex_iterator(); ++it) {
+            std::string target = (*it)[1];
+            links++;
+            ASSERT_EQ(target.rfind("#", 0), 0u) << target;
+            EXPECT_TRUE(anchors.count(target.substr(1))) << "no anchor for " << target;
+        }
+        EXPECT_GT(links, 0);
+    }
+    std::string chromium;
+    fs::path dir;
+};
+
+TEST_F(HtmlInBrowser, ManualHasTitleAndEveryLinkReachesAnAnchor) {
+    CheckPage("");
+}
+
+TEST_F(HtmlInBrowser, GameHelpHasTitleAndEveryLinkReachesAnAnchor) {
+    ASSERT_TRUE(fs::exists(TAVX_QVD_PATH));
+    CheckPage("'" TAVX_QVD_PATH "'");
+}
+
+}  // namespace
