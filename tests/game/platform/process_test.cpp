@@ -1,0 +1,147 @@
+// The real platform as a process: options, the run folder and its removal
+// on every way out, BLASTER, the frozen clock, running a program.
+// The window presenter runs on SDL's offscreen driver, so no display is needed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Runs the probe with environment additions; with signalAfterMs > 0 sends
+// SIGTERM once the probe has printed its start-up lines.
+Outcome Probe(const std::vector<std::string>& args, const std::vector<std::string>& env,
+              int signalAfterMs = 0) {
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("probe-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string outPath = dir + "/out", errPath = dir + "/err";
+    pid_t child = fork();
+    if (child == 0) {
+        freopen(outPath.c_str(), "w", stdout);
+        freopen(errPath.c_str(), "w", stderr);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // SDL's video drivers keep allocations to the end, which the leak
+        // checker of a sanitizer build would report as the probe's failure.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        unsetenv("BLASTER");
+        unsetenv("TAVARIX_CLOCK");
+        for (const std::string& e : env)
+            putenv(strdup(e.c_str()));
+        std::vector<char*> argv;
+        std::string probe = PROBE_PATH;
+        argv.push_back(probe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (signalAfterMs > 0) {
+        for (int i = 0; i < 200 && Slurp(outPath).find("timer") == std::string::npos; i++)
+            usleep(20000);
+        usleep(signalAfterMs * 1000);
+        kill(child, SIGTERM);
+    }
+    int status = 0;
+    // Bounded: the probe ends by itself in well under a second.
+    for (int i = 0; i < 500; i++) {
+        if (waitpid(child, &status, WNOHANG) == child) break;
+        usleep(20000);
+        if (i == 499) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+    }
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = Slurp(outPath);
+    o.err = Slurp(errPath);
+    std::filesystem::remove_all(dir);
+    return o;
+}
+
+std::string Field(const std::string& out, const std::string& name) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, name.size() + 1, name + " ") == 0) return line.substr(name.size() + 1);
+    return "";
+}
+
+const std::vector<std::string> WINDOW = {"--display", "window", "--audio", "none"};
+
+std::vector<std::string> With(const char* action, std::vector<std::string> rest = WINDOW) {
+    rest.insert(rest.begin(), action);
+    return rest;
+}
+
+TEST(PlatformProcess, HelpAndBadOptions) {
+    Outcome help = Probe({"end", "--help"}, {});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--audio auto|none|wav:PATH"), std::string::npos) << help.out;
+    Outcome bad = Probe({"end", "--colour"}, {});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown option '--colour'"), std::string::npos) << bad.err;
+    Outcome display = Probe({"end", "--display", "tv"}, {});
+    EXPECT_EQ(display.status, 2);
+    Outcome clock = Probe(With("end"), {"TAVARIX_CLOCK=noon"});
+    EXPECT_EQ(clock.status, 2);
+    EXPECT_NE(clock.err.find("TAVARIX_CLOCK"), std::string::npos) << clock.err;
+}
+
+TEST(PlatformProcess, RunFolderIsPrivateAndRemovedOnEveryWayOut) {
+    Outcome end = Probe(With("end"), {"TAVARIX_CLOCK=100", "TAVARIX_DATA=/some/data"});
+    if (end.status != 0 && end.err.find("display") != std::string::npos)
+        GTEST_SKIP() << "no window presenter here: " << end.err;
+    ASSERT_EQ(end.status, 0) << end.err;
+    std::string run = Field(end.out, "run");
+    EXPECT_NE(run.find("tavarix-"), std::string::npos) << run;
+    EXPECT_FALSE(std::filesystem::exists(run));
+    EXPECT_EQ(Field(end.out, "data"), "/some/data");
+    EXPECT_EQ(Field(end.out, "blaster"), "A220 I5 D1 H5 P330 T6");
+    EXPECT_EQ(Field(end.out, "timer"), "100.0000");
+
+    Outcome fatal = Probe(With("fatal"), {"BLASTER=A240 D1"});
+    EXPECT_EQ(fatal.status, 1);
+    EXPECT_EQ(fatal.err, "File not found: MENU.KUV\n");
+    EXPECT_EQ(Field(fatal.out, "blaster"), "A240 D1");  // a set BLASTER is left alone
+    EXPECT_FALSE(std::filesystem::exists(Field(fatal.out, "run")));
+
+    Outcome term = Probe(With("wait"), {}, 100);
+    EXPECT_EQ(term.status, 128 + SIGTERM) << term.err;
+    std::string termRun = Field(term.out, "run");
+    ASSERT_FALSE(termRun.empty());
+    EXPECT_FALSE(std::filesystem::exists(termRun));
+}
+
+TEST(PlatformProcess, RunsAProgramInItsFolderAndSaysWhenItCannot) {
+    Outcome run = Probe(With("run"), {});
+    if (run.status != 0 && run.err.find("display") != std::string::npos)
+        GTEST_SKIP() << "no window presenter here: " << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("/\nran 1 missing 0"), std::string::npos) << run.out;
+}
+
+}  // namespace
