@@ -1,0 +1,142 @@
+// The real tavarix in a pseudo-terminal: what a confirmed quit and an Esc in
+// the name entry leave behind in the user's folder and the temporary folder.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/shell/shell_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const TAVARIX = TAVX_BUILD_DIR "/game/shell/tavarix";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavarix_process_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        for (const char* sub : {"data", "work", "tmp"})
+            fs::create_directories(root / sub);
+        MakeZip((root / "data" / "PICDATA.BIN").string(), PictureEntries());
+        MakeZip((root / "data" / "WAVDATA.BIN").string(), SoundEntries());
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs tavarix in the work folder on an 80x25 terminal, typing each key
+    // after the pause given with it; returns its exit status (-1: it had to
+    // be killed) and keeps what it wrote.
+    int Run(const std::vector<std::pair<std::string, int>>& keys) {
+        winsize size = {};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        int master = -1;
+        pid_t child = forkpty(&master, nullptr, nullptr, &size);
+        if (child < 0) return -2;
+        if (child == 0) {
+            if (chdir((root / "work").c_str()) != 0) _exit(126);
+            setenv("TMPDIR", (root / "tmp").c_str(), 1);
+            setenv("TAVARIX_DATA", (root / "data").c_str(), 1);
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            execl(TAVARIX, TAVARIX, "--display", "terminal", "--audio", "none", nullptr);
+            _exit(127);
+        }
+        // Keeps reading what the game writes for a while; false once the
+        // terminal has closed.
+        auto drain = [&](int milliseconds) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            for (;;) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                until - std::chrono::steady_clock::now())
+                                .count();
+                if (left <= 0) return true;
+                pollfd p = {master, POLLIN, 0};
+                if (poll(&p, 1, int(left)) <= 0) continue;
+                char buffer[4096];
+                ssize_t got = read(master, buffer, sizeof buffer);
+                if (got <= 0) return false;
+                output.append(buffer, size_t(got));
+            }
+        };
+        drain(500);
+        for (const auto& [key, pause] : keys) {
+            if (write(master, key.data(), key.size()) != ssize_t(key.size())) break;
+            drain(pause);
+        }
+        int status = 0;
+        for (int i = 0; i < 100; i++) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                close(master);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (!drain(100)) usleep(100000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        close(master);
+        return -1;
+    }
+
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root / "tmp"))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path root;
+    std::string output;
+};
+
+const std::pair<std::string, int> ENTER = {"\r", 300};
+const std::pair<std::string, int> ESC = {"\x1b", 600};
+
+TEST_F(ProcessTest, ConfirmedQuitKeepsTheUsersFilesAndLeavesNoRunFolder) {
+    std::ofstream(root / "work" / "ZS.WAV", std::ios::binary) << "my own recording";
+    std::ofstream(root / "work" / "MENU.KUV", std::ios::binary) << "my own picture";
+    int status = Run({ENTER, ENTER, ENTER, ESC, {"k", 300}, ENTER});
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(ReadAll(root / "work" / "ZS.WAV"), "my own recording");
+    EXPECT_EQ(ReadAll(root / "work" / "MENU.KUV"), "my own picture");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(ProcessTest, EscInTheNameEntryLeavesNoRunFolder) {
+    int status = Run({ENTER, ENTER, ENTER, {"1", 400}, {"a", 200}, ESC});
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(root / "work"));
+}
+
+TEST_F(ProcessTest, AMissingArchiveIsReportedWithExitStatusOne) {
+    fs::remove(root / "data" / "WAVDATA.BIN");
+    int status = Run({});
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("Archive not found"), std::string::npos) << output;
+    EXPECT_NE(output.find("WAVDATA.BIN"), std::string::npos) << output;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace
