@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "reader/document/document.h"
 
@@ -124,9 +127,47 @@ void Rewind(LineSource& s) {
     }
 }
 
-// Reads the next piece into out (SOURCE_PIECE_MAX bytes at least) and sets
-// *length; false when the source has no more lines.
-bool ReadPiece(LineSource& s, char* out, int* length) {
+// Index of the first byte below 0x20 in p[0, n), or n: the scan that finds
+// line ends, carriage returns, tabs and the end mark in one go.
+size_t FindControl(const unsigned char* p, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: a byte is below 0x20 when min(byte, 0x1F) == byte.
+    const __m128i limit = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes));
+        if (mask != 0) return i + __builtin_ctz(mask);
+    }
+#else
+    // Eight at a time: a byte below 0x20 sets its top bit in
+    // (x - 0x20..) & ~x; a borrow can flag bytes above the first one found,
+    // never below it.
+    const uint64_t low = 0x2020202020202020ULL;
+    const uint64_t high = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        memcpy(&x, p + i, 8);
+        uint64_t flags = (x - low) & ~x & high;
+        if (flags != 0) return i + (__builtin_ctzll(flags) >> 3);
+    }
+#endif
+    for (; i < n; i++) {
+        if (p[i] < 0x20) return i;
+    }
+    return n;
+}
+
+struct Piece {
+    int length;
+    int tabs;
+    bool nul;  // a NUL byte is in it (the text ends there)
+};
+
+// Reads the next piece into out (SOURCE_PIECE_MAX bytes at least); false
+// when the source has no more lines.
+bool ReadPiece(LineSource& s, char* out, Piece* piece) {
+    *piece = Piece{};
     int n = 0;
     bool any = false;
     for (;;) {
@@ -135,44 +176,32 @@ bool ReadPiece(LineSource& s, char* out, int* length) {
         size_t avail = s.size - s.pos;
         size_t room = static_cast<size_t>(SOURCE_PIECE_MAX - n);
         size_t span = avail < room ? avail : room;
-        const void* lf = memchr(p, '\n', span);
-        size_t segment = lf != nullptr ? static_cast<const unsigned char*>(lf) - p : span;
-        const void* cr = memchr(p, '\r', segment);
-        const void* eof = memchr(p, 0x1A, segment);
-        if (cr == nullptr && eof == nullptr) {
-            memcpy(out + n, p, segment);
-            n += static_cast<int>(segment);
-            s.pos += segment;
-            any = any || segment > 0;
-            if (lf != nullptr) {
-                s.pos++;
-                *length = n;
-                return true;
-            }
-            if (n == SOURCE_PIECE_MAX) {
-                *length = n;
-                return true;
-            }
-            continue;
+        size_t plain = FindControl(p, span);
+        memcpy(out + n, p, plain);
+        n += static_cast<int>(plain);
+        s.pos += plain;
+        any = any || plain > 0;
+        if (plain == span) {
+            if (n == SOURCE_PIECE_MAX) break;
+            continue;  // on to the next chunk
         }
-        // Copy up to the first special byte, then deal with it.
-        size_t upTo = segment;
-        if (cr != nullptr) upTo = static_cast<const unsigned char*>(cr) - p;
-        if (eof != nullptr &&
-            static_cast<size_t>(static_cast<const unsigned char*>(eof) - p) < upTo)
-            upTo = static_cast<const unsigned char*>(eof) - p;
-        memcpy(out + n, p, upTo);
-        n += static_cast<int>(upTo);
-        s.pos += upTo + 1;
-        if (p[upTo] == 0x1A) {
-            any = any || upTo > 0;
+        unsigned char c = p[plain];
+        s.pos++;
+        any = true;
+        if (c == '\n') break;
+        if (c == '\r') continue;  // dropped wherever it stands
+        if (c == 0x1A) {
+            any = n > 0;
             s.ended = true;
             s.pos = s.size;
             break;
         }
-        any = true;  // a carriage return, dropped
+        out[n++] = static_cast<char>(c);
+        if (c == '\t') piece->tabs++;
+        if (c == '\0') piece->nul = true;
+        if (n == SOURCE_PIECE_MAX) break;
     }
-    *length = n;
+    piece->length = n;
     return any;
 }
 
@@ -183,6 +212,7 @@ struct SourceCounts {
     int64_t pageEnds;  // normalised form begins with "<EOP>"
     int64_t labels;    // ... not, but begins with "<LABEL:"
     int64_t storage;   // characters after tab expansion, plus a NUL per line
+    int64_t longest;   // characters of the longest line after tab expansion
     bool firstIsHypertext;
 };
 
@@ -214,17 +244,15 @@ bool NormalizedEquals(const char* text, int length, const char* word) {
 
 void CountSource(LineSource& s, char* work, SourceCounts* counts) {
     *counts = SourceCounts{};
-    int length = 0;
-    while (ReadPiece(s, work, &length)) {
+    Piece piece;
+    while (ReadPiece(s, work, &piece)) {
+        int length = piece.length;
         if (counts->lines == 0)
             counts->firstIsHypertext = NormalizedEquals(work, length, "<HYPERTEXT>");
         counts->lines++;
-        int64_t tabs = 0;
-        if (memchr(work, '\t', length) != nullptr) {
-            for (int i = 0; i < length; i++)
-                tabs += work[i] == '\t';
-        }
-        counts->storage += length + tabs * (TAB_SPACES - 1) + 1;
+        int64_t expanded = length + static_cast<int64_t>(piece.tabs) * (TAB_SPACES - 1);
+        counts->storage += expanded + 1;
+        if (expanded > counts->longest) counts->longest = expanded;
         if (NormalizedStartsWith(work, length, "<EOP>")) {
             counts->pageEnds++;
         } else if (NormalizedStartsWith(work, length, "<LABEL:")) {
@@ -243,6 +271,7 @@ struct Parser {
     bool center;
     bool pending;  // the last stored line is continued
     size_t storeUsed;
+    size_t plainAttrSize;  // plain text: the size of the shared attribute block
     bool failed;
     // Work buffers of WORK_SIZE bytes.
     char* text;
@@ -326,6 +355,17 @@ void ApplyColorCodes(Parser& p, char* text, uint8_t* attrs, int* length) {
         }
     };
     while (r < n) {
+        // Characters up to the next caret keep their places' order as a run.
+        const void* caret = memchr(text + r, '^', n - r);
+        int run =
+            caret != nullptr ? static_cast<int>(static_cast<const char*>(caret) - text) - r : n - r;
+        if (run > 0) {
+            memmove(text + w, text + r, run);
+            memset(attrs + w, p.attr, run);
+            w += run;
+            r += run;
+            if (r >= n) break;
+        }
         char c = text[r];
         char next = r + 1 < n ? text[r + 1] : '\0';
         if (c == '^' && next == '^') {
@@ -383,7 +423,9 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
     if (n < 8) return true;
     int openers = 0;
     int closers = 0;
-    for (int i = 0; i < n - 2; i++) {
+    for (const char* brace = static_cast<const char*>(memchr(text, '{', n)); brace != nullptr;
+         brace = static_cast<const char*>(memchr(brace + 1, '{', n - (brace + 1 - text)))) {
+        int i = static_cast<int>(brace - text);
         openers += OpensAt(text, n, i);
         closers += ClosesAt(text, n, i);
     }
@@ -443,7 +485,9 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
             i = i - labelLength - 6;
             if (i < 0) i = 0;
         } else {
-            i++;
+            // On to the next brace: only there can a marker start.
+            const void* brace = i + 1 < n ? memchr(text + i + 1, '{', n - i - 1) : nullptr;
+            i = brace != nullptr ? static_cast<int>(static_cast<const char*>(brace) - text) : n;
         }
     }
     *length = n;
@@ -537,14 +581,19 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
         text[1] = '\0';
         length = 1;
     }
-    memcpy(p.norm, text, length + 1);
-    NormalizeLine(p.norm);
-    int normLength = static_cast<int>(strlen(p.norm));
-    bool isControl = normLength > 0 && !p.pending && CountChar(p.norm, '<') == 1 &&
-                     CountChar(p.norm, '>') == 1 && p.norm[0] == '<' &&
-                     p.norm[normLength - 1] == '>';
-    if (normLength > 0 && !p.pending) {
+    // Only a line whose first non-blank character is "<" can be a control
+    // line (its normalised form begins with "<"); every other line, an empty
+    // one included, is text and needs no normalised copy.
+    int first = 0;
+    while (first < length && (text[first] == ' ' || text[first] == '\t'))
+        first++;
+    if (first < length && text[first] == '<' && !p.pending) {
+        memcpy(p.norm, text, length + 1);
+        NormalizeLine(p.norm);
         const char* n = p.norm;
+        int normLength = static_cast<int>(strlen(n));
+        bool isControl =
+            CountChar(n, '<') == 1 && CountChar(n, '>') == 1 && n[normLength - 1] == '>';
         if (strcmp(n, "<EOP>") == 0) {
             uint8_t blankAttr = d.header.defaultAttr;
             if (!StoreLine(p, " ", &blankAttr, 1)) return false;
@@ -580,7 +629,9 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
 
     // A text line.
     memset(p.attrs, p.attr, length);
-    if (p.colors) ApplyColorCodes(p, text, p.attrs, &length);
+    if (p.colors && memchr(text, '^', length) != nullptr) {
+        ApplyColorCodes(p, text, p.attrs, &length);
+    }
     DocLink* links = nullptr;
     int linkCount = 0;
     if (p.links && !ExtractLinks(p, text, p.attrs, &length, &links, &linkCount)) return false;
@@ -725,30 +776,39 @@ T* AllocateTable(int64_t count) {
 // parser (hypertext), or straight into the lines (plain text).
 bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
     Document& d = document;
-    int length = 0;
+    Piece piece;
     int number = 0;
-    while (number < sourceLines && ReadPiece(s, p.text, &length)) {
+    while (number < sourceLines) {
+        // Plain text is read straight into its place while the block has
+        // room for a whole piece with its tabs expanded.
+        bool direct = !d.isHypertext && d.storeSize - p.storeUsed >= static_cast<size_t>(WORK_SIZE);
+        char* text = direct ? d.textStore + p.storeUsed : p.text;
+        if (!ReadPiece(s, text, &piece)) break;
         number++;
-        p.text[length] = '\0';
-        length = static_cast<int>(strnlen(p.text, length));  // a NUL byte ends the text
-        if (memchr(p.text, '\t', length) != nullptr) {
-            ExpandTabs(p.text, WORK_SIZE);
-            length = static_cast<int>(strlen(p.text));
+        int length = piece.length;
+        text[length] = '\0';
+        if (piece.nul) length = static_cast<int>(strnlen(text, length));  // the text ends there
+        if (piece.tabs > 0) {
+            ExpandTabs(text, WORK_SIZE);
+            length = static_cast<int>(strlen(text));
         }
         p.sourceLine = number;
         if (!d.isHypertext) {
-            // Plain text: the line as read, all in light grey.
-            if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
+            // Plain text: the line as read, all in light grey; every line
+            // shares the one block of grey attributes.
+            if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize ||
+                static_cast<size_t>(length) >= p.plainAttrSize) {
                 return Fail(p, "File '%s' changed while it was read..", d.fileName);
             }
             DocLine& line = d.lines[d.lineCount++];
             line.text = d.textStore + p.storeUsed;
-            line.attrs = d.attrStore + p.storeUsed;
-            memcpy(line.text, p.text, length + 1);
-            memset(line.attrs, PLAIN_ATTR, length + 1);
+            line.attrs = d.attrStore;
+            if (!direct) memcpy(line.text, text, length + 1);
             line.length = length;
             p.storeUsed += length + 1;
-        } else if (number == 1) {
+            continue;
+        }
+        if (number == 1) {
             continue;  // "<HYPERTEXT>"
         } else if (number <= HEADER_LINES) {
             NormalizeLine(p.text);
@@ -800,7 +860,14 @@ bool LoadFrom(LineSource& s, const char* name) {
             d.lines = AllocateTable<DocLine>(d.lineCapacity);
             d.storeSize = static_cast<size_t>(counts.storage);
             d.textStore = static_cast<char*>(malloc(d.storeSize));
-            d.attrStore = static_cast<uint8_t*>(malloc(d.storeSize));
+            // Plain text is grey throughout: its lines share one block as
+            // long as the longest line.
+            p.plainAttrSize = static_cast<size_t>(counts.longest) + 1;
+            d.attrStore =
+                static_cast<uint8_t*>(malloc(d.isHypertext ? d.storeSize : p.plainAttrSize));
+            if (d.attrStore != nullptr && !d.isHypertext) {
+                memset(d.attrStore, PLAIN_ATTR, p.plainAttrSize);
+            }
             d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
             d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
             d.pageEnds = AllocateTable<int32_t>(d.pageCapacity);

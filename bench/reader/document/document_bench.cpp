@@ -1,0 +1,228 @@
+// Loading and wrapping large documents: a plain text file and a QVD document
+// of 100 MB each (TAVX_BENCH_MB sets another size), generated at start in a
+// temporary folder and removed at the end. Reports MB/s and the peak resident
+// memory of each run (VmHWM, reset before every benchmark).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "reader/document/document.h"
+
+namespace {
+
+// A small fast generator; the text only has to look varied.
+struct Rng {
+    uint64_t state;
+    uint32_t operator()() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<uint32_t>(state >> 16);
+    }
+};
+
+std::string folder;
+std::string plainPath;
+std::string qvdPath;
+size_t plainSize = 0;
+size_t qvdSize = 0;
+
+size_t TargetBytes() {
+    const char* mb = std::getenv("TAVX_BENCH_MB");
+    long value = mb != nullptr ? std::atol(mb) : 100;
+    return static_cast<size_t>(value > 0 ? value : 100) * 1000 * 1000;
+}
+
+void Word(Rng& rng, std::string& out) {
+    int length = 1 + static_cast<int>(rng() % 10);
+    for (int i = 0; i < length; i++)
+        out += static_cast<char>('a' + rng() % 26);
+}
+
+// Lines of 0-200 characters: words and blanks.
+size_t WritePlain(const std::string& path, size_t bytes) {
+    std::ofstream out(path, std::ios::binary);
+    Rng rng{0x9E3779B97F4A7C15ULL};
+    std::string line;
+    size_t written = 0;
+    while (written < bytes) {
+        size_t length = rng() % 201;
+        line.clear();
+        while (line.size() < length) {
+            Word(rng, line);
+            line += ' ';
+        }
+        line.resize(length);
+        line += '\n';
+        out << line;
+        written += line.size();
+    }
+    return written;
+}
+
+// Pages of about 40 lines, each with a label, a centred heading, links to
+// earlier labels, colour codes and paragraphs joined by continuations.
+size_t WriteQvd(const std::string& path, size_t bytes) {
+    std::ofstream out(path, std::ios::binary);
+    Rng rng{0xD1B54A32D192ED03ULL};
+    std::string text =
+        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
+        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:ON>\n<LINK_BORDERS:[]>\n"
+        "<HOMELABEL:P0>\n<INDEXLABEL:P0>\n<BODY>\n";
+    size_t written = 0;
+    for (int page = 0; written < bytes; page++) {
+        text += "<LABEL:P" + std::to_string(page) + ">\n<CENTER>\n^C:HH^Page " +
+                std::to_string(page) + "^C:XX^\n<NO_CENTER>\n";
+        for (int line = 0; line < 40; line++) {
+            std::string l;
+            size_t length = rng() % 160;
+            while (l.size() < length) {
+                int kind = static_cast<int>(rng() % 12);
+                if (kind == 0) {
+                    l += "{L:P" + std::to_string(rng() % (page + 1)) + "}";
+                    Word(rng, l);
+                    l += "{E}";
+                } else if (kind == 1) {
+                    l += "^C:1E^";
+                    Word(rng, l);
+                    l += "^C:XX^";
+                } else {
+                    Word(rng, l);
+                }
+                l += ' ';
+            }
+            if (rng() % 3 == 0) l += "^";  // continued by the next line
+            text += l + "\n";
+        }
+        text += "end of page\n<EOP>\n";
+        out << text;
+        written += text.size();
+        text.clear();
+    }
+    return written;
+}
+
+long PeakKilobytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+    }
+    std::fclose(f);
+    return kb;
+}
+
+void ResetPeak() {
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr) return;
+    std::fputs("5", f);
+    std::fclose(f);
+}
+
+void Report(benchmark::State& state, size_t bytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    double peak = static_cast<double>(PeakKilobytes()) * 1024.0;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_x_file"] = peak / static_cast<double>(bytes);
+    state.counters["lines"] = document.lineCount;
+    state.counters["display"] = document.displayCount;
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+    if (!LoadDocument(path.c_str())) state.SkipWithError("load failed");
+}
+
+void BM_LoadAndWrap(benchmark::State& state, const std::string* path, const size_t* size) {
+    FreeDocument();
+    ResetPeak();
+    for (auto _ : state) {
+        // A fresh load: releasing the previous document is not timed.
+        state.PauseTiming();
+        FreeDocument();
+        state.ResumeTiming();
+        Load(state, *path);
+        ApplyWrap(true);
+    }
+    Report(state, *size);
+}
+
+void BM_Load(benchmark::State& state, const std::string* path, const size_t* size) {
+    FreeDocument();
+    ResetPeak();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreeDocument();
+        state.ResumeTiming();
+        Load(state, *path);
+    }
+    Report(state, *size);
+}
+
+void BM_Wrap(benchmark::State& state, const std::string* path, const size_t* size, bool on) {
+    FreeDocument();
+    Load(state, *path);
+    ApplyWrap(!on);
+    ResetPeak();
+    for (auto _ : state) {
+        // Switch away and back so that every timed call builds the state.
+        state.PauseTiming();
+        ApplyWrap(!on);
+        state.ResumeTiming();
+        ApplyWrap(on);
+    }
+    Report(state, *size);
+}
+
+void Quiet(const char*) {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp != nullptr ? tmp : "/tmp") + "/tavx-document-bench-XXXXXX";
+    std::string templ = base;
+    if (mkdtemp(templ.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    folder = templ;
+    plainPath = folder + "/plain.txt";
+    qvdPath = folder + "/document.qvd";
+    size_t bytes = TargetBytes();
+    plainSize = WritePlain(plainPath, bytes);
+    qvdSize = WriteQvd(qvdPath, bytes);
+    SetErrorDialog(Quiet);
+
+    auto reg = [](const char* name, auto fn) {
+        return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
+    };
+    reg("plain/LoadDocument+ApplyWrap(on)",
+        [](benchmark::State& s) { BM_LoadAndWrap(s, &plainPath, &plainSize); });
+    reg("plain/LoadDocument", [](benchmark::State& s) { BM_Load(s, &plainPath, &plainSize); });
+    reg("plain/ApplyWrap(on)",
+        [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, true); });
+    reg("plain/ApplyWrap(off)",
+        [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, false); });
+    reg("qvd/LoadDocument+ApplyWrap(on)",
+        [](benchmark::State& s) { BM_LoadAndWrap(s, &qvdPath, &qvdSize); });
+    reg("qvd/LoadDocument", [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize); });
+    reg("qvd/ApplyWrap(on)", [](benchmark::State& s) { BM_Wrap(s, &qvdPath, &qvdSize, true); });
+    reg("qvd/ApplyWrap(off)", [](benchmark::State& s) { BM_Wrap(s, &qvdPath, &qvdSize, false); });
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeDocument();
+    unlink(plainPath.c_str());
+    unlink(qvdPath.c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
