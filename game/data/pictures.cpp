@@ -295,10 +295,13 @@ void DrawMenu(Canvas& c) {
         FillCircle(c, sx + 8, 8, 7, RampColour(r, 0.4));
         FillRect(c, sx, 0, sx + 15, 1, RampColour(r, 0.2));
     }
-    DrawCart(c, 272, 146, 38);
-    FillCart(c, 272, 146, 38);
+    DrawCart(c, 293, 70, 24);
+    FillCart(c, 293, 70, 24);
     TextStyle keys = Lettering(kMenuScale, FACE2);
     keys.outline = -1;
+    // Two blank cells between letters keep them apart even when a terminal
+    // shrinks the picture by a ratio that is not whole.
+    keys.spacing = kMenuSpacing;
     keys.shadowDx = keys.shadowDy = 4;
     TextStyle words = keys;
     words.face = FACE;
@@ -404,11 +407,12 @@ const int kPictureCount = int(sizeof kPictures / sizeof kPictures[0]);
 // The menu's lines on a grid of 4 pixels, so that a terminal of 80x50
 // half-block pixels shows every letter cell as one whole pixel.
 const int kMenuScale = 4;
+const int kMenuSpacing = 2;
 const MenuLine kMenuLines[4] = {
-    {24, 112, 12, "1", "uusi peli"},
-    {24, 112, 56, "4", "tekijät"},
-    {24, 112, 100, "5", "ohjeet"},
-    {24, 112, 144, "Esc", "lopetus"},
+    {12, 116, 12, "1", "uusi peli"},
+    {12, 116, 56, "4", "tekijät"},
+    {12, 116, 100, "5", "ohjeet"},
+    {12, 116, 144, "Esc", "lopetus"},
 };
 
 const int kIconCrop[4] = {109, 82, 142, 118};

@@ -71,6 +71,7 @@ struct TextStyle {
     int shadowDy = 2;
     int highlight = -1;   // colour of the top edge of every stroke, -1 none
     bool smooth = false;  // bridge diagonal steps with triangles (large sizes)
+    int spacing = 1;      // blank glyph cells between letters
 };
 
 // Unicode code points of a UTF-8 text.
@@ -78,14 +79,13 @@ std::u32string DecodeUtf8(std::string_view utf8);
 // The glyph bitmap of a character: width columns, GLYPH_ROWS rows, row-major.
 // Returns false for a character the font lacks.
 bool GlyphBitmap(char32_t ch, int* width, std::vector<uint8_t>* bits);
-// Width in glyph cells of a text (advance of one blank column between letters).
-int TextCells(std::string_view utf8);
-int TextWidth(std::string_view utf8, const TextStyle& style);
+int TextWidth(std::string_view utf8, const TextStyle& style);  // in pixels
 // Draws text with its top-left glyph cell at (x, y).
 void DrawText(Canvas& canvas, int x, int y, std::string_view utf8, const TextStyle& style);
 void DrawTextCentred(Canvas& canvas, int y, std::string_view utf8, const TextStyle& style);
-// Renders text at one pixel per glyph cell into a mask (columns x GLYPH_ROWS).
-std::vector<uint8_t> TextMask(std::string_view utf8, int* columns);
+// Renders text at one pixel per glyph cell into a mask (columns x GLYPH_ROWS),
+// spacing blank columns between letters.
+std::vector<uint8_t> TextMask(std::string_view utf8, int spacing, int* columns);
 
 // ---- Pictures (game/data/pictures.cpp) --------------------------------------
 
@@ -99,7 +99,7 @@ extern const int kPictureCount;
 
 // Where the main menu's four choices stand, for the legibility check: the
 // key in its key cap from keyX, the words from wordsX, the glyph cells'
-// top at y (pixels), drawn at kMenuScale.
+// top at y (pixels), drawn at kMenuScale with kMenuSpacing between letters.
 struct MenuLine {
     int keyX, wordsX, y;
     const char* key;
@@ -107,6 +107,7 @@ struct MenuLine {
 };
 extern const MenuLine kMenuLines[4];
 extern const int kMenuScale;
+extern const int kMenuSpacing;
 // The part of the title picture that becomes the icon: x, y, width, height.
 extern const int kIconCrop[4];
 

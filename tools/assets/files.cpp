@@ -299,7 +299,7 @@ void Blit(Image& sheet, const Image& image, int left, int top) {
 
 void Label(Image& sheet, int left, int top, const std::string& text) {
     int columns;
-    std::vector<uint8_t> mask = TextMask(text, &columns);
+    std::vector<uint8_t> mask = TextMask(text, 1, &columns);
     for (int r = 0; r < GLYPH_ROWS; r++)
         for (int c = 0; c < columns; c++)
             if (mask[r * columns + c])

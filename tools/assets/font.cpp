@@ -145,7 +145,7 @@ bool GlyphBitmap(char32_t ch, int* width, std::vector<uint8_t>* bits) {
     return true;
 }
 
-std::vector<uint8_t> TextMask(std::string_view utf8, int* columns) {
+std::vector<uint8_t> TextMask(std::string_view utf8, int spacing, int* columns) {
     std::u32string text = DecodeUtf8(utf8);
     std::vector<std::vector<uint8_t>> glyphs;
     std::vector<int> widths;
@@ -154,7 +154,7 @@ std::vector<uint8_t> TextMask(std::string_view utf8, int* columns) {
         int w;
         std::vector<uint8_t> bits;
         if (!GlyphBitmap(ch, &w, &bits)) GlyphBitmap(U'?', &w, &bits);
-        total += (glyphs.empty() ? 0 : 1) + w;
+        total += (glyphs.empty() ? 0 : spacing) + w;
         glyphs.push_back(bits);
         widths.push_back(w);
     }
@@ -165,24 +165,20 @@ std::vector<uint8_t> TextMask(std::string_view utf8, int* columns) {
         for (int r = 0; r < GLYPH_ROWS; r++)
             for (int c = 0; c < widths[i]; c++)
                 mask[r * total + x + c] = glyphs[i][r * widths[i] + c];
-        x += widths[i] + 1;
+        x += widths[i] + spacing;
     }
     return mask;
 }
 
-int TextCells(std::string_view utf8) {
-    int columns;
-    TextMask(utf8, &columns);
-    return columns;
-}
-
 int TextWidth(std::string_view utf8, const TextStyle& style) {
-    return TextCells(utf8) * style.scaleX;
+    int columns;
+    TextMask(utf8, style.spacing, &columns);
+    return columns * style.scaleX;
 }
 
 void DrawText(Canvas& canvas, int x, int y, std::string_view utf8, const TextStyle& style) {
     int columns;
-    std::vector<uint8_t> mask = TextMask(utf8, &columns);
+    std::vector<uint8_t> mask = TextMask(utf8, style.spacing, &columns);
     int w = columns * style.scaleX, h = GLYPH_ROWS * style.scaleY;
     auto cell = [&](int cx, int cy) {
         if (cx < 0 || cy < 0 || cx >= columns || cy >= GLYPH_ROWS) return false;

@@ -223,6 +223,7 @@ TEST(Pictures, MenuStillReadsAsItsFourChoicesOnAn80x25HalfBlockTerminal) {
         const MenuLine& line = kMenuLines[k];
         TextStyle style;
         style.scaleX = style.scaleY = kMenuScale;
+        style.spacing = kMenuSpacing;
         int left = line.keyX / 4 - 1, right = (line.wordsX + TextWidth(line.words, style)) / 4 + 1;
         int top = line.y / 4;
         ASSERT_LE(top + GLYPH_ROWS, rows);
