@@ -1,0 +1,412 @@
+// Viewer scenarios: scripted keys on small documents, whole screens compared
+// as text and attributes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/document/document.h"
+#include "reader/ui/ui.h"
+#include "reader/ui/viewer.h"
+#include "tests/reader/ui/viewer_support.h"
+
+namespace {
+
+class Viewer : public ::testing::Test {
+  protected:
+    void TearDown() override { FreeDocument(); }
+};
+
+std::string Text(const ScreenShot& shot) {
+    return ShotText(shot);
+}
+std::string Attributes(const ScreenShot& shot) {
+    return ShotAttributes(shot, VIEWER_LEGEND);
+}
+
+// ---- A long page on the full 80x50 screen ---------------------------------
+
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "Line " + std::to_string(i) + "\n";
+    return text;
+}
+
+std::string LongPageScreen(int firstLine, int first, int last) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 48; ++i)
+        rows.push_back("Line " + std::to_string(firstLine + i));
+    return ScreenOf(rows, StatusBar(first, last, 120, "long.txt"));
+}
+
+TEST_F(Viewer, StatusBarOfA120LinePage) {
+    LoadForViewer(NumberedLines(120), "long.txt");
+    RunViewerOn({KEY_PAGE_DOWN, KEY_END, KEY_ESC});
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(Text(shots[0]), LongPageScreen(1, 1, 48));
+    EXPECT_EQ(Text(shots[1]), LongPageScreen(48, 48, 95));
+    EXPECT_EQ(Text(shots[2]), LongPageScreen(73, 73, 120));
+    std::vector<std::string> attributeRows = {"b80"};
+    attributeRows.insert(attributeRows.end(), 48, ".80");
+    attributeRows.push_back("b80");
+    EXPECT_EQ(Attributes(shots[2]), Runs(attributeRows));
+}
+
+// ---- A page shorter than the text area ------------------------------------
+
+TEST_F(Viewer, ShortPageNeverScrollsAndBlanksInTheDefaultColour) {
+    LoadForViewer(QvdText({"one", "two", "three"}, "", "", false, "1E"), "short.qvd");
+    RunViewerOn({KEY_END, KEY_PAGE_DOWN, KEY_DOWN, KEY_CTRL_RIGHT, KEY_PAGE_UP, KEY_HOME, KEY_ESC},
+                12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    std::string expected = ScreenOf({"one", "two", "three", "", "", "", "", "", "", ""},
+                                    StatusBar(1, 3, 3, "short.qvd"));
+    std::vector<std::string> attributeRows = {"b80"};
+    attributeRows.insert(attributeRows.end(), 10, "d80");
+    attributeRows.push_back("b80");
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE("before key " + std::to_string(i));
+        EXPECT_EQ(Text(shots[i]), expected);
+        EXPECT_EQ(Attributes(shots[i]), Runs(attributeRows));
+    }
+    EXPECT_EQ(Text(CurrentShot()), expected);
+    EXPECT_EQ(view.topLine, 0);
+}
+
+// ---- Links ----------------------------------------------------------------
+
+// links.qvd on a 12-row terminal (10 text rows): the first page has 17 lines.
+const std::vector<std::string> LINKS_PAGE = {
+    "[First] link on the first line",
+    "Links [P] and [Q] share a line",
+    "between",
+    "then [R] on a later line",
+    "line 4",
+    "line 5",
+    "line 6",
+    "line 7",
+    "line 8",
+    "line 9",
+    "line 10",
+    "line 11",
+    "line 12",
+    "[Tail] after the last line",
+    "[Missing] label",
+    "closing line",
+    "",
+};
+
+enum Link { NONE, FIRST, P, Q, R, TAIL, MISSING };
+
+// Where each link of the page stands: line, first column, width.
+struct LinkPlace {
+    int line, column, width;
+};
+const LinkPlace LINK_PLACES[] = {{-1, 0, 0}, {0, 0, 7},  {1, 6, 3}, {1, 14, 3},
+                                 {3, 5, 3},  {13, 0, 6}, {14, 0, 9}};
+
+std::string LinksScreen(int top) {
+    std::vector<std::string> rows(LINKS_PAGE.begin() + top, LINKS_PAGE.begin() + top + 10);
+    int last = top + 10 < 17 ? top + 10 : 17;
+    return ScreenOf(rows, StatusBar(top + 1, last, 17, "links.qvd"));
+}
+
+std::string LinksAttributes(int top, Link selected) {
+    std::vector<std::string> rows = {"b80"};
+    for (int line = top; line < top + 10; ++line) {
+        std::string row;
+        int column = 0;
+        for (int k = FIRST; k <= MISSING; ++k) {
+            const LinkPlace& place = LINK_PLACES[k];
+            if (place.line != line) continue;
+            if (place.column > column) row += " ." + std::to_string(place.column - column);
+            row += std::string(" ") + (k == selected ? 'S' : 'l') + std::to_string(place.width);
+            column = place.column + place.width;
+        }
+        rows.push_back(row + " ." + std::to_string(80 - column));
+    }
+    rows.push_back("b80");
+    return Runs(rows);
+}
+
+TEST_F(Viewer, FirstScreenOfTheLinksPage) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_ESC}, 12);
+    const ScreenShot& shot = StepShots().at(0);
+    EXPECT_EQ(Text(shot),
+              " Quilview v1.0 (C) 2026 Zizio & Bril <<FREEWARE>>   [F1 - HELP]\n"
+              "[First] link on the first line\n"
+              "Links [P] and [Q] share a line\n"
+              "between\n"
+              "then [R] on a later line\n"
+              "line 4\n"
+              "line 5\n"
+              "line 6\n"
+              "line 7\n"
+              "line 8\n"
+              "line 9\n"
+              " Lines: 1-10/17            File: 'links.qvd'\n");
+    EXPECT_EQ(Attributes(shot), Runs({"b80", "S7 .73", ".6 l3 .5 l3 .63", ".80", ".5 l3 .72", ".80",
+                                      ".80", ".80", ".80", ".80", ".80", "b80"}));
+}
+
+TEST_F(Viewer, DownAndUpWalkTheLinksThenScroll) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_ESC},
+                12);
+    struct Expected {
+        int top;
+        Link selected;
+    } states[] = {
+        {0, FIRST}, {0, P}, {0, Q}, {0, R},  // Down selects P, Q (same line), then R
+        {1, R},                              // no further link on screen: one line
+        {1, Q},     {1, P},                  // Up from R: Q, then P
+        {0, FIRST},                          // the line coming into view has First
+        {0, FIRST},                          // at the top of the page nothing moves
+    };
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE("before key " + std::to_string(i));
+        const ScreenShot& shot = shots[i];  // after the key before it
+        EXPECT_EQ(Text(shot), LinksScreen(states[i].top));
+        EXPECT_EQ(Attributes(shot), LinksAttributes(states[i].top, states[i].selected));
+    }
+}
+
+TEST_F(Viewer, ScrollingDownBringsTheNextLinkIntoViewSelected) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ESC},
+                12);
+    // After R three presses scroll; the third brings Tail's line in and selects it.
+    EXPECT_EQ(Text(CurrentShot()), LinksScreen(4));
+    EXPECT_EQ(Attributes(CurrentShot()), LinksAttributes(4, TAIL));
+}
+
+TEST_F(Viewer, PagingKeysKeepTheCursorOnTheScreen) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn(
+        {KEY_PAGE_DOWN, KEY_PAGE_UP, KEY_END, KEY_HOME, KEY_CTRL_RIGHT, KEY_CTRL_LEFT, KEY_ESC},
+        12);
+    struct Expected {
+        int top;
+        Link selected;
+    } states[] = {
+        {0, FIRST},    // start
+        {7, MISSING},  // PgDn: min(0 + 9, 7); the last link on screen
+        {0, FIRST},    // PgUp
+        {7, MISSING},  // End
+        {0, FIRST},    // Home
+        {4, FIRST},    // Ctrl-Right: four lines, the cursor stays
+        {0, FIRST},    // Ctrl-Left
+    };
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE("before key " + std::to_string(i));
+        const ScreenShot& shot = StepShots().at(i);
+        EXPECT_EQ(Text(shot), LinksScreen(states[i].top));
+        EXPECT_EQ(Attributes(shot), LinksAttributes(states[i].top, states[i].selected));
+    }
+}
+
+TEST_F(Viewer, ALinkOnTheFirstLineIsFollowedAndBackspaceReturns) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_ENTER, KEY_BACKSPACE, KEY_BACKSPACE, KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    EXPECT_EQ(Text(shots[1]), ScreenOf({"First page two", "P target", "Q target", "R target", "",
+                                        "", "", "", "", ""},
+                                       StatusBar(1, 4, 4, "links.qvd")));
+    EXPECT_EQ(Attributes(shots[1]), Runs({"b80", ".80", ".80", ".80", ".80", ".80", ".80", ".80",
+                                          ".80", ".80", ".80", "b80"}));
+    // Back where it started, First selected again; a second Backspace does
+    // nothing.
+    EXPECT_EQ(Text(shots[2]), LinksScreen(0));
+    EXPECT_EQ(Attributes(shots[2]), LinksAttributes(0, FIRST));
+    EXPECT_EQ(Text(CurrentShot()), LinksScreen(0));
+    EXPECT_EQ(view.historyDepth, 0);
+}
+
+TEST_F(Viewer, AMissingLinkLabelShowsItsErrorAndChangesNothing) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_END, KEY_ENTER, "x", KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 4u);
+    ScreenShot box = shots[2];  // the error box waits for "x"
+    std::string message = "Link label 'NOWHERE' is not defined!";
+    // 36 characters: a 40 x 9 box at column 20, row 1 of the 12 rows.
+    EXPECT_NE(ShotRow(box, 5).find(message), std::string::npos) << Text(box);
+    EXPECT_EQ(ShotAttribute(box, 22, 5), 0x4E);
+    EXPECT_EQ(ShotAttribute(box, 20, 1), 0x4F);
+    EXPECT_EQ(Text(shots[3]), Text(shots[1]));
+    EXPECT_EQ(Attributes(shots[3]), LinksAttributes(7, MISSING));
+    EXPECT_EQ(view.historyDepth, 0);
+}
+
+TEST_F(Viewer, AJumpToALabelAfterTheLastLineShowsThePageEnd) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    // Ctrl-Right leaves the cursor on First, above the screen; Down takes
+    // Tail, the first link after it on screen.
+    RunViewerOn({KEY_CTRL_RIGHT, KEY_DOWN, KEY_ENTER, KEY_BACKSPACE, KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    EXPECT_EQ(Attributes(shots[2]), LinksAttributes(4, TAIL));
+    EXPECT_EQ(Text(shots[3]), LinksScreen(7));                  // topLine = max(maxTop, pageFirst)
+    EXPECT_EQ(Attributes(shots[3]), LinksAttributes(7, TAIL));  // the first link on screen
+    EXPECT_EQ(Text(shots[4]), LinksScreen(4));
+    EXPECT_EQ(Attributes(shots[4]), LinksAttributes(4, TAIL));
+}
+
+// ---- History --------------------------------------------------------------
+
+// 102 pages: page i holds the label Ni and a link to the next page.
+std::string ChainOfPages() {
+    std::vector<std::string> body;
+    for (int i = 0; i < 102; ++i) {
+        body.push_back("<LABEL:N" + std::to_string(i) + ">");
+        body.push_back("page " + std::to_string(i) + " {L:N" + std::to_string(i + 1) + "}next{E}");
+        body.push_back("<EOP>");
+    }
+    return QvdText(body);
+}
+
+TEST_F(Viewer, AHundredAndOneJumpsReturnThroughTheLastHundred) {
+    LoadForViewer(ChainOfPages(), "chain.qvd");
+    std::vector<ScriptStep> keys(101, KEY_ENTER);
+    keys.insert(keys.end(), 101, KEY_BACKSPACE);
+    keys.push_back(KEY_ESC);
+    RunViewerOn(keys, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 203u);
+    auto pageRow = [](int page) { return "page " + std::to_string(page) + " [next]"; };
+    for (int jumps = 0; jumps <= 101; ++jumps) {
+        EXPECT_EQ(ShotRow(shots[jumps], 1).substr(0, pageRow(jumps).size()), pageRow(jumps))
+            << "after " << jumps << " jumps";
+    }
+    // Backspace k (1 ... 100) returns to page 101 - k; the 101st does nothing.
+    for (int back = 1; back <= 101; ++back) {
+        int page = back <= 100 ? 101 - back : 1;
+        const ScreenShot& shot = back < 101 ? shots[101 + back] : CurrentShot();
+        EXPECT_EQ(ShotRow(shot, 1).substr(0, pageRow(page).size()), pageRow(page))
+            << "after " << back << " Backspaces";
+        EXPECT_EQ(ShotAttribute(shot, 7 + int(std::to_string(page).size()), 1), 0x0D)
+            << "the link selected again after " << back << " Backspaces";
+    }
+    EXPECT_EQ(view.historyDepth, 0);
+}
+
+// ---- Wrap -----------------------------------------------------------------
+
+std::string Words(int line, int count) {
+    std::string text = "L" + std::to_string(line);
+    for (int i = 0; i < count; ++i)
+        text += " word" + std::to_string(i);
+    return text;
+}
+
+// Twenty stored lines of 90 characters (14 words), each wrapped into two
+// pieces at the space before "word12", and a link line to the label TOP.
+std::string WrapDocument() {
+    std::vector<std::string> body = {"<LABEL:TOP>"};
+    for (int i = 0; i < 20; ++i)
+        body.push_back(Words(i, 14));
+    body.push_back("{L:TOP}back to the top{E}");
+    return QvdText(body);
+}
+
+TEST_F(Viewer, WrapKeepsTheTopStoredLineAndResetsTheColumn) {
+    LoadForViewer(WrapDocument(), "wrap.qvd");
+    ASSERT_FALSE(document.wrapOn);
+    RunViewerOn({KEY_CTRL_RIGHT, KEY_RIGHT, "w", "W", KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    // Stored line 4 on top, four columns hidden at the left.
+    EXPECT_EQ(ShotRow(shots[2], 1), Words(4, 14).substr(4, 80));
+    // Wrapped: the top rows are the two pieces of stored line 4.
+    EXPECT_EQ(ShotRow(shots[3], 1), Words(4, 14).substr(0, 76) + "    ");
+    EXPECT_EQ(ShotRow(shots[3], 2).substr(0, 14), "word12 word13 ");
+    EXPECT_EQ(ShotRow(shots[3], 11), StatusBar(9, 18, 41, "wrap.qvd") + std::string(37, ' '));
+    // Unwrapped again: stored line 4 on top, from column 0.
+    EXPECT_EQ(ShotRow(CurrentShot(), 1), Words(4, 14).substr(0, 80));
+    EXPECT_EQ(view.leftColumn, 0);
+    EXPECT_EQ(view.topLine, 4);
+}
+
+TEST_F(Viewer, BackspaceAfterAWrapToggleReturnsToTheStoredLine) {
+    LoadForViewer(WrapDocument(), "wrap.qvd");
+    // End: stored line 11 on top and the link line selected; Enter jumps to
+    // TOP; W wraps; Backspace returns to stored line 11's first piece.
+    RunViewerOn({KEY_END, KEY_ENTER, "w", KEY_BACKSPACE, KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    EXPECT_EQ(ShotRow(shots[1], 1).substr(0, 12), Words(11, 14).substr(0, 12));
+    EXPECT_EQ(ShotRow(shots[2], 1).substr(0, 12), Words(0, 14).substr(0, 12));
+    EXPECT_EQ(ShotRow(shots[3], 2).substr(0, 14), "word12 word13 ");
+    ASSERT_TRUE(document.wrapOn);
+    EXPECT_EQ(ShotRow(CurrentShot(), 1).substr(0, 12), Words(11, 14).substr(0, 12));
+    EXPECT_EQ(ShotRow(CurrentShot(), 2).substr(0, 14), "word12 word13 ");
+    EXPECT_EQ(document.displayLines[view.topLine].line, 11);
+    EXPECT_EQ(document.displayLines[view.topLine].startCol, 0);
+}
+
+// ---- Quitting, help, resize -----------------------------------------------
+
+TEST_F(Viewer, KeysTypedAheadOfEscAreHandledFirst) {
+    LoadForViewer(NumberedLines(120), "long.txt");
+    RunViewerOn({TypedAhead({KEY_ESC, KEY_PAGE_DOWN, KEY_PAGE_DOWN})});
+    EXPECT_EQ(Text(CurrentShot()), LongPageScreen(73, 73, 120));
+}
+
+TEST_F(Viewer, AltXQuits) {
+    LoadForViewer(NumberedLines(3), "short.txt");
+    RunViewerOn({KEY_ALT_X});
+}
+
+TEST_F(Viewer, HelpBoxAndItsRestore) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_F1, KEY_SPACE, KEY_ESC});
+    const std::vector<ScreenShot>& shots = StepShots();
+    const ScreenShot& help = shots[1];
+    // 60 x 17 at column 10, row 16 of 50.
+    EXPECT_EQ(ShotRow(help, 16).substr(0, 13), "closing li╔");
+    EXPECT_NE(ShotRow(help, 17).find("Quilview online help"), std::string::npos);
+    EXPECT_NE(ShotRow(help, 19).find("<ARROW KEYS>    -- Moves the text / link selection  "),
+              std::string::npos);
+    EXPECT_NE(ShotRow(help, 29).find("<ESC>           -- Quit"), std::string::npos);
+    EXPECT_NE(ShotRow(help, 31).find("Press a key to continue.."), std::string::npos);
+    EXPECT_EQ(ShotAttribute(help, 10, 16), 0x1F);
+    EXPECT_EQ(ShotAttribute(help, 70, 17), 0x08);
+    EXPECT_EQ(Text(shots[2]), Text(shots[0]));
+    EXPECT_EQ(Attributes(shots[2]), Attributes(shots[0]));
+    EXPECT_EQ(currentAttribute, document.header.defaultAttr);
+}
+
+TEST_F(Viewer, AResizeRedrawsWithTheTopLineClamped) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({KEY_END, ResizeTerminal(16), KEY_ESC}, 12);
+    // End put topLine at 7 for 10 rows; 14 rows allow at most 3.
+    std::vector<std::string> rows(LINKS_PAGE.begin() + 3, LINKS_PAGE.end());
+    EXPECT_EQ(Text(CurrentShot()), ScreenOf(rows, StatusBar(4, 17, 17, "links.qvd")));
+    EXPECT_EQ(view.topLine, 3);
+}
+
+TEST_F(Viewer, HomeAndIndexKeysJumpToTheHeaderLabels) {
+    LoadForViewer(
+        QvdText({"<LABEL:HOME>", "home page", "<EOP>", "<LABEL:IDX>", "index page"}, "HOME", "IDX"),
+        "hi.qvd");
+    RunViewerOn({"i", "h", "I", KEY_BACKSPACE, KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    EXPECT_EQ(ShotRow(shots[0], 1).substr(0, 9), "home page");
+    EXPECT_EQ(ShotRow(shots[1], 1).substr(0, 10), "index page");
+    EXPECT_EQ(ShotRow(shots[2], 1).substr(0, 9), "home page");
+    EXPECT_EQ(ShotRow(shots[3], 1).substr(0, 10), "index page");
+    EXPECT_EQ(ShotRow(CurrentShot(), 1).substr(0, 9), "home page");
+    EXPECT_EQ(view.historyDepth, 2);
+}
+
+TEST_F(Viewer, AMissingHomeLabelShowsItsBoxBeforeTheFirstPage) {
+    LoadForViewer(QvdText({"<LABEL:ELSEWHERE>", "first page"}, "HOME"), "nohome.qvd");
+    RunViewerOn({"k", KEY_ESC}, 12);
+    EXPECT_NE(ShotText(StepShots()[0]).find("Home label 'HOME' is not defined!"),
+              std::string::npos);
+    EXPECT_EQ(ShotRow(StepShots()[1], 1).substr(0, 10), "first page");
+}
+
+}  // namespace
