@@ -3,8 +3,10 @@
 //
 // Keys that arrive while the program pauses go to a type-ahead buffer of
 // BUFFER_LIMIT keys (the size of the BIOS buffer) and are read first.
-// Polling with nothing waiting lets a few milliseconds pass, so a program
-// that polls in a loop costs almost no processor time.
+// Polling with nothing waiting lets a few milliseconds pass (5, and 25 once
+// the keyboard has been idle for IDLE_POLLS polls), so a program that polls
+// in a loop costs almost no processor time. A key ends the wait at once, so
+// the longer wait adds no delay to typing.
 #include <deque>
 
 #include "game/platform/machine.h"
@@ -13,10 +15,13 @@ namespace {
 
 const size_t BUFFER_LIMIT = 15;
 const int POLL_WAIT_MS = 5;
+const int IDLE_POLL_WAIT_MS = 25;
+const int IDLE_POLLS = 10;
 const char KEY_ENTER = 13;
 const char KEY_BACKSPACE = 8;
 
 std::deque<std::string> typeAhead;
+int emptyPolls = 0;
 
 std::string NextKey(int timeoutMs) {
     if (!typeAhead.empty()) {
@@ -34,6 +39,7 @@ std::string NextKey(int timeoutMs) {
 
 void ResetKeyboard() {
     typeAhead.clear();
+    emptyPolls = 0;
 }
 
 void BufferKey(const std::string& key) {
@@ -41,7 +47,9 @@ void BufferKey(const std::string& key) {
 }
 
 std::string Inkey() {
-    return NextKey(POLL_WAIT_MS);
+    std::string key = NextKey(emptyPolls < IDLE_POLLS ? POLL_WAIT_MS : IDLE_POLL_WAIT_MS);
+    emptyPolls = key.empty() ? emptyPolls + 1 : 0;
+    return key;
 }
 
 std::string WaitKey() {

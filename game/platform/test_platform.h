@@ -1,7 +1,8 @@
 // The test platform: the emulated PC without a presenter, for the game's own
 // tests. Keys come from a script, the clock is frozen, time passes only
 // when the game waits (a refresh 1/70 s, a pause its length, an empty poll
-// 5 ms), and everything the game shows or plays is captured.
+// 5 ms, or 25 ms after ten empty polls in a row), and everything the game
+// shows or plays is captured.
 //
 // Use:
 //   TestPlatformOptions options;

@@ -54,7 +54,8 @@ TEST_F(KeyboardTest, PollWaitAndEnter) {
         WaitForEnter();
     });
     EXPECT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
-    EXPECT_EQ(seen, (std::vector<std::string>{"20", "a", std::string("\0H", 2)}));
+    // 100 ms of polls: ten of 5 ms, then two of 25 ms once idle.
+    EXPECT_EQ(seen, (std::vector<std::string>{"12", "a", std::string("\0H", 2)}));
     EXPECT_EQ(KeysLeft(), 1u);  // WaitForEnter took b, Esc and Enter
 }
 
