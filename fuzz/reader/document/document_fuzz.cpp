@@ -1,0 +1,119 @@
+// Fuzz entry for the document loader: loads the input as a document, checks
+// what was built, wraps it on, off and on again at the screen width and at a
+// narrow width the input chooses, and looks up every label and every page.
+// Any broken rule traps, so the fuzzer (and the corpus replay test) stop.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "reader/document/document.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+void Quiet(const char*) {}
+
+void CheckStoredLines() {
+    const Document& d = document;
+    Require(d.lineCount >= 0 && d.lineCount <= d.lineCapacity);
+    for (int32_t k = 0; k < d.lineCount; k++) {
+        const DocLine& line = d.lines[k];
+        Require(line.text != nullptr && line.attrs != nullptr);
+        Require(line.length == static_cast<int32_t>(strlen(line.text)));
+        Require(line.linkCount >= 0 && (line.linkCount == 0) == (line.links == nullptr));
+        for (int32_t i = 0; i < line.linkCount; i++) {
+            const DocLink& link = line.links[i];
+            Require(0 <= link.startCol && link.startCol <= link.endCol &&
+                    link.endCol < line.length);
+            size_t labelLength = strnlen(link.label, LABEL_FIELD_SIZE);
+            Require(labelLength >= 1 && labelLength <= LINK_LABEL_MAX);
+        }
+        // Every attribute can be read.
+        volatile uint8_t sink = 0;
+        for (int32_t i = 0; i < line.length; i++)
+            sink = sink + line.attrs[i];
+    }
+    Require(d.pageCount >= 1);
+    for (int32_t p = 0; p < d.pageCount; p++) {
+        Require(d.storedPageEnds[p] >= -1 && d.storedPageEnds[p] < d.lineCount);
+        Require(p == 0 || d.storedPageEnds[p] >= d.storedPageEnds[p - 1]);
+    }
+    Require(d.storedPageEnds[d.pageCount - 1] == d.lineCount - 1);
+    for (int32_t i = 0; i < d.labelCount; i++) {
+        size_t nameLength = strnlen(d.storedLabels[i].name, LABEL_FIELD_SIZE);
+        Require(nameLength >= 1 && nameLength <= LABEL_NAME_MAX);
+        Require(d.storedLabels[i].line >= 0 && d.storedLabels[i].line <= d.lineCount);
+    }
+}
+
+void CheckDisplay(int width) {
+    const Document& d = document;
+    Require(d.displayCount <= d.displayCapacity);
+    int32_t previous = -1;
+    for (int32_t i = 0; i < d.displayCount; i++) {
+        const DisplayLine& e = d.displayLines[i];
+        Require(e.line >= 0 && e.line < d.lineCount && e.line >= previous);
+        Require(e.startCol >= 0 && e.length >= 0 &&
+                e.startCol + e.length <= d.lines[e.line].length);
+        if (d.wrapOn) Require(e.length <= width);
+        previous = e.line;
+    }
+    for (int32_t i = 0; i < d.labelCount; i++) {
+        int32_t line = FindLabel(d.labels[i].name);
+        Require(line >= 0 && line <= d.displayCount);
+    }
+    for (int32_t i = 0; i < d.displayCount; i++) {
+        int32_t first = -1;
+        int32_t last = -1;
+        int32_t page = FindPage(i, &first, &last);
+        Require(page >= 0 && page < d.pageCount && first <= i && i <= last);
+    }
+    Require(FindLabel("") == -1);
+}
+
+std::vector<DisplayLine> Snapshot() {
+    return std::vector<DisplayLine>(document.displayLines,
+                                    document.displayLines + document.displayCount);
+}
+
+bool Same(const std::vector<DisplayLine>& a) {
+    if (static_cast<int32_t>(a.size()) != document.displayCount) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        const DisplayLine& b = document.displayLines[i];
+        if (a[i].line != b.line || a[i].startCol != b.startCol || a[i].length != b.length)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetErrorDialog(Quiet);
+    if (LoadDocumentFromMemory(reinterpret_cast<const char*>(data), size, "fuzz.qvd")) {
+        CheckStoredLines();
+        Require(document.wrapOn == 0 && document.displayCount == document.lineCount);
+        CheckDisplay(DEFAULT_SCREEN_WIDTH);
+        int narrow = 1 + static_cast<int>(size % 24);
+        for (int width : {DEFAULT_SCREEN_WIDTH, narrow}) {
+            Require(ApplyWrap(true, width));
+            CheckDisplay(width);
+            std::vector<DisplayLine> once = Snapshot();
+            Require(ApplyWrap(false, width));
+            CheckDisplay(width);
+            Require(ApplyWrap(true, width));
+            Require(Same(once));
+        }
+    } else {
+        // A failed load leaves nothing behind.
+        Require(document.lines == nullptr && document.lineCount == 0 &&
+                document.displayLines == nullptr && document.fileName == nullptr);
+    }
+    FreeDocument();
+    SetErrorDialog(nullptr);
+    return 0;
+}
