@@ -168,10 +168,10 @@ void OnHostQuit() {
     CleanUp();
 }
 
+// Called on the audio thread with the host's audio lock held, the lock the
+// game side takes around every card and DMA port access.
 void PullCard(float* out, int frames, int deviceRate, void*) {
-    LockHostAudio();
     RenderCard(out, frames, deviceRate);
-    UnlockHostAudio();
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
