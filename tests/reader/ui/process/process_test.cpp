@@ -1,0 +1,156 @@
+// quilview run in a real pseudo-terminal (tmux): the built-in manual's first
+// screen, the help box, the farewell on a cleared terminal, a short terminal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+bool HaveTmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// One tmux server of its own, killed when the test ends.
+class Terminal {
+  public:
+    Terminal(int columns, int rows) {
+        static int count = 0;
+        socket_ = "quilview-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        std::string command =
+            std::string("'") + QUILVIEW_PATH + "' --display terminal; echo EXIT=$?; sleep 60";
+        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+             " \"" + command + "\"");
+    }
+    ~Terminal() { Tmux("kill-server"); }
+    std::string Tmux(const std::string& arguments) {
+        return RunCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+    }
+    std::string Text() { return Tmux("capture-pane -p"); }
+    std::string Coloured() { return Tmux("capture-pane -p -e"); }
+    void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        std::string text = Text();
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
+    // Polls the screen until the condition holds, for at most 10 seconds.
+    bool WaitFor(const std::function<bool(const std::string&)>& condition) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition(Text())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool WaitForText(const std::string& text) {
+        return WaitFor(
+            [&](const std::string& screen) { return screen.find(text) != std::string::npos; });
+    }
+
+  private:
+    std::string socket_;
+};
+
+// The colour escape sequences in force where text begins on the coloured
+// capture: everything between the last plain character before it and it.
+std::string SgrBefore(const std::string& coloured, const std::string& text) {
+    size_t at = coloured.find(text);
+    if (at == std::string::npos) return "not found";
+    size_t start = at;
+    while (start > 0 && (coloured[start - 1] == 'm' || coloured[start - 1] == ';' ||
+                         coloured[start - 1] == '[' || coloured[start - 1] == '\x1B' ||
+                         std::isdigit(static_cast<unsigned char>(coloured[start - 1])))) {
+        --start;
+    }
+    return coloured.substr(start, at - start);
+}
+
+TEST(Process, ManualOn80x50WithHelpAndFarewell) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Terminal terminal(80, 50);
+    ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
+    std::vector<std::string> lines = terminal.Lines();
+    ASSERT_EQ(lines.size(), 50u) << terminal.Text();
+    EXPECT_EQ(lines[0].rfind(" Quilview v1.0 (C) 2026 Zizio & Bril <<FREEWARE>>   [F1 - HELP]", 0),
+              0u);
+    EXPECT_NE(lines[49].find("File: 'QUILVIEW.QVD'"), std::string::npos) << lines[49];
+    EXPECT_EQ(lines[49].rfind(" Lines: 1-", 0), 0u) << lines[49];
+
+    // The link cursor is on the first link: its colour differs from the
+    // second link's, which has the plain link colour.
+    std::string coloured = terminal.Coloured();
+    std::vector<std::string> links;
+    for (size_t at = 0; (at = terminal.Text().find('[', at)) != std::string::npos; ++at) {
+        std::string text = terminal.Text();
+        size_t end = text.find(']', at);
+        if (end == std::string::npos || at < text.find('\n')) continue;  // skip the title
+        links.push_back(text.substr(at, end - at + 1));
+        if (links.size() == 2) break;
+    }
+    ASSERT_EQ(links.size(), 2u) << terminal.Text();
+    EXPECT_NE(SgrBefore(coloured, links[0]), SgrBefore(coloured, links[1])) << coloured;
+    EXPECT_NE(SgrBefore(coloured, links[0]), "");
+
+    terminal.Keys("F1");
+    ASSERT_TRUE(terminal.WaitForText("Quilview online help")) << terminal.Text();
+    EXPECT_NE(terminal.Text().find("<ESC>           -- Quit"), std::string::npos);
+    terminal.Keys("Space");
+    ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
+        return screen.find("Quilview online help") == std::string::npos;
+    })) << terminal.Text();
+    EXPECT_EQ(terminal.Coloured(), coloured);  // the help box restored what it covered
+
+    terminal.Keys("Escape");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=")) << terminal.Text();
+    lines = terminal.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Thanks for using Quilview!");
+    EXPECT_EQ(lines[1], "(to read manuals, start Quilview without any command line parameters)");
+    EXPECT_EQ(lines[2], "EXIT=0");
+}
+
+TEST(Process, A24RowTerminalGetsA24RowLayout) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Terminal terminal(80, 24);
+    ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
+    std::vector<std::string> lines = terminal.Lines();
+    ASSERT_EQ(lines.size(), 24u) << terminal.Text();
+    EXPECT_EQ(lines[0].rfind(" Quilview v1.0", 0), 0u);
+    // 22 text rows: the status bar counts them.
+    EXPECT_EQ(lines[23].rfind(" Lines: 1-", 0), 0u) << lines[23];
+    EXPECT_NE(lines[23].find("QUILVIEW.QVD"), std::string::npos);
+    terminal.Keys("F1");
+    ASSERT_TRUE(terminal.WaitForText("Quilview online help")) << terminal.Text();
+    lines = terminal.Lines();
+    // The 17-row box centred on 24 rows: top at row 3.
+    EXPECT_NE(lines[4].find("Quilview online help"), std::string::npos) << terminal.Text();
+    EXPECT_NE(lines[18].find("Press a key to continue.."), std::string::npos);
+    terminal.Keys("Space");
+    terminal.Keys("Escape");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+}
+
+}  // namespace
