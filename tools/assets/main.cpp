@@ -1,13 +1,15 @@
 // tavx_assets: makes the game's data files.
 //
-//   tavx_assets --out DIR [--help-source tavx.qvd] [--icon FILE.png]
+//   tavx_assets --out DIR [--help-source tavx.qvd] [--icons DIR]
 //               [--contact-sheet FILE.png] [--pictures DIR]
 //
 // writes DIR/PICDATA.BIN and DIR/WAVDATA.BIN and, given the help source in
-// UTF-8, DIR/tavx.qvd in code page 437. --contact-sheet shows all pictures
+// UTF-8, DIR/tavx.qvd in code page 437. --icons writes the icon in the
+// layout of an icon theme, DIR/NxN/apps/tavarix.png. --contact-sheet shows all pictures
 // in one PNG; --pictures writes each one, doubled in size, as DIR/NAME.png.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +18,8 @@
 #include "tools/assets/assets.h"
 
 namespace {
+
+const int kIconSizes[] = {48, 64, 128};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tavx_assets: %s\n", message.c_str());
@@ -36,12 +40,12 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string* e
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, helpSource, icon, sheet, pictures;
+    std::string out, helpSource, icons, sheet, pictures;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::puts(
-                "usage: tavx_assets --out DIR [--help-source FILE] [--icon FILE.png] "
+                "usage: tavx_assets --out DIR [--help-source FILE] [--icons DIR] "
                 "[--contact-sheet FILE.png] [--pictures DIR]");
             return 0;
         }
@@ -50,8 +54,8 @@ int main(int argc, char** argv) {
             out = argv[++i];
         else if (arg == "--help-source")
             helpSource = argv[++i];
-        else if (arg == "--icon")
-            icon = argv[++i];
+        else if (arg == "--icons")
+            icons = argv[++i];
         else if (arg == "--contact-sheet")
             sheet = argv[++i];
         else if (arg == "--pictures")
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
         else
             return Fail("unknown option " + arg);
     }
-    if (out.empty() && icon.empty() && sheet.empty() && pictures.empty())
+    if (out.empty() && icons.empty() && sheet.empty() && pictures.empty())
         return Fail("nothing to do; see --help");
     std::string error;
     if (!out.empty()) {
@@ -75,7 +79,14 @@ int main(int argc, char** argv) {
             if (!WriteFile(out + "/tavx.qvd", cp437, &error)) return Fail(error);
         }
     }
-    if (!icon.empty() && !WritePng(icon, IconImage(128), &error)) return Fail(error);
+    if (!icons.empty())
+        for (int size : kIconSizes) {
+            std::string folder =
+                icons + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+            std::error_code e;
+            std::filesystem::create_directories(folder, e);
+            if (!WritePng(folder + "/tavarix.png", IconImage(size), &error)) return Fail(error);
+        }
     if (!sheet.empty() && !WritePng(sheet, ContactSheet(), &error)) return Fail(error);
     if (!pictures.empty())
         for (int i = 0; i < kPictureCount; i++) {

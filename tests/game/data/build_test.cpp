@@ -46,11 +46,16 @@ std::string Quoted(const fs::path& p) {
 
 std::string MakeData(const fs::path& out, const fs::path& help) {
     return std::string(Quoted(TAVX_ASSETS)) + " --out " + Quoted(out) + " --help-source " +
-           Quoted(help) + " --icon " + Quoted(out / "icon.png") + " --contact-sheet " +
+           Quoted(help) + " --icons " + Quoted(out / "icons") + " --contact-sheet " +
            Quoted(out / "sheet.png");
 }
 
-const char* const kOutputs[] = {"PICDATA.BIN", "WAVDATA.BIN", "tavx.qvd", "icon.png", "sheet.png"};
+const char* const kOutputs[] = {"PICDATA.BIN",
+                                "WAVDATA.BIN",
+                                "tavx.qvd",
+                                "icons/128x128/apps/tavarix.png",
+                                "icons/48x48/apps/tavarix.png",
+                                "sheet.png"};
 
 }  // namespace
 
@@ -113,6 +118,8 @@ TEST(Install, PutsProgramsDataDesktopEntryAndIconInPlace) {
     for (const char* file :
          {"bin/tavarix", "bin/quilview", "share/tavarix/PICDATA.BIN", "share/tavarix/WAVDATA.BIN",
           "share/tavarix/tavx.qvd", "share/applications/tavarix.desktop",
+          "share/icons/hicolor/48x48/apps/tavarix.png",
+          "share/icons/hicolor/64x64/apps/tavarix.png",
           "share/icons/hicolor/128x128/apps/tavarix.png"})
         EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
     EXPECT_EQ(ReadBytes(p / "share/tavarix/PICDATA.BIN"),
