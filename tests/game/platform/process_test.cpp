@@ -144,4 +144,28 @@ TEST(PlatformProcess, RunsAProgramInItsFolderAndSaysWhenItCannot) {
     EXPECT_NE(run.out.find("/\nran 1 missing 0"), std::string::npos) << run.out;
 }
 
+TEST(PlatformProcess, WaveCaptureIsCompleteWhenTheProgramEnds) {
+    std::string path =
+        std::filesystem::temp_directory_path() / ("probe-" + std::to_string(getpid()) + ".wav");
+    Outcome o = Probe({"sound", "--display", "window", "--audio", "wav:" + path}, {});
+    if (o.status != 0 && o.err.find("display") != std::string::npos)
+        GTEST_SKIP() << "no window presenter here: " << o.err;
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::string wav = Slurp(path);
+    std::filesystem::remove(path);
+    ASSERT_GE(wav.size(), 44u);
+    auto little = [&](size_t at) {
+        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+               uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(little(24), 11111u);
+    uint32_t data = little(40);
+    EXPECT_EQ(wav.size(), 44u + data);
+    // Half a second of the block, give or take the start-up and the end.
+    EXPECT_GT(data, 5000u);
+    EXPECT_LT(data, 20000u);
+    for (uint32_t i = 0; i < data; i++)
+        ASSERT_EQ(uint8_t(wav[44 + i]), i % 200 + 20) << "byte " << i;
+}
+
 }  // namespace
