@@ -113,7 +113,9 @@ bool Refill(LineSource& s) {
     return false;
 }
 
-void Rewind(LineSource& s) {
+// Back to the first line; false when the source cannot be read again (a
+// pipe).
+bool Rewind(LineSource& s) {
     s.ended = false;
     s.failed = false;
     s.tableIndex = 0;
@@ -122,9 +124,11 @@ void Rewind(LineSource& s) {
     s.size = s.memorySize;
     s.pos = 0;
     if (s.file != nullptr) {
-        rewind(s.file);
         s.size = 0;
+        if (fseek(s.file, 0, SEEK_SET) != 0) return false;
+        clearerr(s.file);
     }
+    return true;
 }
 
 // Index of the first byte below 0x20 in p[0, n), or n: the scan that finds
@@ -819,6 +823,7 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
         }
     }
     if (s.failed) return Fail(p, "Unable to open file '%s'..", d.fileName);
+    if (number < sourceLines) return Fail(p, "File '%s' changed while it was read..", d.fileName);
     if (d.isHypertext) {
         // Header lines the source does not have count as empty lines.
         for (int missing = number + 1; missing <= HEADER_LINES; missing++) {
@@ -846,7 +851,6 @@ bool LoadFrom(LineSource& s, const char* name) {
         ReportError("%s", OUT_OF_MEMORY);
     } else {
         SourceCounts counts;
-        Rewind(s);
         CountSource(s, p.text, &counts);
         if (s.failed) {
             ReportError("Unable to open file '%s'..", name);
@@ -881,8 +885,9 @@ bool LoadFrom(LineSource& s, const char* name) {
             if (d.lines == nullptr || d.textStore == nullptr || d.attrStore == nullptr ||
                 d.storedPageEnds == nullptr || d.pageEnds == nullptr || !labelsOk) {
                 ReportError("%s", OUT_OF_MEMORY);
+            } else if (!Rewind(s)) {
+                ReportError("Unable to open file '%s'..", name);
             } else {
-                Rewind(s);
                 ok = ReadLines(s, p, counts.lines);
             }
         }
@@ -956,5 +961,7 @@ bool LoadDocumentFromMemory(const char* data, size_t size, const char* name) {
     LineSource s = {};
     s.memory = reinterpret_cast<const unsigned char*>(data);
     s.memorySize = size;
+    s.data = s.memory;
+    s.size = size;
     return LoadFrom(s, name);
 }

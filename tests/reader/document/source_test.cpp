@@ -1,5 +1,7 @@
 // Reading sources: line ends, carriage returns, the end mark, pieces of
 // long lines, tabs, plain text, and files against memory.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -136,6 +138,20 @@ TEST_F(SourceTest, CrlfDocumentEqualsItsLfTwin) {
     }
     ASSERT_TRUE(Load(stripped));
     EXPECT_EQ(Texts(), crlf);
+}
+
+TEST_F(SourceTest, PipeThatCannotBeReadTwiceFails) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const char text[] = "one\ntwo\n";
+    ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    close(fds[1]);
+    std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    EXPECT_FALSE(LoadPath(path.c_str()));
+    close(fds[0]);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "Unable to open file '" + path + "'..");
+    EXPECT_EQ(document.lines, nullptr);
 }
 
 TEST_F(SourceTest, ErrorsGoToStandardErrorWithoutHook) {
