@@ -20,7 +20,8 @@
 // It ends by unwinding the game's stack with an exception that only
 // RunScenario catches, so the game's destructors run and the sanitizers see
 // no leaks; the game's own code never throws or catches. Every operation
-// that waits is bounded, so a scenario cannot hang.
+// that waits is bounded, so a scenario cannot hang. Outside RunScenario such
+// an end aborts the test program with a message saying why.
 #pragma once
 
 #include <cstdint>
