@@ -117,41 +117,51 @@ void RenderFrame(const FrameCopy& frame, bool blinkOn, bool cursorOn, std::vecto
         out->assign(BLANK_WIDTH * BLANK_HEIGHT, OPAQUE);
         return;
     }
+    *width = frame.columns * TextCellWidth(frame.columns);
+    *height = frame.rows * frame.fontHeight;
+    out->resize(static_cast<size_t>(*width) * *height);
+    for (int row = 0; row < frame.rows; ++row) {
+        for (int column = 0; column < frame.columns; ++column) {
+            RenderTextCell(frame, column, row, blinkOn, cursorOn, out->data(), *width);
+        }
+    }
+}
+
+bool CellBlinks(const FrameCopy& frame, int column, int row) {
+    return (frame.cells[(row * frame.columns + column) * 2 + 1] & ATTRIBUTE_BLINK) ||
+           (frame.cursorVisible && row == frame.cursorRow && column == frame.cursorColumn);
+}
+
+void RenderTextCell(const FrameCopy& frame, int column, int row, bool blinkOn, bool cursorOn,
+                    uint32_t* pixels, int width) {
+    const uint32_t OPAQUE = 0xFF000000u;
     int cellWidth = TextCellWidth(frame.columns);
     int cellHeight = frame.fontHeight;
     const uint8_t* font = HostFontGlyphs(cellHeight);
-    *width = frame.columns * cellWidth;
-    *height = frame.rows * cellHeight;
-    out->assign(static_cast<size_t>(*width) * *height, OPAQUE);
-    for (int row = 0; row < frame.rows; ++row) {
-        for (int column = 0; column < frame.columns; ++column) {
-            const uint8_t* cell = &frame.cells[(row * frame.columns + column) * 2];
-            uint8_t ch = cell[0];
-            uint8_t attribute = cell[1];
-            uint32_t fg = OPAQUE | TextColourRgb(attribute & 15);
-            uint32_t bg = OPAQUE | TextColourRgb((attribute >> 4) & 7);
-            bool hidden = (attribute & ATTRIBUTE_BLINK) && !blinkOn;
-            bool cursorHere = cursorOn && frame.cursorVisible && row == frame.cursorRow &&
-                              column == frame.cursorColumn;
-            const uint8_t* glyph = font + ch * cellHeight;
-            bool repeatEighth = ch >= LINE_DRAWING_FIRST && ch <= LINE_DRAWING_LAST;
-            for (int y = 0; y < cellHeight; ++y) {
-                uint32_t* line = out->data() + static_cast<size_t>(row * cellHeight + y) * *width +
-                                 column * cellWidth;
-                uint8_t bits = hidden ? 0 : glyph[y];
-                // The cursor: the two scan lines above the bottom one.
-                if (cursorHere && (y == cellHeight - 3 || y == cellHeight - 2)) {
-                    bits = 0xFF;
-                }
-                for (int x = 0; x < 8; ++x) {
-                    line[x] = (bits & (0x80 >> x)) ? fg : bg;
-                }
-                if (cellWidth == 9) {
-                    bool on = (repeatEighth && (bits & 1)) ||
-                              (cursorHere && (y == cellHeight - 3 || y == cellHeight - 2));
-                    line[8] = on ? fg : bg;
-                }
-            }
+    const uint8_t* cell = &frame.cells[(row * frame.columns + column) * 2];
+    uint8_t ch = cell[0];
+    uint8_t attribute = cell[1];
+    uint32_t fg = OPAQUE | TextColourRgb(attribute & 15);
+    uint32_t bg = OPAQUE | TextColourRgb((attribute >> 4) & 7);
+    bool hidden = (attribute & ATTRIBUTE_BLINK) && !blinkOn;
+    bool cursorHere =
+        cursorOn && frame.cursorVisible && row == frame.cursorRow && column == frame.cursorColumn;
+    const uint8_t* glyph = font + ch * cellHeight;
+    bool repeatEighth = ch >= LINE_DRAWING_FIRST && ch <= LINE_DRAWING_LAST;
+    for (int y = 0; y < cellHeight; ++y) {
+        uint32_t* line =
+            pixels + static_cast<size_t>(row * cellHeight + y) * width + column * cellWidth;
+        uint8_t bits = hidden ? 0 : glyph[y];
+        // The cursor: the two scan lines above the bottom one, all 9 dots.
+        bool cursorLine = cursorHere && (y == cellHeight - 3 || y == cellHeight - 2);
+        if (cursorLine) {
+            bits = 0xFF;
+        }
+        for (int x = 0; x < 8; ++x) {
+            line[x] = (bits & (0x80 >> x)) ? fg : bg;
+        }
+        if (cellWidth == 9) {
+            line[8] = (repeatEighth && (bits & 1)) || cursorLine ? fg : bg;
         }
     }
 }

@@ -60,5 +60,12 @@ const int CURSOR_HALF_PERIOD_MS = 133;
 void RenderFrame(const FrameCopy& frame, bool blinkOn, bool cursorOn, std::vector<uint32_t>* out,
                  int* width, int* height);
 
+// One text cell of a text frame into pixels of the given row width, as
+// RenderFrame draws it; for redrawing only the cells that blink.
+void RenderTextCell(const FrameCopy& frame, int column, int row, bool blinkOn, bool cursorOn,
+                    uint32_t* pixels, int width);
+// True when a cell of a text frame looks different by blink phase.
+bool CellBlinks(const FrameCopy& frame, int column, int row);
+
 // Writes 0xFFRRGGBB pixels as an 8-bit RGB PNG.
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height, std::string* error);

@@ -109,13 +109,17 @@ void UploadFrame(int64_t now) {
     frameDirty = false;
 }
 
-void Draw() {
+// Shows the frame texture. changed, in frame pixels, is the part that
+// changed since the last present; the software renderer, whose window
+// surface keeps what was drawn, then copies only that part.
+void Draw(const SDL_Rect* changed = nullptr) {
     if (renderer == nullptr) {
         return;
     }
     int64_t now = HostNowMs();
     if (frameDirty || frameTexture == nullptr) {
         UploadFrame(now);
+        changed = nullptr;
     }
     if (frameTexture == nullptr) {
         return;
@@ -123,17 +127,14 @@ void Draw() {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     SDL_Rect box = AspectBox(outputWidth, outputHeight);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(renderer, &info);
     int factor = std::clamp(
         std::max((box.w + frameWidth - 1) / frameWidth, (box.h + frameHeight - 1) / frameHeight), 1,
         MAX_UPSCALE);
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(renderer, &info);
-    while (factor > 1 &&
+    while (factor > 1 && info.max_texture_width > 0 &&
            (frameWidth * factor > info.max_texture_width ||
-            frameHeight * factor > info.max_texture_height) &&
-           info.max_texture_width > 0) {
+            frameHeight * factor > info.max_texture_height)) {
         --factor;
     }
     SDL_Texture* source = frameTexture;
@@ -150,18 +151,44 @@ void Draw() {
             if (scaledTexture != nullptr) {
                 SDL_SetTextureScaleMode(scaledTexture, SDL_ScaleModeLinear);
             }
+            changed = nullptr;
         }
         if (scaledTexture != nullptr && SDL_SetRenderTarget(renderer, scaledTexture) == 0) {
-            SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
+            SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+            if (changed != nullptr) {
+                SDL_Rect to = {changed->x * factor, changed->y * factor, changed->w * factor,
+                               changed->h * factor};
+                SDL_RenderCopy(renderer, frameTexture, changed, &to);
+            } else {
+                SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
+            }
             SDL_SetRenderTarget(renderer, nullptr);
             source = scaledTexture;
         }
     }
     if (source == frameTexture) {
-        SDL_SetTextureScaleMode(frameTexture,
-                                factor > 1 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeLinear);
     }
-    SDL_RenderCopy(renderer, source, nullptr, &box);
+    // The software renderer (no GPU, or the offscreen driver) draws into the
+    // window's own surface, which keeps what was drawn: there only the part
+    // that changed is scaled again, so a blinking cursor costs little CPU.
+    bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software && changed != nullptr) {
+        SDL_Rect clip;
+        clip.x = box.x + changed->x * box.w / frameWidth - 1;
+        clip.y = box.y + changed->y * box.h / frameHeight - 1;
+        clip.w =
+            box.x + ((changed->x + changed->w) * box.w + frameWidth - 1) / frameWidth + 1 - clip.x;
+        clip.h = box.y + ((changed->y + changed->h) * box.h + frameHeight - 1) / frameHeight + 1 -
+                 clip.y;
+        SDL_RenderSetClipRect(renderer, &clip);
+        SDL_RenderCopy(renderer, source, nullptr, &box);
+        SDL_RenderSetClipRect(renderer, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, source, nullptr, &box);
+    }
     SDL_RenderPresent(renderer);
 }
 
@@ -260,18 +287,38 @@ void PumpEvents() {
     }
 }
 
-// Redraws when the blink phase that shows changed.
+// Redraws the blinking cells when the blink phase that shows changed.
 void KeepBlinking() {
     const FrameCopy& frame = ShownFrame();
-    if (!FrameBlinks(frame)) {
+    if (!FrameBlinks(frame) || frameTexture == nullptr || frameDirty) {
         return;
     }
     int64_t now = HostNowMs();
-    if (BlinkOn(now) != renderedBlinkOn ||
-        (frame.cursorVisible && CursorOn(now) != renderedCursorOn)) {
-        frameDirty = true;
-        Draw();
+    bool blinkOn = BlinkOn(now);
+    bool cursorOn = CursorOn(now);
+    if (blinkOn == renderedBlinkOn && (!frame.cursorVisible || cursorOn == renderedCursorOn)) {
+        return;
     }
+    renderedBlinkOn = blinkOn;
+    renderedCursorOn = cursorOn;
+    int cellWidth = TextCellWidth(frame.columns);
+    int left = frame.columns, top = frame.rows, right = -1, bottom = -1;
+    for (int row = 0; row < frame.rows; ++row) {
+        for (int column = 0; column < frame.columns; ++column) {
+            if (CellBlinks(frame, column, row)) {
+                RenderTextCell(frame, column, row, blinkOn, cursorOn, pixels.data(), frameWidth);
+                left = std::min(left, column);
+                right = std::max(right, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    SDL_Rect changed = {left * cellWidth, top * frame.fontHeight, (right - left + 1) * cellWidth,
+                        (bottom - top + 1) * frame.fontHeight};
+    SDL_UpdateTexture(frameTexture, &changed, pixels.data() + changed.y * frameWidth + changed.x,
+                      frameWidth * static_cast<int>(sizeof(uint32_t)));
+    Draw(&changed);
 }
 
 int MsToNextBlink(int64_t now) {
@@ -310,6 +357,16 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    waitsForEvents = driver != nullptr &&
+                     (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    // Without a display server (offscreen, dummy) "accelerated" means a
+    // software OpenGL with a pool of threads; SDL's own software renderer
+    // costs a fraction of that.
+    if (!waitsForEvents) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     renderer = SDL_CreateRenderer(
         window, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -324,9 +381,6 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    waitsForEvents = driver != nullptr &&
-                     (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
     InstallHostSignals();
     SDL_StartTextInput();
     blinkEpochMs = HostNowMs();

@@ -1,0 +1,425 @@
+// Process tests: host_demo run in a tmux pane (the terminal presenter) and
+// with SDL's offscreen video driver (the window presenter).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/cp437.h"
+#include "tests/host/demo_screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const DEMO = HOST_DEMO_PATH;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits up to `seconds` for a condition, checking every 50 ms.
+template <typename Condition>
+bool WaitFor(double seconds, Condition condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "host-test-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// A tmux server of its own with one pane of the given size, running a
+// shell script that waits for the file "go" in the folder first, so the
+// pane's output can be piped before anything is written.
+struct Tmux {
+    TempDir dir;
+    std::string socket;
+    Tmux(int columns, int rows, const std::string& script) {
+        socket = "host-test-" + std::to_string(getpid()) + "-" + dir.path.filename().string();
+        std::ofstream(dir.path / "tmux.conf") << "set -g status off\nset -g default-terminal "
+                                                 "tmux-256color\n";
+        std::ofstream(dir.path / "run.sh") << "cd '" << dir.path.string() << "'\n"
+                                           << "while [ ! -e go ]; do sleep 0.02; done\n"
+                                           << script << "\nsleep 60\n";
+        Run("-f '" + (dir.path / "tmux.conf").string() + "' new-session -d -x " +
+            std::to_string(columns) + " -y " + std::to_string(rows) +
+            " -s s \"env LANG=C.UTF-8 sh '" + (dir.path / "run.sh").string() + "'\"");
+        Run("pipe-pane -o -t s \"cat > '" + (dir.path / "raw").string() + "'\"");
+        std::ofstream(dir.path / "go") << "";
+    }
+    ~Tmux() { Run("kill-server"); }
+    int Run(const std::string& args) const {
+        return std::system(("tmux -u -L '" + socket + "' " + args + " >/dev/null 2>&1").c_str());
+    }
+    std::string Capture() const {
+        return Output("tmux -u -L '" + socket + "' capture-pane -p -t s");
+    }
+    std::string File(const char* name) const { return ReadFile(dir.path / name); }
+    bool Has(const char* name) const { return fs::exists(dir.path / name); }
+    bool LogHas(const std::string& text) const {
+        return File("log").find(text) != std::string::npos;
+    }
+};
+
+bool HaveTmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+std::string Demo(const std::string& args) {
+    return std::string("'") + DEMO + "' " + args;
+}
+
+std::string ExpectedScreen(int rows) {
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        text += Cp437ToUtf8(DemoTextRow(row, rows)) + "\n";
+    }
+    return text;
+}
+
+// What remains of terminal output once the escape sequences are taken out:
+// CSI (ESC [ ... final), OSC (ESC ] ... BEL or ESC \), and two-byte ESC x.
+std::string WithoutEscapes(const std::string& raw) {
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\x1b' || i + 1 >= raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        char kind = raw[i + 1];
+        if (kind == '[') {
+            size_t j = i + 2;
+            while (j < raw.size() && !(raw[j] >= 0x40 && raw[j] <= 0x7E)) {
+                ++j;
+            }
+            i = j;
+        } else if (kind == ']') {
+            size_t j = i + 2;
+            while (j < raw.size() && raw[j] != '\x07' && !(raw[j] == '\x1b' && j + 1 < raw.size()))
+                ++j;
+            i = raw[j] == '\x07' ? j : j + 1;
+        } else if (kind == '(' || kind == ')') {
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+    return out;
+}
+
+std::string ControlBytes(const std::string& text) {
+    std::string found;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            found += std::to_string(c) + " ";
+        }
+    }
+    return found;
+}
+
+TEST(TerminalProcess, ShowsGlyphsWritesNoControlBytesAndRestoresModes) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(80, 25,
+              "stty -g > before\n" + Demo("--display terminal --keys 1 --log log") +
+                  "\necho $? > status\nstty -g > after");
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown terminal 80 25"); }))
+        << tmux.File("log");
+    std::string expected = ExpectedScreen(25);
+    ASSERT_TRUE(WaitFor(5, [&] { return tmux.Capture() == expected; }))
+        << "screen:\n"
+        << tmux.Capture() << "expected:\n"
+        << expected;
+    tmux.Run("send-keys -t s x");
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.Has("after"); }));
+    EXPECT_EQ(tmux.File("status"), "0\n");
+    EXPECT_EQ(tmux.File("after"), tmux.File("before"));
+    EXPECT_TRUE(tmux.LogHas("key 120\n"));
+    std::string raw = tmux.File("raw");
+    EXPECT_NE(raw.find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"), std::string::npos);
+    EXPECT_EQ(ControlBytes(WithoutEscapes(raw)), "");
+}
+
+TEST(TerminalProcess, SigtermRestoresTheTerminal) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(80, 25,
+              "stty -g > before\n" + Demo("--display terminal --keys 1 --log log --pid pid") +
+                  "\necho $? > status\nstty -g > after");
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+    pid_t pid = std::atoi(tmux.File("pid").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.Has("after"); }));
+    EXPECT_EQ(tmux.File("status"), "143\n");
+    EXPECT_EQ(tmux.File("after"), tmux.File("before"));
+    EXPECT_TRUE(tmux.LogHas("quit\n"));
+    // Back on the ordinary screen, which the demo never wrote to.
+    EXPECT_EQ(tmux.Capture().find("Host demo"), std::string::npos);
+}
+
+TEST(TerminalProcess, KeysAsTmuxSendsThem) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    struct Case {
+        const char* tmuxKey;
+        const char* dosKey;
+    };
+    const Case cases[] = {
+        {"Home", "0,71"},    {"End", "0,79"},      {"F1", "0,59"},    {"F12", "0,134"},
+        {"C-Left", "0,115"}, {"C-Right", "0,116"}, {"M-x", "0,45"},   {"Up", "0,72"},
+        {"Down", "0,80"},    {"Left", "0,75"},     {"Right", "0,77"}, {"PPage", "0,73"},
+        {"NPage", "0,81"},   {"IC", "0,82"},       {"DC", "0,83"},    {"BSpace", "8"},
+        {"Enter", "13"},     {"Tab", "9"},         {"ä", "132"},      {"ö", "148"},
+        {"Escape", "27"},
+    };
+    int count = static_cast<int>(std::size(cases));
+    Tmux tmux(80, 25, Demo("--display terminal --keys " + std::to_string(count) + " --log log"));
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+    std::string expected = "shown terminal 80 25\n";
+    for (const Case& c : cases) {
+        // One at a time, so that a lone Escape is a key of its own.
+        tmux.Run(std::string("send-keys -t s ") + c.tmuxKey);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        expected += std::string("key ") + c.dosKey + "\n";
+    }
+    expected += "done\n";
+    EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
+    EXPECT_EQ(tmux.File("log"), expected);
+}
+
+TEST(TerminalProcess, NarrowTerminalGetsAMessageAndResizeRedraws) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(60, 25, Demo("--display terminal --keys 1 --log log"));
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+    EXPECT_TRUE(WaitFor(5, [&] {
+        return tmux.Capture().find("This terminal is 60 columns wide; the screen needs 80.") !=
+               std::string::npos;
+    })) << tmux.Capture();
+    tmux.Run("resize-window -t s -x 80 -y 25");
+    std::string expected = ExpectedScreen(25);
+    EXPECT_TRUE(WaitFor(5, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    tmux.Run("send-keys -t s q");
+    EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
+}
+
+// Reads an 8-bit RGB PNG.
+bool ReadPng(const fs::path& path, int* width, int* height, std::vector<uint8_t>* rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    rgb->resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return ok;
+}
+
+int RunWindowDemo(const fs::path& dir, const std::string& args) {
+    std::string command = "cd '" + dir.string() +
+                          "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + "timeout 20 " +
+                          Demo(args) + " >out 2>&1";
+    return std::system(command.c_str());
+}
+
+TEST(WindowProcess, ScreenshotOfAPictureHoldsExactlyItsColours) {
+    TempDir dir;
+    ASSERT_EQ(RunWindowDemo(dir.path, "--display window --screen picture --prtscr --log log"), 0)
+        << ReadFile(dir.path / "out");
+    ASSERT_NE(ReadFile(dir.path / "log").find("shown window"), std::string::npos);
+    fs::path shot;
+    for (const auto& entry : fs::directory_iterator(dir.path)) {
+        if (entry.path().filename().string().rfind("screenshot-", 0) == 0) {
+            shot = entry.path();
+        }
+    }
+    ASSERT_FALSE(shot.empty()) << ReadFile(dir.path / "out");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(shot, &width, &height, &rgb));
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            uint8_t entry[3];
+            DemoPaletteEntry(DemoPixel(x, y), entry);
+            for (int c = 0; c < 3; ++c) {
+                int want = (entry[c] << 2) | (entry[c] >> 4);
+                if (rgb[(y * 320 + x) * 3 + c] != want && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " component " << c << ": "
+                                  << int(rgb[(y * 320 + x) * 3 + c]) << " instead of " << want;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(WindowProcess, TextScreenshotHasNineDotCellsInTextColours) {
+    TempDir dir;
+    ASSERT_EQ(RunWindowDemo(dir.path, "--display window --screen text --save text.png"), 0)
+        << ReadFile(dir.path / "out");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(dir.path / "text.png", &width, &height, &rgb));
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 400);
+    // Every pixel is one of the screen's colours: white, yellow, blue, red.
+    const uint32_t allowed[] = {0xFFFFFF, 0xFFFF55, 0x0000AA, 0xAA0000};
+    int other = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        uint32_t p = rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
+        other += std::find(std::begin(allowed), std::end(allowed), p) == std::end(allowed);
+    }
+    EXPECT_EQ(other, 0);
+    // The double line of the top row runs through the ninth column of its
+    // cells (0xCD is a line-drawing character).
+    auto at = [&](int x, int y) {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    };
+    int lineRows = 0;
+    for (int y = 0; y < 16; ++y) {
+        lineRows += at(9 * 5 + 7, y) == 0xFFFFFF && at(9 * 5 + 8, y) == 0xFFFFFF;
+    }
+    EXPECT_EQ(lineRows, 2);
+}
+
+TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
+    TempDir dir;
+    std::string command = "cd '" + dir.path.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
+                          "timeout 20 " + Demo("--display auto") + " </dev/null >out 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(dir.path / "out").find("no display"), std::string::npos)
+        << ReadFile(dir.path / "out");
+}
+
+// CPU seconds (user + system) a process has used, from /proc/PID/stat.
+double CpuSeconds(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14, 15.
+    for (int i = 3; i <= 15 && (fields >> field); ++i) {
+        if (i == 14) {
+            utime = std::atol(field.c_str());
+        } else if (i == 15) {
+            stime = std::atol(field.c_str());
+        }
+    }
+    return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
+const double IDLE_SECONDS = 10;
+const double IDLE_CPU_LIMIT = 0.01;
+
+double IdleShare(pid_t pid) {
+    double before = CpuSeconds(pid);
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(IDLE_SECONDS));
+    double after = CpuSeconds(pid);
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(before, 0);
+    return (after - before) / elapsed;
+}
+
+TEST(IdleProcess, TerminalWaitingForAKeyCostsUnderOnePercent) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(80, 25, Demo("--display terminal --wait-ms 30000 --log log --pid pid"));
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+    pid_t pid = std::atoi(tmux.File("pid").c_str());
+    double share = IdleShare(pid);
+    std::printf("terminal presenter idle CPU: %.3f%% of one CPU over %.0f s\n", share * 100,
+                IDLE_SECONDS);
+    RecordProperty("idle_cpu_percent", std::to_string(share * 100));
+    EXPECT_LT(share, IDLE_CPU_LIMIT);
+}
+
+TEST(IdleProcess, WindowWaitingForAKeyCostsUnderOnePercent) {
+    TempDir dir;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string log = (dir.path / "log").string();
+        execl(DEMO, DEMO, "--display", "window", "--screen", "text", "--wait-ms", "30000", "--log",
+              log.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_TRUE(
+        WaitFor(10, [&] { return ReadFile(dir.path / "log").find("shown") != std::string::npos; }));
+    double share = IdleShare(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::printf(
+        "window presenter idle CPU (text with blinking cursor): %.3f%% of one CPU over "
+        "%.0f s\n",
+        share * 100, IDLE_SECONDS);
+    RecordProperty("idle_cpu_percent", std::to_string(share * 100));
+    EXPECT_LT(share, IDLE_CPU_LIMIT);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// Fonts, frame rendering and the terminal's cell layout.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "host/cp437.h"
+#include "host/font.h"
+#include "host/render.h"
+#include "host/terminal_cells.h"
+
+namespace {
+
+// A PSF2 font of `count` 8x`height` glyphs, glyph i filled with byte i,
+// with a Unicode table giving glyph i the code points in table[i].
+std::string MakePsf2(int count, int height, const std::vector<std::u32string>& table) {
+    std::string data("\x72\xB5\x4A\x86", 4);
+    auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            data.push_back(static_cast<char>(v >> (8 * i)));
+        }
+    };
+    le32(0);
+    le32(32);
+    le32(table.empty() ? 0 : 1);
+    le32(count);
+    le32(height);
+    le32(height);
+    le32(8);
+    for (int g = 0; g < count; ++g) {
+        data.append(height, static_cast<char>(g));
+    }
+    for (const std::u32string& cps : table) {
+        for (char32_t cp : cps) {
+            data += CodePointToUtf8(cp);
+        }
+        data.push_back('\xFF');
+    }
+    return data;
+}
+
+TEST(Fonts, Psf2WithUnicodeTable) {
+    PsfFont font;
+    std::string error;
+    ASSERT_TRUE(ParsePsf(MakePsf2(3, 16, {U"A", U"\u263A\u263B", U"\u00E4"}), &font, &error))
+        << error;
+    EXPECT_EQ(font.width, 8);
+    EXPECT_EQ(font.height, 16);
+    EXPECT_EQ(font.glyphCount, 3);
+    EXPECT_EQ(font.unicode.at(U'A'), 0);
+    EXPECT_EQ(font.unicode.at(0x263B), 1);
+    EXPECT_EQ(font.unicode.at(0x00E4), 2);
+}
+
+TEST(Fonts, Psf1WithTableAndSequences) {
+    std::string data = "\x36\x04";
+    data.push_back(0x02);  // 256 glyphs, with a table
+    data.push_back(8);
+    data.append(256 * 8, '\x11');
+    for (int g = 0; g < 256; ++g) {
+        if (g == 0x84) {
+            data += std::string("\xE4\x00", 2);          // a-umlaut
+            data += std::string("\xFE\xFF", 2);          // sequence start
+            data += std::string("\x61\x00\x08\x03", 4);  // a + combining diaeresis: ignored
+        }
+        data += std::string("\xFF\xFF", 2);
+    }
+    PsfFont font;
+    std::string error;
+    ASSERT_TRUE(ParsePsf(data, &font, &error)) << error;
+    EXPECT_EQ(font.glyphCount, 256);
+    EXPECT_EQ(font.unicode.at(0x00E4), 0x84);
+    EXPECT_EQ(font.unicode.count(U'a'), 0u);
+}
+
+TEST(Fonts, DamagedFontsAreRefused) {
+    PsfFont font;
+    std::string error;
+    std::string good = MakePsf2(4, 8, {});
+    const std::string bad[] = {"", "hello", good.substr(0, 20), good.substr(0, 40),
+                               std::string("\x36\x04\x00\x10", 4) + "short"};
+    for (const std::string& data : bad) {
+        EXPECT_FALSE(ParsePsf(data, &font, &error)) << data.size() << " bytes";
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Fonts, LoadsGzippedFileAndNamesAMissingOne) {
+    std::string path = (std::filesystem::temp_directory_path() / "host-font-test.psf.gz").string();
+    gzFile out = gzopen(path.c_str(), "wb");
+    std::string data = MakePsf2(2, 8, {U"x", U"y"});
+    gzwrite(out, data.data(), static_cast<unsigned>(data.size()));
+    gzclose(out);
+    PsfFont font;
+    std::string error;
+    EXPECT_TRUE(LoadPsfFile(path, &font, &error)) << error;
+    EXPECT_EQ(font.unicode.at(U'y'), 1);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(LoadPsfFile(path, &font, &error));
+    EXPECT_NE(error.find(path), std::string::npos);
+}
+
+TEST(Fonts, Cp437GlyphsComeFromTheFirstFontThatHasThem) {
+    // Font a: ordered as code page 865; font b: a table with the cent sign.
+    PsfFont a, b;
+    std::string error;
+    ASSERT_TRUE(ParsePsf(MakePsf2(256, 8, {}), &a, &error));
+    ASSERT_TRUE(ParsePsf(MakePsf2(4, 16, {U"", U"", U"", U"\u00A2"}), &b, &error));
+    std::vector<uint8_t> glyphs(256 * 8);
+    int found = BuildCp437Glyphs({{&a, Cp865Order()}, {&b, nullptr}}, 8, glyphs.data());
+    EXPECT_EQ(glyphs[0x41 * 8], 0x41);  // 'A' from font a
+    EXPECT_EQ(glyphs[0x84 * 8], 0x84);
+    EXPECT_EQ(glyphs[0x9B * 8], 0x03);  // CP865 has o-slash there: the cent from b, halved
+    EXPECT_EQ(glyphs[0], 0);            // NUL is blank
+    // CP437's yen (0x9D) and >> (0xAF) are in neither font: drawn as boxes.
+    EXPECT_EQ(found, 254);
+    EXPECT_EQ(glyphs[0x9D * 8 + 1], 0x7E);
+}
+
+TEST(Fonts, SystemFontsGiveEveryGlyph) {
+    if (!std::filesystem::exists("/usr/share/consolefonts/default8x16.psf.gz")) {
+        GTEST_SKIP() << "console-data is not installed (scripts/setup installs it)";
+    }
+    for (int height : {8, 16}) {
+        const uint8_t* glyphs = HostFontGlyphs(height);
+        auto ink = [&](int b) {
+            int bits = 0;
+            for (int y = 0; y < height; ++y) {
+                bits += __builtin_popcount(glyphs[b * height + y]);
+            }
+            return bits;
+        };
+        EXPECT_EQ(ink(0x00), 0);
+        EXPECT_EQ(ink(0x20), 0);
+        EXPECT_EQ(ink(0xDB), 8 * height);  // full block
+        for (int b = 1; b < 256; ++b) {
+            if (b != 0x20 && b != 0xFF) {
+                EXPECT_GT(ink(b), 0) << "byte " << b << " height " << height;
+            }
+        }
+        // The smiley differs from the box drawn when a glyph is missing.
+        EXPECT_NE(glyphs[0x01 * height + height / 2], 0x42);
+    }
+}
+
+FrameCopy TextFrame(int columns, int rows, const std::string& firstRow, uint8_t attribute) {
+    FrameCopy frame;
+    frame.kind = FRAME_TEXT;
+    frame.columns = columns;
+    frame.rows = rows;
+    frame.fontHeight = 16;
+    frame.cells.assign(columns * rows * 2, 0);
+    for (int i = 0; i < columns * rows; ++i) {
+        frame.cells[i * 2] = ' ';
+        frame.cells[i * 2 + 1] = 0x07;
+    }
+    for (size_t i = 0; i < firstRow.size(); ++i) {
+        frame.cells[i * 2] = static_cast<uint8_t>(firstRow[i]);
+        frame.cells[i * 2 + 1] = attribute;
+    }
+    return frame;
+}
+
+TEST(Render, NinthColumnRepeatsOnlyForLineDrawing) {
+    FrameCopy frame = TextFrame(80, 25, "\xC4\xDB\xB3", 0x0F);
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    RenderFrame(frame, true, true, &pixels, &width, &height);
+    ASSERT_EQ(width, 720);
+    ASSERT_EQ(height, 400);
+    auto at = [&](int x, int y) { return pixels[y * width + x] & 0xFFFFFF; };
+    const uint32_t WHITE = 0xFFFFFF, BLACK = 0;
+    // Full block 0xDB: the eighth dot is set, the ninth copies it.
+    EXPECT_EQ(at(9 + 7, 8), WHITE);
+    EXPECT_EQ(at(9 + 8, 8), WHITE);
+    // Vertical line 0xB3 is outside 0xC0-0xDF: its ninth dot stays background.
+    EXPECT_EQ(at(18 + 8, 8), BLACK);
+    int horizontal = 0;
+    for (int y = 0; y < 16; ++y) {
+        horizontal += at(8, y) == WHITE;  // 0xC4's ninth dot
+    }
+    EXPECT_GT(horizontal, 0);
+}
+
+TEST(Render, BlinkHidesForegroundAndTheCursorShows) {
+    FrameCopy frame = TextFrame(80, 25, "\xDB", 0x9C);  // blinking light red on blue
+    frame.cursorVisible = true;
+    frame.cursorColumn = 1;
+    frame.cursorRow = 0;
+    std::vector<uint32_t> on, off;
+    int width = 0, height = 0;
+    RenderFrame(frame, true, true, &on, &width, &height);
+    RenderFrame(frame, false, false, &off, &width, &height);
+    EXPECT_EQ(on[0] & 0xFFFFFF, 0xFF5555u);
+    EXPECT_EQ(off[0] & 0xFFFFFF, 0x0000AAu);                   // background: bits 4-6 only
+    EXPECT_EQ(on[14 * width + 9 + 4] & 0xFFFFFF, 0xAAAAAAu);   // the cursor's line
+    EXPECT_EQ(off[14 * width + 9 + 4] & 0xFFFFFF, 0x000000u);  // blinked away
+    EXPECT_TRUE(FrameBlinks(frame));
+    EXPECT_TRUE(CellBlinks(frame, 0, 0));
+    EXPECT_FALSE(CellBlinks(frame, 2, 0));
+}
+
+TEST(Render, PictureColoursExpandSixBits) {
+    std::vector<uint8_t> pixels(320 * 200, 1), palette(768, 0);
+    palette[3] = 63;
+    palette[4] = 32;
+    palette[5] = 1;
+    Frame frame;
+    frame.kind = FRAME_PICTURE;
+    frame.pixels = pixels.data();
+    frame.palette = palette.data();
+    FrameCopy copy;
+    CopyFrame(frame, &copy);
+    EXPECT_TRUE(SameFrame(copy, frame));
+    std::vector<uint32_t> out;
+    int width = 0, height = 0;
+    RenderFrame(copy, true, true, &out, &width, &height);
+    EXPECT_EQ(out[0] & 0xFFFFFF, (255u << 16) | (130u << 8) | 4u);
+    palette[5] = 2;
+    EXPECT_FALSE(SameFrame(copy, frame));
+}
+
+TEST(Render, FramesWithMissingDataAreBlank) {
+    Frame text;
+    text.kind = FRAME_TEXT;  // no cells
+    FrameCopy copy;
+    CopyFrame(text, &copy);
+    EXPECT_EQ(copy.kind, FRAME_BLANK);
+    Frame picture;
+    picture.kind = FRAME_PICTURE;
+    CopyFrame(picture, &copy);
+    EXPECT_EQ(copy.kind, FRAME_BLANK);
+}
+
+TEST(TerminalCells, ColourDepthChoice) {
+    EXPECT_EQ(ChooseTerminalColours("truecolor", false, 8), COLOURS_TRUE);
+    EXPECT_EQ(ChooseTerminalColours("24bit", false, 256), COLOURS_TRUE);
+    EXPECT_EQ(ChooseTerminalColours(nullptr, true, 256), COLOURS_TRUE);
+    EXPECT_EQ(ChooseTerminalColours(nullptr, false, 0x1000000), COLOURS_TRUE);
+    EXPECT_EQ(ChooseTerminalColours("yes", false, 256), COLOURS_16);
+    EXPECT_EQ(ChooseTerminalColours(nullptr, false, 16), COLOURS_16);
+    EXPECT_EQ(ChooseTerminalColours(nullptr, false, 8), COLOURS_8);
+}
+
+TEST(TerminalCells, SgrSwapsRedAndBlueForAnsi) {
+    struct Case {
+        int fg, bg;
+        bool blink;
+        TerminalColours colours;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {1, 4, false, COLOURS_16, "\x1b[0;34;41m"},  // DOS blue on red
+        {4, 1, false, COLOURS_16, "\x1b[0;31;44m"},
+        {14, 0, true, COLOURS_16, "\x1b[0;93;40;5m"},  // yellow is bright brown
+        {9, 6, false, COLOURS_16, "\x1b[0;94;43m"},
+        {12, 0, false, COLOURS_8, "\x1b[0;1;31;40m"},
+        {1, 4, false, COLOURS_TRUE, "\x1b[0;38;2;0;0;170;48;2;170;0;0m"},
+        {6, 0, false, COLOURS_TRUE, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+    };
+    for (const Case& c : cases) {
+        TermCell cell;
+        cell.fg = TextColourRgb(c.fg);
+        cell.bg = TextColourRgb(c.bg);
+        cell.blink = c.blink;
+        EXPECT_EQ(CellSgr(cell, c.colours), c.sgr) << c.fg << " on " << c.bg;
+    }
+}
+
+std::string LayoutRow(const TermLayout& layout, int row) {
+    std::string text;
+    for (int column = 0; column < layout.columns; ++column) {
+        text += static_cast<char>(layout.cells[row * layout.columns + column].ch);
+    }
+    return text;
+}
+
+TEST(TerminalCells, NarrowTerminalGetsTheMessage) {
+    FrameCopy frame = TextFrame(80, 25, "Hello", 0x07);
+    TermLayout layout;
+    LayoutTerminal(frame, 40, 10, &layout);
+    std::string all;
+    for (int row = 0; row < 10; ++row) {
+        all += LayoutRow(layout, row) + "|";
+    }
+    EXPECT_EQ(all.substr(0, 82),
+              "This terminal is 40 columns wide; the   |screen needs 80. Please widen it.       |");
+    EXPECT_FALSE(layout.cursorVisible);
+}
+
+TEST(TerminalCells, TallFrameKeepsTheCursorRowInView) {
+    FrameCopy frame = TextFrame(80, 50, "top", 0x07);
+    frame.cells[(45 * 80) * 2] = 'C';
+    frame.cursorVisible = true;
+    frame.cursorColumn = 3;
+    frame.cursorRow = 45;
+    TermLayout layout;
+    LayoutTerminal(frame, 100, 30, &layout);
+    EXPECT_EQ(LayoutRow(layout, 29)[0], 'C');
+    EXPECT_TRUE(layout.cursorVisible);
+    EXPECT_EQ(layout.cursorRow, 29);
+    frame.cursorVisible = false;
+    LayoutTerminal(frame, 100, 30, &layout);
+    EXPECT_EQ(LayoutRow(layout, 0).substr(0, 3), "top");
+}
+
+TEST(TerminalCells, PictureAsHalfBlocksKeepsFourToThree) {
+    std::vector<uint8_t> pixels(320 * 200, 0), palette(768, 0);
+    for (int y = 0; y < 100; ++y) {
+        std::fill(pixels.begin() + y * 320, pixels.begin() + y * 320 + 320, 1);
+    }
+    palette[3] = 63;  // colour 1: red; top half red, bottom half black
+    Frame frame;
+    frame.kind = FRAME_PICTURE;
+    frame.pixels = pixels.data();
+    frame.palette = palette.data();
+    FrameCopy copy;
+    CopyFrame(frame, &copy);
+    struct Case {
+        int columns, rows, width, height;
+    };
+    // width : 2 * height is 4 : 3 (a cell is half as wide as tall).
+    for (const Case& c : {Case{80, 25, 66, 25}, Case{80, 60, 80, 30}, Case{200, 24, 64, 24}}) {
+        TermLayout layout;
+        LayoutTerminal(copy, c.columns, c.rows, &layout);
+        int blocks = 0, minRow = c.rows, maxRow = -1, minColumn = c.columns, maxColumn = -1;
+        for (int row = 0; row < c.rows; ++row) {
+            for (int column = 0; column < c.columns; ++column) {
+                if (layout.cells[row * c.columns + column].ch == 0xDF) {
+                    ++blocks;
+                    minRow = std::min(minRow, row);
+                    maxRow = std::max(maxRow, row);
+                    minColumn = std::min(minColumn, column);
+                    maxColumn = std::max(maxColumn, column);
+                }
+            }
+        }
+        EXPECT_EQ(blocks, c.width * c.height) << c.columns << "x" << c.rows;
+        EXPECT_EQ(maxColumn - minColumn + 1, c.width);
+        EXPECT_EQ(maxRow - minRow + 1, c.height);
+        EXPECT_EQ(minColumn, (c.columns - c.width) / 2);
+        const TermCell& topLeft = layout.cells[minRow * c.columns + minColumn];
+        const TermCell& bottomLeft = layout.cells[maxRow * c.columns + minColumn];
+        EXPECT_EQ(topLeft.fg, 0xFF0000u);
+        EXPECT_EQ(bottomLeft.bg, 0u);
+    }
+}
+
+TEST(TerminalCells, DrawWritesGlyphsNeverControlBytesAndOnlyChanges) {
+    std::string row;
+    for (int b = 0; b < 32; ++b) {
+        row += static_cast<char>(b);
+    }
+    row += "\x7F\x84\xC9";
+    FrameCopy frame = TextFrame(80, 25, row, 0x1E);
+    TermLayout want, shown;
+    LayoutTerminal(frame, 80, 25, &want);
+    std::string out = DrawTerminal(want, &shown, COLOURS_16);
+    EXPECT_NE(out.find(" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂ä╔"), std::string::npos);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c == 0x1B) {
+            EXPECT_EQ(out[i + 1], '[') << "at " << i;
+        } else {
+            EXPECT_FALSE(c < 0x20 || c == 0x7F) << "byte " << int(c) << " at " << i;
+        }
+    }
+    // Unchanged: nothing but hiding the cursor; one cell changed: one cell.
+    EXPECT_EQ(DrawTerminal(want, &shown, COLOURS_16), "\x1b[?25l");
+    want.cells[5 * 80 + 10].ch = 'Z';
+    EXPECT_EQ(DrawTerminal(want, &shown, COLOURS_16), "\x1b[?25l\x1b[6;11H\x1b[0;37;40mZ");
+}
+
+}  // namespace
