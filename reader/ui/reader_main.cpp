@@ -3,12 +3,9 @@
 #include <cstring>
 
 #include "reader/document/document.h"
+#include "reader/export/export.h"
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
-#if __has_include("reader/export/export.h")
-#include "reader/export/export.h"
-#define READER_HAS_BATCH_CONVERSION 1
-#endif
 
 #define QUILVIEW_AUTHOR "(C) 2026 Zizio & Bril"
 const char* const AUTHOR_NOTICE = QUILVIEW_AUTHOR;
@@ -63,17 +60,6 @@ bool WantsConversion(int argc, char** argv) {
     return false;
 }
 
-int RunConversion(int argc, char** argv) {
-#ifdef READER_HAS_BATCH_CONVERSION
-    return RunBatchConversion(argc, argv);
-#else
-    (void)argc;
-    (void)argv;
-    WriteErrorOutput("quilview: conversion is not available\n");
-    return 1;
-#endif
-}
-
 bool UsageError(const char* message, const char* argument) {
     WriteErrorOutput("quilview: ");
     WriteErrorOutput(message);
@@ -124,7 +110,7 @@ void ShowLoaderError(const char* message) {
 }  // namespace
 
 int ReaderMain(int argc, char** argv) {
-    if (WantsConversion(argc, argv)) return RunConversion(argc, argv);
+    if (WantsConversion(argc, argv)) return RunBatchConversion(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, &options)) return EXIT_USAGE;
     if (options.help) {

@@ -7,11 +7,8 @@
 
 #include "host/cp437.h"
 #include "reader/document/document.h"
-#include "reader/ui/ui.h"
-#if __has_include("reader/export/export.h")
 #include "reader/export/export.h"
-#define READER_HAS_CONVERT_MENU 1
-#endif
+#include "reader/ui/ui.h"
 
 ViewState view;
 
@@ -462,9 +459,7 @@ Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
             return FollowLink() ? REDRAW_FULL : REDRAW_NONE;
         case 'C':
         case 'c':
-#ifdef READER_HAS_CONVERT_MENU
             ConvertMenu();
-#endif
             return REDRAW_NONE;
         case 'H':
         case 'h':

@@ -409,4 +409,63 @@ TEST_F(Viewer, AMissingHomeLabelShowsItsBoxBeforeTheFirstPage) {
     EXPECT_EQ(ShotRow(StepShots()[1], 1).substr(0, 10), "first page");
 }
 
+// ---- Horizontal scrolling, centring, wrapped pieces, the conversion menu --
+
+TEST_F(Viewer, RightStopsWhenTheWidestLineEndsInTheNextToLastColumn) {
+    std::string wide;
+    for (int i = 0; i < 120; ++i)
+        wide += char('a' + i % 26);
+    LoadForViewer(QvdText({wide, "short"}), "wide.qvd");
+    std::vector<ScriptStep> keys(11, KEY_RIGHT);  // 44 steps asked, 41 allowed
+    keys.insert(keys.end(), 11, KEY_LEFT);
+    keys.push_back(KEY_ESC);
+    RunViewerOn(keys, 12);
+    const ScreenShot& right = StepShots().at(11);
+    EXPECT_EQ(ShotRow(right, 1), wide.substr(41) + " ");
+    EXPECT_EQ(ShotRow(right, 2), std::string(80, ' '));  // "short" scrolled out of view
+    EXPECT_EQ(ShotRow(CurrentShot(), 1), wide.substr(0, 80));
+    EXPECT_EQ(view.leftColumn, 0);
+}
+
+TEST_F(Viewer, WithWrapOnLeftAndRightDoNothing) {
+    LoadForViewer(QvdText({std::string(120, 'x')}, "", "", true), "wrapped.qvd");
+    RunViewerOn({KEY_RIGHT, KEY_ESC}, 12);
+    EXPECT_EQ(Text(StepShots()[1]), Text(StepShots()[0]));
+    EXPECT_EQ(view.leftColumn, 0);
+}
+
+TEST_F(Viewer, CentredLinesMoveWithTheColumn) {
+    std::string wide(100, '-');
+    LoadForViewer(QvdText({"<CENTER>", "centred", "<NO_CENTER>", wide}), "centre.qvd");
+    RunViewerOn({KEY_RIGHT, KEY_ESC}, 12);
+    EXPECT_EQ(ShotRow(StepShots()[0], 1), std::string(36, ' ') + "centred" + std::string(37, ' '));
+    EXPECT_EQ(ShotRow(StepShots()[1], 1), std::string(32, ' ') + "centred" + std::string(41, ' '));
+}
+
+TEST_F(Viewer, WrappedPiecesFillTheirRowsAndKeepTheirOwnLinks) {
+    std::string exact(80, '=');
+    std::string head(75, 'h');
+    LoadForViewer(QvdText({exact, head + " {L:X}link target{E} and more text", "<LABEL:X>", "x"},
+                          "", "", true),
+                  "pieces.qvd");
+    RunViewerOn({KEY_ESC}, 12);
+    const ScreenShot& shot = StepShots()[0];
+    EXPECT_EQ(ShotRow(shot, 1), exact);  // exactly the width: the last column too
+    // The link belongs to the second piece; the first shows none of its colour.
+    EXPECT_EQ(ShotRow(shot, 2), head + std::string(5, ' '));
+    EXPECT_EQ(ShotRow(shot, 3).substr(0, 30), "[link target] and more text   ");
+    std::string attributes = Attributes(shot);
+    EXPECT_EQ(attributes.substr(81 * 2, 81 * 2),
+              std::string(80, '.') + "\n" + std::string(13, 'S') + std::string(67, '.') + "\n");
+}
+
+TEST_F(Viewer, TheCKeyOpensTheConversionMenuOverThePage) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({"c", "q", KEY_ESC}, 12);
+    EXPECT_NE(Text(StepShots().at(1)).find("File conversion menu"), std::string::npos)
+        << Text(StepShots().at(1));
+    EXPECT_EQ(Text(StepShots().at(2)), Text(StepShots().at(0)));
+    EXPECT_EQ(Attributes(StepShots().at(2)), Attributes(StepShots().at(0)));
+}
+
 }  // namespace
