@@ -74,7 +74,7 @@ struct TextStyle {
     int spacing = 1;      // blank glyph cells between letters
 };
 
-// Unicode code points of a UTF-8 text.
+// Unicode code points of a UTF-8 text; a malformed byte gives U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);
 // The glyph bitmap of a character: width columns, GLYPH_ROWS rows, row-major.
 // Returns false for a character the font lacks.

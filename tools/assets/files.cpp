@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "host/cp437.h"
@@ -206,15 +207,18 @@ bool HelpToCp437(std::string_view utf8, std::string* cp437, std::string* error) 
     cp437->clear();
     int line = 1;
     for (char32_t ch : DecodeUtf8(utf8)) {
-        if (ch == U'\n') line++;
         // Line breaks and tabs keep their meaning; every other character
-        // must be a printable glyph of the code page.
+        // must be a printable glyph of the code page (malformed UTF-8 comes
+        // out of the decoder as U+FFFD, which has none).
         int byte = ch == U'\n' || ch == U'\t' ? int(ch) : UnicodeToCp437(ch);
-        if (byte < 0 || (byte < 0x20 && ch != U'\n' && ch != U'\t') || ch == U'\r' || ch == 0x1A) {
-            *error = "line " + std::to_string(line) + ": character U+" +
-                     std::to_string(uint32_t(ch)) + " has no place in a code page 437 document";
+        if (byte < 0 || (byte < 0x20 && ch != U'\n' && ch != U'\t') || byte == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(ch));
+            *error = "line " + std::to_string(line) + ": character " + code +
+                     " has no place in a code page 437 document";
             return false;
         }
+        if (ch == U'\n') line++;
         cp437->push_back(char(byte));
     }
     return true;

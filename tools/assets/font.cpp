@@ -107,7 +107,7 @@ std::u32string DecodeUtf8(std::string_view utf8) {
         unsigned char c = utf8[i];
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         if (extra < 0 || i + extra >= utf8.size()) {
-            out.push_back(U'?');
+            out.push_back(U'\uFFFD');
             i++;
             continue;
         }
@@ -118,7 +118,7 @@ std::u32string DecodeUtf8(std::string_view utf8) {
             if ((d & 0xC0) != 0x80) bad = true;
             cp = (cp << 6) | (d & 0x3F);
         }
-        out.push_back(bad ? U'?' : cp);
+        out.push_back(bad ? U'\uFFFD' : cp);
         i += bad ? 1 : extra + 1;
     }
     return out;

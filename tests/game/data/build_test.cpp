@@ -95,7 +95,9 @@ TEST(AssetMaker, RefusesAHelpCharacterTheCodePageLacksAndNamesTheLine) {
     EXPECT_EQ(cp437, "<HYPERTEXT>\n\x8E\x94 \x82 \xCD\n");
     EXPECT_FALSE(HelpToCp437("one\ntwo\nthree \xE2\x82\xAC\n", &cp437, &error));  // the euro sign
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_NE(error.find("U+20AC"), std::string::npos) << error;
     EXPECT_FALSE(HelpToCp437("a\x01z", &cp437, &error));
+    EXPECT_FALSE(HelpToCp437("caf\xE9\n", &cp437, &error));  // Latin-1, not UTF-8
 }
 
 TEST(AssetMaker, FailsClearlyWhenItCannotWrite) {
