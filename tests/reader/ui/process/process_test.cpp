@@ -149,6 +149,15 @@ TEST(Process, A24RowTerminalGetsA24RowLayout) {
     EXPECT_NE(lines[4].find("Quilview online help"), std::string::npos) << terminal.Text();
     EXPECT_NE(lines[18].find("Press a key to continue.."), std::string::npos);
     terminal.Keys("Space");
+    ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
+        return screen.find("Quilview online help") == std::string::npos;
+    })) << terminal.Text();
+    // A taller terminal: the layout follows, the status bar on the new last row.
+    terminal.Tmux("resize-window -y 30");
+    ASSERT_TRUE(terminal.WaitFor([&](const std::string&) {
+        std::vector<std::string> now = terminal.Lines();
+        return now.size() == 30 && now[29].rfind(" Lines: 1-", 0) == 0;
+    })) << terminal.Text();
     terminal.Keys("Escape");
     ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
 }
