@@ -44,6 +44,18 @@ TEST(HelpInReader, LoadsWithoutErrorAndEveryLinkReachesALabel) {
     }
     // One label opens every page, and some link leads to each of them.
     EXPECT_EQ(document.pageCount, document.labelCount);
+    // Every page but the index leads back to the index.
+    int32_t first = 0;
+    for (int32_t page = 0; page < document.pageCount; page++) {
+        bool back = false;
+        for (int32_t i = first; i <= document.storedPageEnds[page]; i++)
+            for (int32_t k = 0; k < document.lines[i].linkCount; k++)
+                back = back || std::string(document.lines[i].links[k].label) == "HAKEMISTO";
+        bool isIndex = page < document.labelCount &&
+                       std::string(document.storedLabels[page].name) == "HAKEMISTO";
+        EXPECT_TRUE(back || isIndex) << "page " << page + 1 << " has no way back to the index";
+        first = document.storedPageEnds[page] + 1;
+    }
     for (int32_t i = 0; i < document.labelCount; i++)
         EXPECT_TRUE(targets.count(document.storedLabels[i].name))
             << "no link leads to " << document.storedLabels[i].name;
