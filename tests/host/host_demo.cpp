@@ -3,12 +3,14 @@
 //
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
-//             [--prtscr]
+//             [--prtscr] [--audio]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
 // MS milliseconds passed (default: none, or 10 minutes with --keys), logging
 // each key as its bytes in decimal ("0,72") to FILE; --save writes the frame
-// through SaveFramePng, --prtscr presses PrtScr in the window. The text
+// through SaveFramePng, --prtscr presses PrtScr in the window, --audio opens
+// the audio device (twice, to show a failure is told once) and logs what
+// the pull callback was asked for. The text
 // screen holds box drawing, a-umlaut/o-umlaut, every control-range glyph and
 // blinking cells; the picture is 320x200 with pixel (x, y) = (x + 2y) & 255
 // through the palette of DemoPaletteEntry.
@@ -27,6 +29,33 @@
 namespace {
 
 FILE* logFile = nullptr;
+int pullCalls = 0;
+int pullFrames = 0;
+
+void Pull(float* out, int frames, int, void*) {
+    for (int i = 0; i < frames; ++i) {
+        out[i] = 0;
+    }
+    ++pullCalls;
+    pullFrames = frames;
+}
+
+void TryAudio() {
+    int rate = 0;
+    bool first = OpenHostAudio(Pull, nullptr, &rate);
+    CloseHostAudio();
+    bool second = OpenHostAudio(Pull, nullptr, &rate);
+    if (first && second) {
+        usleep(300000);
+        LockHostAudio();
+        std::fprintf(logFile, "audio %d calls %d frames %d\n", rate, pullCalls, pullFrames);
+        UnlockHostAudio();
+    } else {
+        std::fprintf(logFile, "audio none %d %d\n", first, second);
+    }
+    std::fflush(logFile);
+    CloseHostAudio();
+}
 
 void OnQuit() {
     if (logFile != nullptr) {
@@ -39,7 +68,7 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr]\n",
+        "                 [--prtscr] [--audio]\n",
         stderr);
     return 2;
 }
@@ -52,7 +81,7 @@ int main(int argc, char** argv) {
     std::string screen = "text", logPath, pidPath, savePath;
     int keys = 0;
     long waitMs = -1;
-    bool prtscr = false;
+    bool prtscr = false, audio = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -81,6 +110,8 @@ int main(int argc, char** argv) {
             savePath = argv[++i];
         } else if (arg == "--prtscr") {
             prtscr = true;
+        } else if (arg == "--audio") {
+            audio = true;
         } else {
             return Usage();
         }
@@ -124,6 +155,9 @@ int main(int argc, char** argv) {
         SDL_PushEvent(&event);
         std::string key;
         ReadHostKey(0, &key);
+    }
+    if (audio && logFile != nullptr) {
+        TryAudio();
     }
     if (waitMs < 0) {
         waitMs = keys > 0 ? 600000 : 0;

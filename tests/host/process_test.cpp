@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -183,23 +184,39 @@ TEST(TerminalProcess, ShowsGlyphsWritesNoControlBytesAndRestoresModes) {
     EXPECT_EQ(ControlBytes(WithoutEscapes(raw)), "");
 }
 
-TEST(TerminalProcess, SigtermRestoresTheTerminal) {
+TEST(TerminalProcess, SignalsRestoreTheTerminal) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
     }
-    Tmux tmux(80, 25,
-              "stty -g > before\n" + Demo("--display terminal --keys 1 --log log --pid pid") +
-                  "\necho $? > status\nstty -g > after");
-    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
-    pid_t pid = std::atoi(tmux.File("pid").c_str());
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(WaitFor(10, [&] { return tmux.Has("after"); }));
-    EXPECT_EQ(tmux.File("status"), "143\n");
-    EXPECT_EQ(tmux.File("after"), tmux.File("before"));
-    EXPECT_TRUE(tmux.LogHas("quit\n"));
-    // Back on the ordinary screen, which the demo never wrote to.
-    EXPECT_EQ(tmux.Capture().find("Host demo"), std::string::npos);
+    struct Case {
+        int signal;
+        const char* status;  // as the shell reports it
+        bool quitHandlerRuns;
+    };
+    // Termination signals go through the quit handler; a crash restores the
+    // terminal in the handler and dies of the signal.
+    const Case cases[] = {
+        {SIGTERM, "143\n", true},
+        {SIGINT, "130\n", true},
+        {SIGHUP, "129\n", true},
+        {SIGSEGV, "139\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        Tmux tmux(80, 25,
+                  "stty -g > before\n" + Demo("--display terminal --keys 1 --log log --pid pid") +
+                      "\necho $? > status\nstty -g > after");
+        ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+        pid_t pid = std::atoi(tmux.File("pid").c_str());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        ASSERT_TRUE(WaitFor(10, [&] { return tmux.Has("after"); }));
+        EXPECT_EQ(tmux.File("status"), c.status);
+        EXPECT_EQ(tmux.File("after"), tmux.File("before"));
+        EXPECT_EQ(tmux.LogHas("quit\n"), c.quitHandlerRuns);
+        // Back on the ordinary screen, which the demo never wrote to.
+        EXPECT_EQ(tmux.Capture().find("Host demo"), std::string::npos);
+    }
 }
 
 TEST(TerminalProcess, KeysAsTmuxSendsThem) {
@@ -334,6 +351,35 @@ TEST(WindowProcess, TextScreenshotHasNineDotCellsInTextColours) {
         lineRows += at(9 * 5 + 7, y) == 0xFFFFFF && at(9 * 5 + 8, y) == 0xFFFFFF;
     }
     EXPECT_EQ(lineRows, 2);
+}
+
+TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
+    TempDir dir;
+    std::string command = "cd '" + dir.path.string() + "' && SDL_AUDIODRIVER=dummy timeout 20 " +
+                          Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
+    ASSERT_EQ(std::system(("SDL_VIDEODRIVER=offscreen " + command).c_str()), 0);
+    std::string log = ReadFile(dir.path / "log");
+    int rate = 0, calls = 0, frames = 0;
+    size_t at = log.find("audio ");
+    ASSERT_NE(at, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "audio %d calls %d frames %d", &rate, &calls, &frames),
+              3)
+        << log;
+    EXPECT_GT(rate, 0);
+    EXPECT_GT(calls, 0);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(frames & (frames - 1), 0) << frames;
+
+    TempDir none;
+    command = "cd '" + none.path.string() +
+              "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver timeout 20 " +
+              Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(none.path / "log").find("audio none 0 0"), std::string::npos);
+    std::string out = ReadFile(none.path / "out");
+    size_t first = out.find("host: no sound");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("host: no sound", first + 1), std::string::npos) << out;
 }
 
 TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {

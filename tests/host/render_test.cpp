@@ -202,15 +202,20 @@ TEST(Render, BlinkHidesForegroundAndTheCursorShows) {
     EXPECT_FALSE(CellBlinks(frame, 2, 0));
 }
 
+Frame PictureFrame(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) {
+    Frame frame;
+    frame.kind = FRAME_PICTURE;
+    frame.pixels = pixels.data();
+    frame.palette = palette.data();
+    return frame;
+}
+
 TEST(Render, PictureColoursExpandSixBits) {
     std::vector<uint8_t> pixels(320 * 200, 1), palette(768, 0);
     palette[3] = 63;
     palette[4] = 32;
     palette[5] = 1;
-    Frame frame;
-    frame.kind = FRAME_PICTURE;
-    frame.pixels = pixels.data();
-    frame.palette = palette.data();
+    Frame frame = PictureFrame(pixels, palette);
     FrameCopy copy;
     CopyFrame(frame, &copy);
     EXPECT_TRUE(SameFrame(copy, frame));
@@ -312,12 +317,8 @@ TEST(TerminalCells, PictureAsHalfBlocksKeepsFourToThree) {
         std::fill(pixels.begin() + y * 320, pixels.begin() + y * 320 + 320, 1);
     }
     palette[3] = 63;  // colour 1: red; top half red, bottom half black
-    Frame frame;
-    frame.kind = FRAME_PICTURE;
-    frame.pixels = pixels.data();
-    frame.palette = palette.data();
     FrameCopy copy;
-    CopyFrame(frame, &copy);
+    CopyFrame(PictureFrame(pixels, palette), &copy);
     struct Case {
         int columns, rows, width, height;
     };
