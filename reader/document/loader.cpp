@@ -168,9 +168,9 @@ struct Piece {
     bool nul;  // a NUL byte is in it (the text ends there)
 };
 
-// Reads the next piece into out (SOURCE_PIECE_MAX bytes at least); false
-// when the source has no more lines.
-bool ReadPiece(LineSource& s, char* out, Piece* piece) {
+// Reads the next piece and copies its first `keep` bytes to out (which
+// has room for them); false when the source has no more lines.
+bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX) {
     *piece = Piece{};
     int n = 0;
     bool any = false;
@@ -181,7 +181,7 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece) {
         size_t room = static_cast<size_t>(SOURCE_PIECE_MAX - n);
         size_t span = avail < room ? avail : room;
         size_t plain = FindControl(p, span);
-        memcpy(out + n, p, plain);
+        if (n < keep) memcpy(out + n, p, plain < static_cast<size_t>(keep - n) ? plain : keep - n);
         n += static_cast<int>(plain);
         s.pos += plain;
         any = any || plain > 0;
@@ -200,7 +200,8 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece) {
             s.pos = s.size;
             break;
         }
-        out[n++] = static_cast<char>(c);
+        if (n < keep) out[n] = static_cast<char>(c);
+        n++;
         if (c == '\t') piece->tabs++;
         if (c == '\0') piece->nul = true;
         if (n == SOURCE_PIECE_MAX) break;
@@ -246,22 +247,45 @@ bool NormalizedEquals(const char* text, int length, const char* word) {
     return true;
 }
 
+// Whether the normalised form may begin with prefix, judged on the first
+// `head` bytes of a line of `length`: when those run out before the prefix
+// is decided the answer is yes, so that a count built on it never falls
+// short.
+bool MayStartWith(const char* text, int head, int length, const char* prefix) {
+    int i = 0;
+    for (const char* p = prefix; *p != '\0'; p++) {
+        while (i < head && (text[i] == ' ' || text[i] == '\t'))
+            i++;
+        if (i == head) return head < length;
+        char c = text[i++];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != *p) return false;
+    }
+    return true;
+}
+
+// Bytes of each line after the first that the count looks at; a line
+// whose kind they do not decide counts as both kinds.
+const int COUNT_HEAD = 64;
+
 void CountSource(LineSource& s, char* work, SourceCounts* counts) {
     *counts = SourceCounts{};
     Piece piece;
-    while (ReadPiece(s, work, &piece)) {
+    while (ReadPiece(s, work, &piece, counts->lines == 0 ? SOURCE_PIECE_MAX : COUNT_HEAD)) {
         int length = piece.length;
-        if (counts->lines == 0)
+        int head = length < COUNT_HEAD ? length : COUNT_HEAD;
+        if (counts->lines == 0) {
             counts->firstIsHypertext = NormalizedEquals(work, length, "<HYPERTEXT>");
+            head = length;
+        }
         counts->lines++;
         int64_t expanded = length + static_cast<int64_t>(piece.tabs) * (TAB_SPACES - 1);
         counts->storage += expanded + 1;
         if (expanded > counts->longest) counts->longest = expanded;
-        if (NormalizedStartsWith(work, length, "<EOP>")) {
-            counts->pageEnds++;
-        } else if (NormalizedStartsWith(work, length, "<LABEL:")) {
-            counts->labels++;
-        }
+        bool pageEnd = MayStartWith(work, head, length, "<EOP>");
+        counts->pageEnds += pageEnd;
+        if (!pageEnd || head < length)
+            counts->labels += MayStartWith(work, head, length, "<LABEL:");
     }
 }
 

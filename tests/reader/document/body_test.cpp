@@ -57,6 +57,11 @@ TEST_F(BodyTest, ControlLines) {
         {{"a", "<LABEL:END>"}, {"a"}, "0", "END@1"},
         {{}, {}, "-1", ""},
         {{"<EOP>"}, {" "}, "0 0", ""},
+        // Blanks beyond what the first pass looks at.
+        {{std::string(60, ' ') + "<LABEL:X>", std::string(100, ' ') + "< E O P >", "t"},
+         {" ", "t"},
+         "0 1",
+         "X@0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.body));
