@@ -105,8 +105,9 @@ struct Document {
     char* fileName;  // as given, or "QUILVIEW.QVD" for the built-in manual
 
     // Storage behind the tables above; the rest of the reader never needs
-    // these. Every line's text and attrs live in two blocks (the attrs of a
-    // character sit at the same offset as the character).
+    // these. The text of every line lives in one block; in hypertext mode
+    // the attributes live in a second block at the same offsets, while the
+    // lines of plain text all share one block of grey attributes.
     int32_t displayCapacity;
     int32_t pageCapacity;
     int32_t labelCapacity;

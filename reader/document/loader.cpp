@@ -459,7 +459,6 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
     }
     int capacity = (openers < closers ? openers : closers);
     if (capacity == 0) return true;
-    capacity += 1;
     DocLink* links = static_cast<DocLink*>(malloc(sizeof(DocLink) * capacity));
     if (links == nullptr) return Fail(p, "%s", OUT_OF_MEMORY);
     const DocHeader& h = document.header;
