@@ -3,14 +3,16 @@
 //
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
-//             [--prtscr] [--audio]
+//             [--prtscr] [--audio] [--push-keys]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
 // MS milliseconds passed (default: none, or 10 minutes with --keys), logging
 // each key as its bytes in decimal ("0,72") to FILE; --save writes the frame
 // through SaveFramePng, --prtscr presses PrtScr in the window, --audio opens
 // the audio device (twice, to show a failure is told once) and logs what
-// the pull callback was asked for. The text
+// the pull callback was asked for, --push-keys feeds the window a scripted
+// series of SDL key and text events (as X11 sends them) before reading. The
+// text
 // screen holds box drawing, a-umlaut/o-umlaut, every control-range glyph and
 // blinking cells; the picture is 320x200 with pixel (x, y) = (x + 2y) & 255
 // through the palette of DemoPaletteEntry.
@@ -38,6 +40,43 @@ void Pull(float* out, int frames, int, void*) {
     }
     ++pullCalls;
     pullFrames = frames;
+}
+
+void PushKey(SDL_Keycode sym, Uint16 mod, bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    event.key.repeat = repeat;
+    SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+}
+
+// Events in the order a window system delivers them: a key press, then the
+// text it typed, if any.
+void PushScriptedKeys() {
+    PushKey(SDLK_a, 0);
+    PushText("a");
+    PushKey(SDLK_x, KMOD_LALT);  // Alt+X: the text "x" that follows is dropped
+    PushText("x");
+    PushKey(SDLK_c, KMOD_LCTRL);  // Ctrl+C: no text follows
+    PushKey(SDLK_b, 0);
+    PushText("b");
+    PushText("\xC3\xA4");  // a-umlaut from a dead key: text without a key
+    PushKey(SDLK_LEFT, KMOD_LCTRL);
+    PushKey(SDLK_RETURN, KMOD_LALT);        // full screen on
+    PushKey(SDLK_RETURN, KMOD_LALT, true);  // held: ignored
+    PushKey(SDLK_KP_ENTER, KMOD_RALT);      // full screen off
+    PushKey(SDLK_F1, 0);
+    PushKey(SDLK_RETURN, 0);
+    PushKey(SDLK_2, KMOD_RALT);  // AltGr+2 on a Finnish layout types @
+    PushText("@");
 }
 
 void TryAudio() {
@@ -68,7 +107,7 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio]\n",
+        "                 [--prtscr] [--audio] [--push-keys]\n",
         stderr);
     return 2;
 }
@@ -81,7 +120,7 @@ int main(int argc, char** argv) {
     std::string screen = "text", logPath, pidPath, savePath;
     int keys = 0;
     long waitMs = -1;
-    bool prtscr = false, audio = false;
+    bool prtscr = false, audio = false, pushKeys = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -112,6 +151,8 @@ int main(int argc, char** argv) {
             prtscr = true;
         } else if (arg == "--audio") {
             audio = true;
+        } else if (arg == "--push-keys") {
+            pushKeys = true;
         } else {
             return Usage();
         }
@@ -155,6 +196,9 @@ int main(int argc, char** argv) {
         SDL_PushEvent(&event);
         std::string key;
         ReadHostKey(0, &key);
+    }
+    if (pushKeys && HostDisplayKind() == DISPLAY_WINDOW) {
+        PushScriptedKeys();
     }
     if (audio && logFile != nullptr) {
         TryAudio();

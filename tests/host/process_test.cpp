@@ -353,6 +353,16 @@ TEST(WindowProcess, TextScreenshotHasNineDotCellsInTextColours) {
     EXPECT_EQ(lineRows, 2);
 }
 
+TEST(WindowProcess, KeyAndTextEventsBecomeDosKeys) {
+    TempDir dir;
+    ASSERT_EQ(RunWindowDemo(dir.path, "--display window --push-keys --keys 9 --log log"), 0)
+        << ReadFile(dir.path / "out");
+    EXPECT_EQ(ReadFile(dir.path / "log"),
+              "shown window 0 0\n"
+              "key 97\nkey 0,45\nkey 3\nkey 98\nkey 132\nkey 0,115\nkey 0,59\nkey 13\nkey 64\n"
+              "done\n");
+}
+
 TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
     TempDir dir;
     std::string command = "cd '" + dir.path.string() + "' && SDL_AUDIODRIVER=dummy timeout 20 " +
