@@ -36,7 +36,6 @@ const char* const USAGE =
 struct Options {
     DisplayKind display = DISPLAY_AUTO;
     const char* file = nullptr;
-    bool help = false;
 };
 
 bool IsOption(const char* argument, const char* name, const char** value) {
@@ -51,13 +50,22 @@ bool IsOption(const char* argument, const char* name, const char** value) {
     return true;
 }
 
-bool WantsConversion(int argc, char** argv) {
-    const char* value;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return false;
-        if (IsOption(argv[i], "--to", &value)) return true;
+bool IsHelp(const char* argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+}
+
+// An option anywhere before "--": help wins over everything, --to makes
+// the run a conversion.
+bool HasOption(int argc, char** argv, bool (*matches)(const char*)) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (matches(argv[i])) return true;
     }
     return false;
+}
+
+bool IsConversion(const char* argument) {
+    const char* value;
+    return IsOption(argument, "--to", &value);
 }
 
 bool UsageError(const char* message, const char* argument) {
@@ -77,9 +85,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         const char* value;
         if (!optionsEnd && std::strcmp(argument, "--") == 0) {
             optionsEnd = true;
-        } else if (!optionsEnd &&
-                   (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
-            options->help = true;
         } else if (!optionsEnd && IsOption(argument, "--display", &value)) {
             if (value == nullptr) {
                 if (i + 1 >= argc) return UsageError("--display needs a value", "");
@@ -110,14 +115,14 @@ void ShowLoaderError(const char* message) {
 }  // namespace
 
 int ReaderMain(int argc, char** argv) {
-    if (WantsConversion(argc, argv)) return RunBatchConversion(argc, argv);
-    Options options;
-    if (!ParseOptions(argc, argv, &options)) return EXIT_USAGE;
-    if (options.help) {
+    if (HasOption(argc, argv, IsHelp)) {
         WriteOutput(USAGE);
         FlushOutput();
         return 0;
     }
+    if (HasOption(argc, argv, IsConversion)) return RunBatchConversion(argc, argv);
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) return EXIT_USAGE;
     SetDisplayChoice(options.display);
     SetErrorDialog(ShowLoaderError);
 

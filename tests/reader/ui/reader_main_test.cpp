@@ -124,6 +124,7 @@ TEST(ReaderMain, OptionsHelpAndMistakes) {
     const OptionCase cases[] = {
         {{"--help"}, 0, "quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]", nullptr},
         {{"-h", "x.qvd"}, 0, "--display KIND", nullptr},
+        {{"--to", "txt", "--help"}, 0, "--wrapped", nullptr},
         {{"--display"}, 2, nullptr, "--display needs a value"},
         {{"--display", "tv"}, 2, nullptr, "not tv"},
         {{"--bogus"}, 2, nullptr, "unknown option --bogus"},
