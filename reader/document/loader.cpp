@@ -297,7 +297,8 @@ struct Parser {
     bool colors;
     bool links;
     bool center;
-    bool pending;  // the last stored line is continued
+    bool pending;      // the last stored line is continued
+    int64_t linkRoom;  // records allocated for the links of the last stored line
     size_t storeUsed;
     size_t plainAttrSize;  // plain text: the size of the shared attribute block
     bool failed;
@@ -444,9 +445,10 @@ void RemoveAt(char* text, uint8_t* attrs, int* n, int at, int count) {
 // Replaces the link markers of one line by the border characters and
 // collects the links; false when memory ran out.
 bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** linksOut,
-                  int* countOut) {
+                  int* countOut, int* roomOut) {
     *linksOut = nullptr;
     *countOut = 0;
+    *roomOut = 0;
     int n = *length;
     if (n < 8) return true;
     int openers = 0;
@@ -525,7 +527,16 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
     }
     *linksOut = links;
     *countOut = count;
+    *roomOut = capacity;
     return true;
+}
+
+// Records a joined line's links have room for: the next power of two.
+int64_t RoomFor(int64_t count) {
+    int64_t room = 1;
+    while (room < count)
+        room *= 2;
+    return room;
 }
 
 // Appends the line in the work buffers to the last stored line.
@@ -543,21 +554,26 @@ bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, Doc
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
     }
     if (linkCount > 0) {
-        DocLink* joined =
-            static_cast<DocLink*>(malloc(sizeof(DocLink) * (prev.linkCount + linkCount)));
-        if (joined == nullptr) {
-            free(links);
-            return Fail(p, "%s", OUT_OF_MEMORY);
+        // The links of a joined line grow in powers of two, so that a long
+        // run of continued lines with links costs linear time.
+        int64_t total = static_cast<int64_t>(prev.linkCount) + linkCount;
+        if (total > p.linkRoom) {
+            DocLink* joined = static_cast<DocLink*>(
+                realloc(prev.links, sizeof(DocLink) * static_cast<size_t>(RoomFor(total))));
+            if (joined == nullptr) {
+                free(links);
+                return Fail(p, "%s", OUT_OF_MEMORY);
+            }
+            prev.links = joined;
+            p.linkRoom = RoomFor(total);
         }
-        if (prev.linkCount > 0) memcpy(joined, prev.links, sizeof(DocLink) * prev.linkCount);
         for (int k = 0; k < linkCount; k++) {
-            joined[prev.linkCount + k] = links[k];
-            joined[prev.linkCount + k].startCol += prev.length;
-            joined[prev.linkCount + k].endCol += prev.length;
+            DocLink& link = prev.links[prev.linkCount + k];
+            link = links[k];
+            link.startCol += prev.length;
+            link.endCol += prev.length;
         }
-        free(prev.links);
         free(links);
-        prev.links = joined;
         prev.linkCount += linkCount;
     }
     memcpy(d.textStore + at, text, length);
@@ -661,7 +677,10 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
     }
     DocLink* links = nullptr;
     int linkCount = 0;
-    if (p.links && !ExtractLinks(p, text, p.attrs, &length, &links, &linkCount)) return false;
+    int linkRoom = 0;
+    if (p.links && !ExtractLinks(p, text, p.attrs, &length, &links, &linkCount, &linkRoom)) {
+        return false;
+    }
     if (p.pending) {
         if (!JoinLine(p, text, p.attrs, length, links, linkCount)) return false;
     } else {
@@ -673,6 +692,7 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
         line.links = links;
         line.linkCount = linkCount;
         line.centered = p.center;
+        p.linkRoom = linkRoom;
     }
     TestContinuation(p);
     return true;

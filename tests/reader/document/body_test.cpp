@@ -234,6 +234,28 @@ TEST_F(BodyTest, ContinuationMovesTheLinksOfTheJoinedLine) {
     EXPECT_EQ(document.lineCount, 1);
 }
 
+TEST_F(BodyTest, LongRunOfContinuedLinesKeepsEveryLink) {
+    std::vector<std::string> body;
+    std::string expected;
+    for (int i = 0; i < 300; i++) {
+        body.push_back("{L:A" + std::to_string(i % 7) + "}x{E}" + std::string(i % 3, '-') + " ^");
+        expected += "[x]" + std::string(i % 3, '-') + " ";
+    }
+    body.push_back("{L:END}e{E} {L:END}f{E}");
+    expected += "[e] [f]";
+    LoadBody(body);
+    ASSERT_EQ(document.lineCount, 1);
+    EXPECT_EQ(LineText(0), expected);
+    const DocLine& line = document.lines[0];
+    ASSERT_EQ(line.linkCount, 302);
+    for (int i = 0; i < line.linkCount; i++) {
+        EXPECT_EQ(line.text[line.links[i].startCol], '[') << i;
+        EXPECT_EQ(line.text[line.links[i].endCol], ']') << i;
+    }
+    EXPECT_STREQ(line.links[5].label, "A5");
+    EXPECT_STREQ(line.links[301].label, "END");
+}
+
 TEST_F(BodyTest, LabelsFollowTheLinksCase) {
     LoadBody({"<label:Target>", "x", "go {L:tArGeT}there{E}", "{L:TWO WORDS}x{E} .",
               "<LABEL:TWO WORDS>", "y"});
