@@ -98,8 +98,10 @@ int HostTerminalColumns();
 
 // The console font's 256 CP437 glyphs for a height of 8 or 16: 8 pixels
 // wide, one byte a row with bit 7 leftmost, `height` bytes a glyph. Loaded
-// on first use from the system's console fonts; never null (without fonts,
-// boxes, said once on standard error).
+// on first use from the system's console fonts (the folder of the
+// console-data package, or $TAVX_CONSOLE_FONTS); never null (without fonts,
+// boxes, said once on standard error: call it before OpenHost to keep that
+// message off a terminal's full screen).
 const uint8_t* HostFontGlyphs(int height);
 
 // Notes on the presenters:

@@ -206,7 +206,9 @@ bool OpenTerminalPresenter(std::string* error) {
         int count = tigetnum("colors");
         colours = ChooseTerminalColours(std::getenv("COLORTERM"), rgb > 0, count);
         const char* term = std::getenv("TERM");
-        if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+        bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+        del_curterm(cur_term);
+        if (dumb) {
             *error = "the terminal (TERM=dumb) cannot place the cursor";
             return false;
         }

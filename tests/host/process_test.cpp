@@ -392,6 +392,23 @@ TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
     EXPECT_EQ(out.find("host: no sound", first + 1), std::string::npos) << out;
 }
 
+TEST(WindowProcess, WithoutConsoleFontsTextIsStillDrawnAndThatIsSaidOnce) {
+    TempDir dir;
+    fs::create_directory(dir.path / "fonts");
+    std::string command = "cd '" + dir.path.string() +
+                          "' && TAVX_CONSOLE_FONTS=fonts SDL_VIDEODRIVER=offscreen timeout 20 " +
+                          Demo("--display window --screen text --save text.png") + " >out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path / "out");
+    std::string out = ReadFile(dir.path / "out");
+    size_t first = out.find("no console font found");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("no console font found", first + 1), std::string::npos) << out;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(dir.path / "text.png", &width, &height, &rgb));
+    EXPECT_EQ(width, 720);
+}
+
 TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
     TempDir dir;
     std::string command = "cd '" + dir.path.string() +
