@@ -19,6 +19,7 @@ const uint8_t FRAME_TOP_RIGHT = 187;
 const uint8_t FRAME_BOTTOM_RIGHT = 188;
 
 uint8_t screenStack[SCREEN_STACK_SLOTS][SCREEN_SLOT_BYTES];
+int screenStackBytes[SCREEN_STACK_SLOTS];  // bytes saved in each slot
 
 bool OnScreen(int32_t x, int32_t y) {
     return x >= 0 && x < screenWidth && y >= 0 && y < screenRows;
@@ -68,6 +69,7 @@ void ClearScreen() {
 
 void PushScreen() {
     if (screenStackDepth >= SCREEN_STACK_SLOTS) return;
+    screenStackBytes[screenStackDepth] = ScreenBytes();
     std::memcpy(screenStack[screenStackDepth], screenCells, ScreenBytes());
     ++screenStackDepth;
 }
@@ -75,7 +77,11 @@ void PushScreen() {
 void PopScreen() {
     if (screenStackDepth <= 0) return;
     --screenStackDepth;
-    std::memcpy(screenCells, screenStack[screenStackDepth], ScreenBytes());
+    // A terminal that grew meanwhile has more rows than were saved: those
+    // stay as they are rather than taking bytes the slot never held.
+    int bytes = ScreenBytes();
+    if (bytes > screenStackBytes[screenStackDepth]) bytes = screenStackBytes[screenStackDepth];
+    std::memcpy(screenCells, screenStack[screenStackDepth], bytes);
 }
 
 void ClearToLineEnd(int32_t x, int32_t y) {

@@ -208,4 +208,19 @@ TEST(Dialogs, WaitAnyKeyDropsTypedAheadKeysAndTakesAnExtendedKeyWhole) {
     EXPECT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
 }
 
+TEST(Dialogs, ATerminalThatGrowsUnderADialogGetsBlankRows) {
+    StartTestPlatform({.keys = {ResizeTerminal(30), "k"}, .terminalRows = 20});
+    ASSERT_EQ(screenRows, 20);
+    ScenarioResult result = RunScenario([] { ErrorDialog("grown"); });
+    ASSERT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
+    EXPECT_EQ(screenRows, 25);
+    EXPECT_EQ(ShotText(CurrentShot()), std::string(25, '\n'));
+    EXPECT_EQ(ShotAttributes(CurrentShot(), {{0x07, '.'}}), [] {
+        std::string rows;
+        for (int i = 0; i < 25; ++i)
+            rows += std::string(80, '.') + "\n";
+        return rows;
+    }());
+}
+
 }  // namespace
