@@ -166,7 +166,7 @@ TEST(TerminalProcess, ShowsGlyphsWritesNoControlBytesAndRestoresModes) {
     }
     Tmux tmux(80, 25,
               "stty -g > before\n" + Demo("--display terminal --keys 1 --log log") +
-                  "\necho $? > status\nstty -g > after");
+                  "\necho $? > status\nstty -g > after.tmp; mv after.tmp after");
     ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown terminal 80 25"); }))
         << tmux.File("log");
     std::string expected = ExpectedScreen(25);
@@ -205,7 +205,7 @@ TEST(TerminalProcess, SignalsRestoreTheTerminal) {
         SCOPED_TRACE(strsignal(c.signal));
         Tmux tmux(80, 25,
                   "stty -g > before\n" + Demo("--display terminal --keys 1 --log log --pid pid") +
-                      "\necho $? > status\nstty -g > after");
+                      "\necho $? > status\nstty -g > after.tmp; mv after.tmp after");
         ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
         pid_t pid = std::atoi(tmux.File("pid").c_str());
         ASSERT_GT(pid, 0);
