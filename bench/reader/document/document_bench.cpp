@@ -140,21 +140,9 @@ void Load(benchmark::State& state, const std::string& path) {
     if (!LoadDocument(path.c_str())) state.SkipWithError("load failed");
 }
 
-void BM_LoadAndWrap(benchmark::State& state, const std::string* path, const size_t* size) {
-    FreeDocument();
-    ResetPeak();
-    for (auto _ : state) {
-        // A fresh load: releasing the previous document is not timed.
-        state.PauseTiming();
-        FreeDocument();
-        state.ResumeTiming();
-        Load(state, *path);
-        ApplyWrap(true);
-    }
-    Report(state, *size);
-}
-
-void BM_Load(benchmark::State& state, const std::string* path, const size_t* size) {
+// A fresh load, wrapped on afterwards when asked; releasing the previous
+// document is not timed.
+void BM_Load(benchmark::State& state, const std::string* path, const size_t* size, bool wrap) {
     FreeDocument();
     ResetPeak();
     for (auto _ : state) {
@@ -162,6 +150,7 @@ void BM_Load(benchmark::State& state, const std::string* path, const size_t* siz
         FreeDocument();
         state.ResumeTiming();
         Load(state, *path);
+        if (wrap) ApplyWrap(true);
     }
     Report(state, *size);
 }
@@ -205,15 +194,16 @@ int main(int argc, char** argv) {
         return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
     };
     reg("plain/LoadDocument+ApplyWrap(on)",
-        [](benchmark::State& s) { BM_LoadAndWrap(s, &plainPath, &plainSize); });
-    reg("plain/LoadDocument", [](benchmark::State& s) { BM_Load(s, &plainPath, &plainSize); });
+        [](benchmark::State& s) { BM_Load(s, &plainPath, &plainSize, true); });
+    reg("plain/LoadDocument",
+        [](benchmark::State& s) { BM_Load(s, &plainPath, &plainSize, false); });
     reg("plain/ApplyWrap(on)",
         [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, true); });
     reg("plain/ApplyWrap(off)",
         [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, false); });
     reg("qvd/LoadDocument+ApplyWrap(on)",
-        [](benchmark::State& s) { BM_LoadAndWrap(s, &qvdPath, &qvdSize); });
-    reg("qvd/LoadDocument", [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize); });
+        [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize, true); });
+    reg("qvd/LoadDocument", [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize, false); });
     reg("qvd/ApplyWrap(on)", [](benchmark::State& s) { BM_Wrap(s, &qvdPath, &qvdSize, true); });
     reg("qvd/ApplyWrap(off)", [](benchmark::State& s) { BM_Wrap(s, &qvdPath, &qvdSize, false); });
 
