@@ -70,11 +70,15 @@ class HtmlInBrowser : public ::testing::Test {
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::string dom = Dom(page);
         ASSERT_FALSE(dom.empty()) << "chromium gave no document";
-        std::smatch title;
-        ASSERT_TRUE(std::regex_search(dom, title,
-                                      std::regex("<head>[^]*<title>([^<]*)</title>[^]*</head>")))
-            << dom.substr(0, 400);
-        EXPECT_EQ(title[1], "Generated with Quilview version 1.0");
+        // The title must have been parsed into the head, not shown in the body.
+        size_t headEnd = dom.find("</head>");
+        size_t title = dom.find("<title>");
+        ASSERT_NE(headEnd, std::string::npos) << dom.substr(0, 400);
+        ASSERT_LT(title, headEnd) << dom.substr(0, 400);
+        size_t titleEnd = dom.find("</title>", title);
+        ASSERT_LT(titleEnd, headEnd);
+        EXPECT_EQ(dom.substr(title + 7, titleEnd - title - 7),
+                  "Generated with Quilview version 1.0");
         std::set<std::string> anchors;
         std::regex name("<a name=\"([^\"]*)\">");
         for (auto it = std::sregex_iterator(dom.begin(), dom.end(), name);
