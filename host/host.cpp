@@ -59,11 +59,12 @@ int64_t HostNowMs() {
 }
 
 void HostQuit(int signal) {
-    if (!quitting) {
-        quitting = true;
-        if (quitHandler != nullptr) {
-            quitHandler();
-        }
+    if (quitting) {
+        return;
+    }
+    quitting = true;
+    if (quitHandler != nullptr) {
+        quitHandler();
     }
     CloseHostAudio();
     CloseHost();
@@ -207,6 +208,9 @@ bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* us
     if (audioDevice != 0) {
         *deviceRate = audioRate;
         return true;
+    }
+    if (pull == nullptr) {
+        return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (!audioFailureSaid) {

@@ -12,8 +12,10 @@
 // The frame last handed to PresentFrame, to redraw from.
 const FrameCopy& ShownFrame();
 // Ends the program for the user's close or a signal (0 for none): calls the
-// quit handler, then, if it returns, closes the host and exits.
-[[noreturn]] void HostQuit(int signal);
+// quit handler, then, if it returns, closes the host and exits. Called again
+// while the handler runs (it presented a frame or read a key), it returns at
+// once and the caller goes on.
+void HostQuit(int signal);
 // Monotonic milliseconds.
 int64_t HostNowMs();
 

@@ -293,6 +293,7 @@ bool ReadTerminalKey(int timeoutMs, std::string* key) {
                                     HostNowMs(), &keys);
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 HostQuit(SIGHUP);  // the terminal went away
+                return false;
             }
         } else {
             DecodeTerminalInput(&decoder, "", HostNowMs(), &keys);

@@ -224,10 +224,12 @@ void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             HostQuit(0);
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     HostQuit(0);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:

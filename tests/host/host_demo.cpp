@@ -3,7 +3,7 @@
 //
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
-//             [--prtscr] [--audio] [--push-keys]
+//             [--prtscr] [--audio] [--push-keys] [--push-close]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
 // MS milliseconds passed (default: none, or 10 minutes with --keys), logging
@@ -60,6 +60,13 @@ void PushText(const char* utf8) {
 
 // Events in the order a window system delivers them: a key press, then the
 // text it typed, if any.
+void PushClose() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+}
+
 void PushScriptedKeys() {
     PushKey(SDLK_a, 0);
     PushText("a");
@@ -107,7 +114,7 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio] [--push-keys]\n",
+        "                 [--prtscr] [--audio] [--push-keys] [--push-close]\n",
         stderr);
     return 2;
 }
@@ -120,7 +127,7 @@ int main(int argc, char** argv) {
     std::string screen = "text", logPath, pidPath, savePath;
     int keys = 0;
     long waitMs = -1;
-    bool prtscr = false, audio = false, pushKeys = false;
+    bool prtscr = false, audio = false, pushKeys = false, pushClose = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -153,6 +160,8 @@ int main(int argc, char** argv) {
             audio = true;
         } else if (arg == "--push-keys") {
             pushKeys = true;
+        } else if (arg == "--push-close") {
+            pushClose = true;
         } else {
             return Usage();
         }
@@ -199,6 +208,9 @@ int main(int argc, char** argv) {
     }
     if (pushKeys && HostDisplayKind() == DISPLAY_WINDOW) {
         PushScriptedKeys();
+    }
+    if (pushClose && HostDisplayKind() == DISPLAY_WINDOW) {
+        PushClose();
     }
     if (audio && logFile != nullptr) {
         TryAudio();

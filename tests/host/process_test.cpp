@@ -363,6 +363,13 @@ TEST(WindowProcess, KeyAndTextEventsBecomeDosKeys) {
               "done\n");
 }
 
+TEST(WindowProcess, ClosingTheWindowCallsTheQuitHandlerAndEndsCleanly) {
+    TempDir dir;
+    EXPECT_EQ(RunWindowDemo(dir.path, "--display window --push-close --keys 1 --log log"), 0)
+        << ReadFile(dir.path / "out");
+    EXPECT_EQ(ReadFile(dir.path / "log"), "shown window 0 0\nquit\n");
+}
+
 TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
     TempDir dir;
     std::string command = "cd '" + dir.path.string() + "' && SDL_AUDIODRIVER=dummy timeout 20 " +
