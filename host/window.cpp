@@ -10,9 +10,10 @@
 // emulated screen into the current folder. Blinking characters and the
 // cursor blink at the VGA's rate.
 //
-// Waiting: X11 and Wayland wake SDL_WaitEventTimeout on their own events;
-// other video drivers (offscreen, dummy) have none, and SDL would poll them
-// every millisecond, so there the wait is a poll() on the signal pipe.
+// Waiting: SDL_WaitEventTimeout sleeps on the display's events (X11,
+// Wayland); the headless video drivers (offscreen, dummy) have no events,
+// and SDL would poll them every millisecond, so there the wait is a poll()
+// on the signal pipe.
 // Either way a wait is cut to 100 ms so a termination signal is seen.
 #include <SDL.h>
 #include <poll.h>
@@ -360,12 +361,13 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
     }
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     const char* driver = SDL_GetCurrentVideoDriver();
-    waitsForEvents = driver != nullptr &&
-                     (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    bool headless = driver != nullptr &&
+                    (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    waitsForEvents = !headless;
     // Without a display server (offscreen, dummy) "accelerated" means a
     // software OpenGL with a pool of threads; SDL's own software renderer
     // costs a fraction of that.
-    if (!waitsForEvents) {
+    if (headless) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
