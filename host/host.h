@@ -9,7 +9,8 @@
 // Keys arrive as DOS key text: one byte for an ordinary key (typed Unicode
 // mapped to code page 437, so a typed a-umlaut is 0x84), or two bytes, 0 and
 // the scan code, for an extended key (arrows, Home/End, PgUp/PgDn, Ins/Del,
-// F1-F12, Alt+letter, Ctrl+Left/Right).
+// F1-F12, Alt+letter, Ctrl+Left/Right); host/keys.h has the scan codes and
+// the translation.
 #pragma once
 
 #include <cstdint>
