@@ -10,15 +10,7 @@ namespace {
 using AudioTest = PlatformTest;
 
 void StartBlock(uint32_t address, int count, uint8_t timeConstant) {
-    PortOut(0x0A, 0x05);
-    PortOut(0x0C, 0);
-    PortOut(0x0B, 0x49);
-    PortOut(0x02, uint8_t(address & 0xFF));
-    PortOut(0x02, uint8_t((address >> 8) & 0xFF));
-    PortOut(0x83, uint8_t(address >> 16));
-    PortOut(0x03, uint8_t(count & 0xFF));
-    PortOut(0x03, uint8_t(count >> 8));
-    PortOut(0x0A, 0x01);
+    ProgramDma(address, count);
     for (int b : {0xD1, 0x40, int(timeConstant), 0x14, count & 0xFF, count >> 8})
         PortOut(0x22C, uint8_t(b));
 }

@@ -1,4 +1,5 @@
-// A temporary run folder and a started test platform for each test.
+// A temporary run folder and a started test platform for each test, and
+// the DMA programming the card tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/platform/platform.h"
 #include "game/platform/test_platform.h"
 
 class PlatformTest : public ::testing::Test {
@@ -37,3 +39,17 @@ class PlatformTest : public ::testing::Test {
     std::string folder_;
     TestPlatformOptions options_;
 };
+
+// DMA channel 1 as the driver programs it: mask, flip-flop, mode 0x49,
+// address, page, count, unmask.
+inline void ProgramDma(uint32_t address, int count) {
+    PortOut(0x0A, 0x05);
+    PortOut(0x0C, 0);
+    PortOut(0x0B, 0x49);
+    PortOut(0x02, uint8_t(address & 0xFF));
+    PortOut(0x02, uint8_t((address >> 8) & 0xFF));
+    PortOut(0x83, uint8_t(address >> 16));
+    PortOut(0x03, uint8_t(count & 0xFF));
+    PortOut(0x03, uint8_t(count >> 8));
+    PortOut(0x0A, 0x01);
+}

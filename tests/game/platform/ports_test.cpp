@@ -52,20 +52,6 @@ void Dsp(std::initializer_list<int> bytes) {
     }
 }
 
-// DMA channel 1 as the driver programs it: mask, flip-flop, mode 0x49,
-// address, page, count, unmask.
-void ProgramDma(uint32_t address, int count) {
-    PortOut(0x0A, 0x05);
-    PortOut(0x0C, 0);
-    PortOut(0x0B, 0x49);
-    PortOut(0x02, uint8_t(address & 0xFF));
-    PortOut(0x02, uint8_t((address >> 8) & 0xFF));
-    PortOut(0x83, uint8_t(address >> 16));
-    PortOut(0x03, uint8_t(count & 0xFF));
-    PortOut(0x03, uint8_t(count >> 8));
-    PortOut(0x0A, 0x01);
-}
-
 uint16_t DmaCount() {
     PortOut(0x0C, 0);
     int low = PortIn(0x03);

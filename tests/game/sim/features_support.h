@@ -85,22 +85,25 @@ inline const std::vector<std::string> kTownRows = {
     "6. Oulu        -    melko ruuhkainen, väkivallaton",
 };
 
-// A whole screen as ScreenText gives it: the rows given, then empty rows.
+// A whole screen as ScreenText gives it: the rows given (trailing blanks
+// dropped, as ScreenText drops them), then empty rows.
 inline std::string Screen(const std::vector<std::string>& rows) {
     std::string text;
     for (const std::string& row : rows)
-        text += row + "\n";
+        text += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
     for (size_t n = rows.size(); n < 25; n++)
         text += "\n";
     return text;
 }
 
-// The main game screen as DrawMainLabels and ShowStatus leave it; the values
-// are given as the screen shows them (numbers with their leading blank).
-inline std::string MainScreen(const std::string& name, const std::string& day,
-                              const std::string& markets, const std::string& money,
-                              const std::string& actions) {
-    return Screen({
+// The rows of the main game screen as DrawMainLabels and ShowStatus leave
+// it; the values are given as the screen shows them (numbers with their
+// leading blank). With every value empty and no actions line, the rows are
+// the labels alone, as DrawMainLabels draws them.
+inline std::vector<std::string> MainScreenRows(const std::string& name, const std::string& day,
+                                               const std::string& markets, const std::string& money,
+                                               const std::string& actions) {
+    return {
         "           Nimi:  " + name,
         "          Päivä: " + day,
         "       Marketit: " + markets,
@@ -109,7 +112,7 @@ inline std::string MainScreen(const std::string& name, const std::string& day,
         "",
         "",
         "",
-        "Aikaa jäljellä tänä päivänä:  " + actions + "  / 3",
+        actions.empty() ? "" : "Aikaa jäljellä tänä päivänä:  " + actions + "  / 3",
         "",
         "",
         "1. Perusta uusi liike",
@@ -118,5 +121,11 @@ inline std::string MainScreen(const std::string& name, const std::string& day,
         "4. Kilpailijalista",
         "",
         " Enter    siirry seuraavaan päivään       Esc    Lopetus",
-    });
+    };
+}
+
+inline std::string MainScreen(const std::string& name, const std::string& day,
+                              const std::string& markets, const std::string& money,
+                              const std::string& actions) {
+    return Screen(MainScreenRows(name, day, markets, money, actions));
 }

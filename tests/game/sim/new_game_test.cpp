@@ -118,18 +118,9 @@ TEST_F(NewGameTest, EscClearsTheScreenAndEndsTheProgram) {
 }
 
 TEST_F(NewGameTest, HeadquartersScreenReturnsOnAnyKey) {
-    const std::string expected = Screen({
-        "Perusta päämaja!",
-        "",
-        "Mihin?",
-        "",
-        "1. Utsjoki     -    hiljainen, väkivallaton",
-        "2. Raisio      -    melko hiljainen, melko väkivaltainen",
-        "3. Hesa        -    ruuhkainen, väkivaltainen",
-        "4. Tampere     -    melko ruuhkainen, terrorisminen",
-        "5. Vaasa       -    melko ruuhkainen, paljon nuorisoa",
-        "6. Oulu        -    melko ruuhkainen, väkivallaton",
-    });
+    std::vector<std::string> rows = {"Perusta päämaja!", "", "Mihin?", ""};
+    rows.insert(rows.end(), kTownRows.begin(), kTownRows.end());
+    const std::string expected = Screen(rows);
     for (const std::string& key : {std::string("3"), KEY_ESC, KEY_ENTER, ExtendedKey('H')}) {
         Start({key});
         RunToEnd(ChooseHeadquarters);
@@ -148,25 +139,7 @@ TEST_F(NewGameTest, NewGameAsksBothNamesAndDrawsTheLabels) {
     RunToEnd(NewGame);
     EXPECT_EQ(game.companyName, "Ketju");
     EXPECT_EQ(game.ceoName, "Pomo");
-    EXPECT_EQ(ScreenText(), Screen({
-                                "           Nimi:",
-                                "          Päivä:",
-                                "       Marketit:",
-                                "        Fyrkkaa:",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "1. Perusta uusi liike",
-                                "2. Näytä liiketiedot",
-                                "3. Muokkaa liikettä",
-                                "4. Kilpailijalista",
-                                "",
-                                " Enter    siirry seuraavaan päivään       Esc    Lopetus",
-                            }));
+    EXPECT_EQ(ScreenText(), Screen(MainScreenRows("", "", "", "", "")));
     EXPECT_EQ(ScreenAttribute(4, 1), 14);
     EXPECT_EQ(ScreenAttribute(12, 1), 7);
     EXPECT_EQ(ScreenAttribute(17, 2), 7);
