@@ -267,6 +267,26 @@ TEST(TerminalProcess, NarrowTerminalGetsAMessageAndResizeRedraws) {
     EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
 }
 
+TEST(TerminalProcess, PictureAsHalfBlocksFillsAFourToThreeBox) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(80, 25, Demo("--display terminal --screen picture --keys 1 --log log"));
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+    // 66 columns by 25 rows of two half-cells: 66 : 50 is 4 : 3.
+    std::string row = std::string(7, ' ');
+    for (int i = 0; i < 66; ++i) {
+        row += "▀";
+    }
+    std::string expected;
+    for (int i = 0; i < 25; ++i) {
+        expected += row + "\n";
+    }
+    EXPECT_TRUE(WaitFor(5, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    tmux.Run("send-keys -t s q");
+    EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
+}
+
 // Reads an 8-bit RGB PNG.
 bool ReadPng(const fs::path& path, int* width, int* height, std::vector<uint8_t>* rgb) {
     png_image image{};
