@@ -88,10 +88,33 @@ double TimeOfDay() {
     return frozenClock ? frozenSeconds : LocalTimeOfDay();
 }
 
+std::string ExecutableFolder() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return ".";
+    return exe.parent_path().string();
+}
+
+// A program shipped with the game: beside it when installed, in the reader's
+// build folder in a build tree, else whatever the PATH finds.
+std::string ProgramPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    std::filesystem::path folder = ExecutableFolder();
+    const std::filesystem::path candidates[] = {folder / name,
+                                                folder / ".." / ".." / "reader" / "ui" / name};
+    std::error_code error;
+    for (const std::filesystem::path& p : candidates) {
+        if (std::filesystem::is_regular_file(p, error)) return p.lexically_normal().string();
+    }
+    return name;
+}
+
 bool Run(const std::vector<std::string>& argv, const std::string& workingFolder) {
     if (argv.empty()) return false;
+    std::vector<std::string> resolved = argv;
+    resolved[0] = ProgramPath(argv[0]);
     std::vector<char*> args;
-    for (const std::string& a : argv)
+    for (const std::string& a : resolved)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
@@ -253,13 +276,6 @@ bool ReadClockSetting(int* exitStatus) {
     frozenClock = true;
     frozenSeconds = seconds;
     return true;
-}
-
-std::string ExecutableFolder() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return ".";
-    return exe.parent_path().string();
 }
 
 std::string FindDataFolder() {

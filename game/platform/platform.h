@@ -113,11 +113,18 @@ std::string ReadFileBytes(const std::string& name);
 void DeleteFiles(const std::string& pattern);
 const std::string& RunFolder();
 const std::string& DataFolder();
+// Unpacks the ZIP archive of that name in the data folder into the run
+// folder. A missing or unreadable archive, or an entry that is not a plain
+// file name or unpacks to more than 8 MiB, ends the program with a message
+// naming the archive and what is wrong.
+void UnpackDataArchive(const char* archive);
 
 // ---- Environment and programs ---------------------------------------------
 
 std::string GetEnvironment(const char* name);
 // Runs program with arguments (no shell) in the working folder and waits.
+// A bare program name is looked for beside the game, then where the build
+// tree puts it, then on the PATH.
 // The host gives up the terminal meanwhile. Returns false when it could not
 // be started.
 bool RunProgram(const std::vector<std::string>& argv, const std::string& workingFolder);

@@ -4,14 +4,11 @@
 #include "game/shell/shell.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/media/media.h"
 #include "game/platform/platform.h"
-#include "game/shell/unpack.h"
 #include "game/sim/game_state.h"
 
 namespace {
@@ -22,36 +19,6 @@ const int CAPTION_PAUSE_MS = 1200;
 const char* const kCredits[] = {"Peli-idea", "Zizio",   "Suunnittelu", "Zizio",
                                 "Bril",      "Koodaus", "Bril"};
 
-// Unpacks one archive of the data folder into the run folder; any fault
-// ends the program with a message naming the archive.
-void UnpackOrEnd(const char* archive) {
-    std::string path = FindFileInFolder(DataFolder(), archive);
-    if (path.empty()) {
-        FatalFileError("Archive not found", DataFolder() + "/" + archive);
-    }
-    std::string error;
-    if (!UnpackArchive(path, RunFolder(), &error)) {
-        std::string message = "Archive cannot be unpacked, " + error;
-        FatalFileError(message.c_str(), path);
-    }
-}
-
-// The reader: next to this program (installed), else in the build tree,
-// else whatever "quilview" the PATH finds.
-std::string ReaderPath() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path dir = exe.parent_path();
-        const std::filesystem::path candidates[] = {
-            dir / "quilview", dir / ".." / ".." / "reader" / "ui" / "quilview"};
-        for (const std::filesystem::path& p : candidates) {
-            if (std::filesystem::is_regular_file(p, ec)) return p.lexically_normal().string();
-        }
-    }
-    return "quilview";
-}
-
 // Leaving the picture mode always passes through the 640x480 mode.
 void LeavePictureMode() {
     SetScreenMode(MODE_VGA16);
@@ -60,7 +27,7 @@ void LeavePictureMode() {
 
 void ShowHelp() {
     LeavePictureMode();
-    std::vector<std::string> argv = {ReaderPath()};
+    std::vector<std::string> argv = {"quilview"};
     for (const std::string& a : DisplayArguments())
         argv.push_back(a);
     argv.push_back("tavx.qvd");
@@ -88,12 +55,12 @@ void StartUp() {
     ClearScreen();
     Print(Cp("Puran Tavarixin grafiikkadataa tiedostosta PICDATA.BIN."), PRINT_NEWLINE);
     Print(Cp("Odota..."), PRINT_NEWLINE);
-    UnpackOrEnd("PICDATA.BIN");
+    UnpackDataArchive("PICDATA.BIN");
     Print(Cp("Tiedostot purettu!"), PRINT_NEWLINE);
     ClearScreen();
     Print(Cp("Puran Tavarixin äänidataa tiedostosta WAVDATA.BIN."), PRINT_NEWLINE);
     Print(Cp("Odota..."), PRINT_NEWLINE);
-    UnpackOrEnd("WAVDATA.BIN");
+    UnpackDataArchive("WAVDATA.BIN");
     Print(Cp("Tiedostot purettu!"), PRINT_NEWLINE);
 
     SetScreenMode(MODE_PICTURE);

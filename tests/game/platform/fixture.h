@@ -1,14 +1,18 @@
 // A temporary run folder and a started test platform for each test, and
-// the DMA programming the card tests share.
+// the DMA programming the card tests share, and ZIP archives made on the
+// spot.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/platform/platform.h"
 #include "game/platform/test_platform.h"
@@ -52,4 +56,19 @@ inline void ProgramDma(uint32_t address, int count) {
     PortOut(0x03, uint8_t(count & 0xFF));
     PortOut(0x03, uint8_t(count >> 8));
     PortOut(0x0A, 0x01);
+}
+
+using ArchiveEntries = std::vector<std::pair<std::string, std::string>>;
+
+// Writes a ZIP archive holding the entries, deflated.
+inline void MakeZip(const std::string& path, const ArchiveEntries& entries) {
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr) << path;
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        ASSERT_NE(source, nullptr);
+        ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(zip), 0) << path;
 }

@@ -1,28 +1,14 @@
-// Helpers for the shell tests: ZIP archives made on the spot, and the
-// game's archives with small pictures that say which one is on the screen.
+// Helpers for the shell tests: the game's archives with small pictures that
+// say which one is on the screen.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-using ArchiveEntries = std::vector<std::pair<std::string, std::string>>;
-
-// Writes a ZIP archive holding the entries, deflated.
-inline void MakeZip(const std::string& path, const ArchiveEntries& entries) {
-    int code = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(zip, nullptr) << path;
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-        ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    ASSERT_EQ(zip_close(zip), 0) << path;
-}
+#include "tests/game/platform/fixture.h"
 
 // The pictures in the order of their marks: picture n paints its first 16
 // pixels with colour n + 1.

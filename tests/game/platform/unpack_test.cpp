@@ -1,4 +1,4 @@
-#include "game/shell/unpack.h"
+#include "game/platform/unpack.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/shell/shell_support.h"
+#include "tests/game/platform/fixture.h"
 
 namespace {
 

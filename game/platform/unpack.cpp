@@ -1,7 +1,7 @@
 // The archives are read in-process with libzip. Every entry is checked
 // before anything is written: the run folder must only ever receive plain
 // files of a sane size, whatever the archive holds.
-#include "game/shell/unpack.h"
+#include "game/platform/unpack.h"
 
 #include <zip.h>
 
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "game/platform/platform.h"
 
 namespace {
 
@@ -139,4 +141,14 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
     }
     zip_discard(zip);
     return true;
+}
+
+void UnpackDataArchive(const char* archive) {
+    std::string path = FindFileInFolder(DataFolder(), archive);
+    if (path.empty()) FatalFileError("Archive not found", DataFolder() + "/" + archive);
+    std::string error;
+    if (!UnpackArchive(path, RunFolder(), &error)) {
+        std::string message = "Archive cannot be unpacked, " + error;
+        FatalFileError(message.c_str(), path);
+    }
 }
