@@ -123,11 +123,7 @@ void ShowCaption(const char* textUtf8) {
 
 void ConfirmQuit() {
     ShowPicture("QUIT");
-    for (;;) {
-        std::string k = WaitKey();
-        if (k == "k" || k == "K") break;
-        if (k == "e" || k == "E") return;
-    }
+    if (!WaitYesNo()) return;
     ShowPicture("GBYE");
     PlayWave("GBYE.WAV", 17000);
     WaitForEnter();

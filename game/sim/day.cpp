@@ -86,9 +86,7 @@ void RunDay() {
                 ShowShopList();
             } else if (action == 3) {
                 EditShop();
-                ClearScreen();
-                DrawMainLabels();
-                ShowStatus();
+                RedrawMainScreen();
             } else {
                 ShowCompetitors();
             }

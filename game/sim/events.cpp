@@ -158,7 +158,5 @@ void RandomEvent() {
             Burglary();
             break;
     }
-    ClearScreen();
-    DrawMainLabels();
-    ShowStatus();
+    RedrawMainScreen();
 }

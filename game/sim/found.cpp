@@ -30,10 +30,15 @@ int WaitDigit(int low, int high) {
     }
 }
 
-void BackToMainScreen() {
+// A cleared screen with the question in colour 14 and "k / e ?" under it;
+// true for k.
+bool AskYesNo(const char* question) {
     ClearScreen();
-    DrawMainLabels();
-    ShowStatus();
+    SetColor(14);
+    Print(question, PRINT_NEWLINE);
+    Print("", PRINT_NEWLINE);
+    Print("k / e ?", PRINT_NEWLINE);
+    return WaitYesNo();
 }
 
 }  // namespace
@@ -57,7 +62,7 @@ void FoundMarket() {
         ClearScreen();
         Print("Voit perustaa vain 10 markettia!", PRINT_NEWLINE);
         WaitForEnter();
-        BackToMainScreen();
+        RedrawMainScreen();
         return;
     }
     game.marketCount = game.marketCount + 1;
@@ -68,7 +73,7 @@ void FoundMarket() {
         Print(Cp("Fyrkka ei riitä!"), PRINT_NEWLINE);
         game.marketCount = game.marketCount - 1;
         WaitForEnter();
-        BackToMainScreen();
+        RedrawMainScreen();
         return;
     }
     int slot = int(game.marketCount);
@@ -79,14 +84,9 @@ void FoundMarket() {
     float visitPoints = 0;
     BuyDepartments(&visitPoints);
 
-    ClearScreen();
-    SetColor(14);
-    Print("Perusta huoltis!", PRINT_NEWLINE);
-    Print("", PRINT_NEWLINE);
-    Print("k / e ?", PRINT_NEWLINE);
-    if (!WaitYesNo()) {
+    if (!AskYesNo("Perusta huoltis!")) {
         game.shopPoints[slot] = visitPoints;
-        BackToMainScreen();
+        RedrawMainScreen();
         return;
     }
     SetColor(2);
@@ -99,12 +99,7 @@ void FoundMarket() {
     visitPoints = visitPoints + STATION_POINTS;
     game.shopPoints[slot] = visitPoints;
 
-    ClearScreen();
-    SetColor(14);
-    Print("Perusta huoltikseen kahvila!", PRINT_NEWLINE);
-    Print("", PRINT_NEWLINE);
-    Print("k / e ?", PRINT_NEWLINE);
     // Kept: the café is only asked about; neither answer changes anything.
-    WaitYesNo();
-    BackToMainScreen();
+    AskYesNo("Perusta huoltikseen kahvila!");
+    RedrawMainScreen();
 }

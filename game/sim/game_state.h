@@ -39,6 +39,8 @@ void NewGame();
 void EnterName(const char* promptUtf8, std::string* field, bool resetDisplay);
 void ChooseHeadquarters();
 void DrawMainLabels();
+// Back to the main game screen: clear, DrawMainLabels, ShowStatus.
+void RedrawMainScreen();
 
 // Day loop and economy
 const double STARTING_MONEY = 200000;

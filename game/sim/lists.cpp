@@ -4,17 +4,6 @@
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
-namespace {
-
-void BackToMainScreen() {
-    WaitForEnter();
-    ClearScreen();
-    DrawMainLabels();
-    ShowStatus();
-}
-
-}  // namespace
-
 void ShowShopList() {
     ClearScreen();
     SetColor(2);
@@ -41,7 +30,8 @@ void ShowShopList() {
     Print("", PRINT_NEWLINE);
     Print("Liikkeiden yhteispisteet:", PRINT_STAY);
     PrintNumber(game.totalPoints, PRINT_NEWLINE);
-    BackToMainScreen();
+    WaitForEnter();
+    RedrawMainScreen();
 }
 
 void ShowCompetitors() {
@@ -57,5 +47,6 @@ void ShowCompetitors() {
         Print(Cp(kCompetitorNames[n]), PRINT_ZONE);
         PrintNumber(game.competitorScore[n], PRINT_NEWLINE);
     }
-    BackToMainScreen();
+    WaitForEnter();
+    RedrawMainScreen();
 }

@@ -89,6 +89,12 @@ void ChooseHeadquarters() {
     WaitKey();
 }
 
+void RedrawMainScreen() {
+    ClearScreen();
+    DrawMainLabels();
+    ShowStatus();
+}
+
 void DrawMainLabels() {
     SetColor(14);
     Print(Cp("           Nimi: "), PRINT_NEWLINE);
