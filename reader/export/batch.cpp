@@ -42,6 +42,8 @@ int RunBatchConversion(int argc, char** argv) {
             output = argv[++i];
         } else if (std::strcmp(a, "--display") == 0 && i + 1 < argc) {
             i++;  // no screen is used
+        } else if (std::strncmp(a, "--display=", 10) == 0) {
+            // no screen is used
         } else if (std::strcmp(a, "--") == 0 && i + 1 < argc && !file) {
             file = argv[++i];
         } else if (a[0] == '-' && a[1] != '\0') {

@@ -91,6 +91,17 @@ TEST_F(Batch, StandardOutputAndWrappedText) {
     EXPECT_FALSE(fs::exists(dir / "long.TXT"));
 }
 
+// The display options the viewer takes are accepted, and unused, in both forms.
+TEST_F(Batch, DisplayOptionInEitherForm) {
+    Write("plain.txt", "just text\n");
+    for (const char* args : {"--to txt --display terminal -o - plain.txt",
+                             "--to txt --display=terminal -o - plain.txt"}) {
+        Outcome r = Quilview(args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.out, "just text\n") << args;
+    }
+}
+
 TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
     std::string bad = kDoc;
     bad.replace(bad.find("<VERSION:1>"), 11, "<VERSION:2>");
