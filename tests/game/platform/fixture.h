@@ -1,6 +1,5 @@
-// A temporary run folder and a started test platform for each test, and
-// the DMA programming the card tests share, and ZIP archives made on the
-// spot.
+// A temporary run folder and a started test platform for each test; the
+// DMA programming the card tests share; ZIP archives made on the spot.
 #pragma once
 
 #include <gtest/gtest.h>

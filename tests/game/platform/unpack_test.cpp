@@ -1,3 +1,5 @@
+// Unpacking the game's archives: plain file names only, the size limit,
+// damaged archives.
 #include "game/platform/unpack.h"
 
 #include <gtest/gtest.h>
