@@ -28,11 +28,6 @@ std::string TextBytes(bool wrapped);
 std::string HtmlBytes();
 std::string ManualBytes();
 
-// Writes bytes to name through a temporary file in the same folder that is
-// renamed over name only when everything was written; "-" is standard
-// output. Returns false on any failure (nothing of name is changed).
-bool WriteFileSafely(const std::string& name, const std::string& bytes);
-
 // `quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]`: converts with no
 // screen. argv holds the whole command line. Returns the exit status.
 int RunBatchConversion(int argc, char** argv);

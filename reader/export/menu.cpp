@@ -10,50 +10,41 @@ namespace {
 
 enum Choice { CHOICE_NONE, CHOICE_TXT, CHOICE_HTML, CHOICE_QVD, CHOICE_QUIT };
 
-// Opens the output first, as the file is created before any question, and
-// reports whether everything was written.
-void WriteWith(const char* name, std::string (*build)()) {
-    FileOutput out;
-    if (!OpenFileOutput(name, &out)) {
-        ErrorDialog("Error writing file '%s'!", name);
-        return;
-    }
-    if (!CommitFileOutput(&out, build())) {
-        AbandonFileOutput(&out);
+// The output is opened before any question, as the file is created first.
+bool OpenOutput(const char* name, FileOutput* out) {
+    if (OpenFileOutput(name, out)) return true;
+    ErrorDialog("Error writing file '%s'!", name);
+    return false;
+}
+
+// Writes the bytes and reports whether everything was written.
+void FinishOutput(const char* name, FileOutput* out, const std::string& bytes) {
+    if (!CommitFileOutput(out, bytes)) {
+        AbandonFileOutput(out);
         ErrorDialog("Error writing file '%s'!", name);
         return;
     }
     MessageBox("File '%s' saved successfully!", name);
-}
-
-bool textWrapped = false;
-std::string BuildText() {
-    return TextBytes(textWrapped);
 }
 
 }  // namespace
 
 void WriteTextFile(const char* name) {
     FileOutput out;
-    if (!OpenFileOutput(name, &out)) {
-        ErrorDialog("Error writing file '%s'!", name);
-        return;
-    }
-    textWrapped = document.wrapOn && AskYesNo(0, "Save the file with current wrapping? (y/N)") == 1;
-    if (!CommitFileOutput(&out, BuildText())) {
-        AbandonFileOutput(&out);
-        ErrorDialog("Error writing file '%s'!", name);
-        return;
-    }
-    MessageBox("File '%s' saved successfully!", name);
+    if (!OpenOutput(name, &out)) return;
+    bool wrapped =
+        document.wrapOn && AskYesNo(0, "Save the file with current wrapping? (y/N)") == 1;
+    FinishOutput(name, &out, TextBytes(wrapped));
 }
 
 void WriteHtmlFile(const char* name) {
-    WriteWith(name, HtmlBytes);
+    FileOutput out;
+    if (OpenOutput(name, &out)) FinishOutput(name, &out, HtmlBytes());
 }
 
 void WriteManualFile(const char* name) {
-    WriteWith(name, ManualBytes);
+    FileOutput out;
+    if (OpenOutput(name, &out)) FinishOutput(name, &out, ManualBytes());
 }
 
 void ConvertMenu() {

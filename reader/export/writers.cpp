@@ -91,7 +91,8 @@ std::string TextBytes(bool wrapped) {
         for (int32_t d = 0; d < document.displayCount; d++) {
             const DisplayLine& e = document.displayLines[d];
             const DocLine& line = document.lines[e.line];
-            if (line.centered && line.length < DEFAULT_SCREEN_WIDTH)
+            // A centred line shorter than the screen is a single piece.
+            if (CenterShift(line, DEFAULT_SCREEN_WIDTH) > 0)
                 AppendCentred(&out, line);
             else
                 out.append(line.text + e.startCol, size_t(e.length));
