@@ -61,6 +61,7 @@ void BuyDepartments(float* visitPoints) {
             return;
         }
         SetColor(2);
+        // Kept: "likkeeseesi" is the heading players have always seen.
         Print(Cp("Perusta likkeeseesi osastoja & pikkuliikkeitä!"), PRINT_NEWLINE);
         Print("", PRINT_NEWLINE);
         Print(Cp("Ja mitäs laitetaan?"), PRINT_NEWLINE);
