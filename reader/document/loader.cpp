@@ -301,6 +301,7 @@ struct Parser {
     int64_t linkRoom;  // records allocated for the links of the last stored line
     size_t storeUsed;
     size_t plainAttrSize;  // plain text: the size of the shared attribute block
+    int64_t plainDisplay;  // plain text: the display-line reservation so far
     bool failed;
     // Work buffers of WORK_SIZE bytes.
     char* text;
@@ -853,6 +854,7 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
             if (!direct) memcpy(line.text, text, length + 1);
             line.length = length;
             p.storeUsed += length + 1;
+            p.plainDisplay += length / 80 + 2;
             continue;
         }
         if (number == 1) {
@@ -938,9 +940,11 @@ bool LoadFrom(LineSource& s, const char* name) {
     if (ok) {
         // The display-line table: (length / 80) + 2 entries per stored line
         // and 16 more; ApplyWrap enlarges it when long words need more.
-        int64_t capacity = EXTRA_LINES;
-        for (int32_t k = 0; k < d.lineCount; k++)
-            capacity += d.lines[k].length / 80 + 2;
+        int64_t capacity = EXTRA_LINES + p.plainDisplay;
+        if (d.isHypertext) {
+            for (int32_t k = 0; k < d.lineCount; k++)
+                capacity += d.lines[k].length / 80 + 2;
+        }
         if (capacity > INT32_MAX) capacity = INT32_MAX;
         d.displayCapacity = static_cast<int32_t>(capacity);
         d.displayLines = AllocateTable<DisplayLine>(d.displayCapacity);

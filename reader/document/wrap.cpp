@@ -40,11 +40,13 @@ void CutLine(Wrapper& w, int32_t k, const DocLine& line) {
         const char* rest = line.text + pos;
         int32_t cut = W;
         bool hard = true;
-        if (w.minCut <= W - 1) {
-            const void* space = memrchr(rest + w.minCut, ' ', W - w.minCut);
-            if (space != nullptr) {
-                cut = static_cast<int32_t>(static_cast<const char*>(space) - rest);
+        // Words are short, so a backward walk finds the space sooner than a
+        // library call would start.
+        for (int32_t j = W - 1; j >= w.minCut; j--) {
+            if (rest[j] == ' ') {
+                cut = j;
                 hard = false;
+                break;
             }
         }
         Emit(w, k, first ? 0 : pos + 1, cut);
