@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace fs = std::filesystem;
+#include "tests/reader/export/export_support.h"
 
 namespace {
 
@@ -22,25 +22,10 @@ struct Outcome {
     std::string err;
 };
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Batch : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quilview-batch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(MakeTempFolder("batch", &dir)); }
+    void TearDown() override { RemoveTempFolder(dir); }
     Outcome Quilview(const std::string& args) {
         std::string cmd = "cd '" + dir.string() + "' && '" QUILVIEW_PATH "' " + args +
                           " >out.bin 2>err.txt </dev/null";

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace fs = std::filesystem;
+#include "tests/reader/export/export_support.h"
 
 namespace {
 
@@ -45,13 +45,9 @@ class HtmlInBrowser : public ::testing::Test {
         chromium = FindChromium();
         if (chromium.empty())
             GTEST_SKIP() << "chromium is not installed (scripts/setup installs it)";
-        char pattern[] = "/tmp/quilview-html-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(MakeTempFolder("html", &dir));
     }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    void TearDown() override { RemoveTempFolder(dir); }
     // The DOM Chromium builds from the page.
     std::string Dom(const fs::path& page) {
         std::string flags =

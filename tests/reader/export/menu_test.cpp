@@ -12,8 +12,7 @@
 #include "reader/export/export.h"
 #include "reader/platform/test_platform.h"
 #include "reader/ui/ui.h"
-
-namespace fs = std::filesystem;
+#include "tests/reader/export/export_support.h"
 
 namespace {
 
@@ -22,23 +21,12 @@ const char* kQvd =
     "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
     "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\nshort\n";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Menu : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quilview-menu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { ASSERT_TRUE(MakeTempFolder("menu", &dir)); }
     void TearDown() override {
         FreeDocument();
-        fs::remove_all(dir);
+        RemoveTempFolder(dir);
     }
     void Load(const std::string& text, const std::string& name) {
         path = (dir / name).string();
