@@ -36,6 +36,9 @@ extern int32_t screenRows;   // rows shown, initially 25
 // rows (at least MIN_SCREEN_ROWS). Returns false, changing nothing, for any
 // other pair.
 bool SwitchVideoMode(int columns, int rows);
+// Opens the presenter when it is not up yet and brings screenRows in line
+// with the rows it shows, so that what is drawn next is laid out on them.
+void FitScreenToDisplay();
 // True once after the rows shown changed (the terminal was resized); the
 // caller redraws. The cells keep their bytes; new rows hold old bytes.
 bool TakeScreenResize();

@@ -61,6 +61,7 @@ std::string output;
 std::string errorOutput;
 std::vector<std::string> events;
 long presentCount = 0;
+bool presenterOpen = false;
 
 [[noreturn]] void KeysRanOut(const char* how) {
     std::string message = std::string("the key script ran out while the reader ") + how +
@@ -86,14 +87,16 @@ bool Arrive(std::string* key) {
     return !key->empty();
 }
 
-void Open() {}
+void Open() {
+    presenterOpen = true;
+}
 
 void Present() {
     ++presentCount;
 }
 
 int AvailableRows() {
-    return current.terminalRows;
+    return presenterOpen ? current.terminalRows : 0;
 }
 
 bool CanShow(int columns, int rows) {
@@ -151,6 +154,7 @@ void StartTestPlatform(const TestPlatformOptions& options) {
     errorOutput.clear();
     events.clear();
     presentCount = 0;
+    presenterOpen = options.presenterOpen;
     hooks = {Open,    Present,     AvailableRows, CanShow, ModeChanging, PollKey,
              WaitKey, RecordDelay, Write,         Flush,   WriteError,   End};
     displayChoice = DISPLAY_AUTO;

@@ -61,6 +61,9 @@ struct TestPlatformOptions {
     // rows (and terminalColumns columns).
     int terminalRows = 0;
     int terminalColumns = 80;
+    // false: the presenter opens when the screen is first shown, as the
+    // host's does, and the terminal's rows count only from then on.
+    bool presenterOpen = true;
 };
 
 // Resets the video memory (80x25, blank), the keyboard and the captures,

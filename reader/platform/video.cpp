@@ -74,6 +74,11 @@ void NoteAvailableRows() {
     resizePending = true;
 }
 
+void FitScreenToDisplay() {
+    if (hooks.open) hooks.open();
+    NoteAvailableRows();
+}
+
 bool TakeScreenResize() {
     bool resized = resizePending;
     resizePending = false;

@@ -68,6 +68,10 @@ void ClearScreen() {
 }
 
 void PushScreen() {
+    // Every pop-up pushes before it measures the screen; the first one may
+    // come before anything opened the display (the start-up's error boxes),
+    // when a short terminal's rows are not known yet.
+    FitScreenToDisplay();
     if (screenStackDepth >= SCREEN_STACK_SLOTS) return;
     screenStackBytes[screenStackDepth] = ScreenBytes();
     std::memcpy(screenStack[screenStackDepth], screenCells, ScreenBytes());

@@ -208,6 +208,23 @@ TEST(Dialogs, WaitAnyKeyDropsTypedAheadKeysAndTakesAnExtendedKeyWhole) {
     EXPECT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
 }
 
+// Before anything opened the presenter, a short terminal's rows are known
+// only once the box opens it: the box is laid out on the rows shown.
+TEST(Dialogs, TheFirstBoxOnAShortTerminalFitsItsRows) {
+    StartTestPlatform({.keys = {"k"}, .terminalRows = 14, .presenterOpen = false});
+    ASSERT_EQ(screenRows, 25);
+    ScenarioResult result = RunScenario([] { ErrorDialog("Loading failed, quitting.."); });
+    ASSERT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
+    const ScreenShot& shown = StepShots().at(0);
+    ASSERT_EQ(shown.rows, 14);
+    EXPECT_EQ(ShotRow(shown, 2),
+              std::string(25, ' ') + "╔" + Repeat("═", 28) + "╗" + std::string(25, ' '));
+    EXPECT_EQ(ShotRow(shown, 8), std::string(25, ' ') + "║  Press a key to continue!  ║" +
+                                     std::string(2, ' ') + std::string(23, ' '));
+    EXPECT_EQ(ShotRow(shown, 10),
+              std::string(25, ' ') + "╚" + Repeat("═", 28) + "╝" + std::string(25, ' '));
+}
+
 TEST(Dialogs, ATerminalThatGrowsUnderADialogGetsBlankRows) {
     StartTestPlatform({.keys = {ResizeTerminal(30), "k"}, .terminalRows = 20});
     ASSERT_EQ(screenRows, 20);
