@@ -77,6 +77,32 @@ std::string Format(const char* format, const char* a, const char* b = "", const 
     return buffer;
 }
 
+// A label name as an attribute value. Names are written into NAME and HREF
+// alike, so escaping both keeps every anchor matching, and a name holding a
+// quote or angle brackets cannot end its attribute and add markup.
+std::string AttributeValue(const char* name) {
+    std::string value;
+    for (const char* c = name; *c; ++c) {
+        switch (*c) {
+            case '"':
+                value += "&quot;";
+                break;
+            case '<':
+                value += "&lt;";
+                break;
+            case '>':
+                value += "&gt;";
+                break;
+            case '&':
+                value += "&amp;";
+                break;
+            default:
+                value += *c;
+        }
+    }
+    return value;
+}
+
 bool IsPageBreak(int32_t j) {
     for (int32_t p = 0; p < document.pageCount - 1; p++)
         if (document.storedPageEnds[p] == j) return true;
@@ -130,7 +156,8 @@ std::string HtmlBytes() {
         if (IsPageBreak(j)) out += "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n";
         for (int32_t k = 0; k < document.labelCount; k++)
             if (document.storedLabels[k].line == j)
-                out += Format("<A NAME=\"%s\"></A>\n", document.storedLabels[k].name);
+                out += Format("<A NAME=\"%s\"></A>\n",
+                              AttributeValue(document.storedLabels[k].name).c_str());
         if (line.length > 0) {
             if (centring && !line.centered) {
                 out += "</CENTER>\n";
@@ -149,7 +176,8 @@ std::string HtmlBytes() {
                 if (!inLink) {
                     for (int32_t l = 0; l < line.linkCount; l++)
                         if (line.links[l].startCol == i) {
-                            out += Format("<A HREF=\"#%s\">", line.links[l].label);
+                            out += Format("<A HREF=\"#%s\">",
+                                          AttributeValue(line.links[l].label).c_str());
                             inLink = true;
                             break;
                         }

@@ -112,6 +112,20 @@ TEST(HtmlBytes, IndexLinkExact) {
     FreeDocument();
 }
 
+// Label names may hold quotes, angle brackets and ampersands: in NAME and
+// HREF they are escaped alike, so the anchors still match and no name can
+// end its attribute and add markup of its own.
+TEST(HtmlBytes, LabelNamesAreEscapedInAttributes) {
+    Load(std::string(kHeader) + "<LABEL:A\"B&C>\n{L:a\"b&c}go{E} {L:x\"><script>}z{E}\n");
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find("<A NAME=\"A&quot;B&amp;C\"></A>\n"), std::string::npos) << html;
+    EXPECT_NE(html.find("<A HREF=\"#A&quot;B&amp;C\">[go]</A> "
+                        "<A HREF=\"#X&quot;&gt;&lt;SCRIPT&gt;\">[z]</A><BR>\n"),
+              std::string::npos)
+        << html;
+    FreeDocument();
+}
+
 TEST(ManualBytes, ReloadsToTheSameDocument) {
     loadErrors.clear();
     SetErrorDialog(RecordError);
