@@ -103,6 +103,14 @@ std::string AttributeValue(const char* name) {
     return value;
 }
 
+// The anchors of the labels that refer to stored line j, in table order.
+void AppendAnchors(std::string* out, int32_t j) {
+    for (int32_t k = 0; k < document.labelCount; k++)
+        if (document.storedLabels[k].line == j)
+            *out += Format("<A NAME=\"%s\"></A>\n",
+                           AttributeValue(document.storedLabels[k].name).c_str());
+}
+
 bool IsPageBreak(int32_t j) {
     for (int32_t p = 0; p < document.pageCount - 1; p++)
         if (document.storedPageEnds[p] == j) return true;
@@ -154,10 +162,7 @@ std::string HtmlBytes() {
     for (int32_t j = 0; j < document.lineCount; j++) {
         const DocLine& line = document.lines[j];
         if (IsPageBreak(j)) out += "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n";
-        for (int32_t k = 0; k < document.labelCount; k++)
-            if (document.storedLabels[k].line == j)
-                out += Format("<A NAME=\"%s\"></A>\n",
-                              AttributeValue(document.storedLabels[k].name).c_str());
+        AppendAnchors(&out, j);
         if (line.length > 0) {
             if (centring && !line.centered) {
                 out += "</CENTER>\n";
@@ -196,6 +201,8 @@ std::string HtmlBytes() {
         }
         out += "<BR>\n";
     }
+    // Labels defined after the last line refer to the end of the page.
+    AppendAnchors(&out, document.lineCount);
     if (centring) out += "</CENTER>\n";
     out += "</FONT>\n";
     out += "\n</BODY>\n\n";

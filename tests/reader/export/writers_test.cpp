@@ -126,6 +126,17 @@ TEST(HtmlBytes, LabelNamesAreEscapedInAttributes) {
     FreeDocument();
 }
 
+// A label defined after the last line still gets its anchor, so a link to
+// it does not point at nothing.
+TEST(HtmlBytes, ALabelAfterTheLastLineHasItsAnchor) {
+    Load(std::string(kHeader) + "to {L:end}the end{E}\n<LABEL:END>\n");
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find("to <A HREF=\"#END\">[the end]</A><BR>\n<A NAME=\"END\"></A>\n</FONT>\n"),
+              std::string::npos)
+        << html;
+    FreeDocument();
+}
+
 TEST(ManualBytes, ReloadsToTheSameDocument) {
     loadErrors.clear();
     SetErrorDialog(RecordError);
