@@ -66,6 +66,8 @@ void ConvertMenu() {
     if (offerQvd) PutCentered(y + 5, "[3] QVD        ");
     PutCentered(y + 6, "[Q] Quit       ");
     SetForeground(15);
+    // Kept: the menu has always asked in these words, misspelling included;
+    // users and their notes know the screen by them.
     PutCentered(y + 8, "Make your choise!");
 
     while (KeyPressed())

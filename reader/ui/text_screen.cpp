@@ -114,6 +114,9 @@ void PutString(int32_t x, int32_t y, const char* text) {
 void PutCentered(int32_t y, const char* text) {
     int32_t n = int32_t(std::strlen(text));
     if (n == 0) return;
+    // Kept: both halves round down, so a text of odd length sits one column
+    // right of the middle (a box's message can touch its right frame); every
+    // box and screen is laid out on this.
     PutText(screenWidth / 2 - n / 2, y, n, text, nullptr);
 }
 

@@ -185,6 +185,8 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
         case SCAN_RIGHT:
             for (int i = 0; i < SCROLL_STEPS; ++i) {
                 if (document.widestLine > screenWidth &&
+                    // Kept: one column past the widest line's end, which leaves the
+                    // last screen column blank there; the scroll limit users know.
                     view.leftColumn < document.widestLine - screenWidth + 1) {
                     ++view.leftColumn;
                     moved = true;
@@ -374,6 +376,8 @@ bool JumpToLabel(const char* name, const char* errorFormat) {
                                          view.cursorLink};
     SetPageOf(target);
     view.topLine = target;
+    // Kept: leftColumn stays as it was, so a jump from a page scrolled
+    // sideways lands scrolled too; Home, End and W bring it back to 0.
     ClampTopLine();
     SelectFirstLinkOnScreen();
     return true;
@@ -393,7 +397,9 @@ bool GoBack() {
     int32_t d = FirstDisplayLineOf(entry.topStoredLine);
     if (d >= 0) {
         SetPageOf(d);
-        view.topLine = d;  // not clamped: the view returns exactly where it was
+        // Kept: not clamped to the page end, so the view returns exactly where
+        // it was even if that leaves the text area short of the page's end.
+        view.topLine = d;
     } else {
         view.topLine = view.pageFirst;
     }
