@@ -34,7 +34,7 @@ check-sanitize: setup $(SANBUILD)/build.ninja
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $$(find $(BUILD)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b; done
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
