@@ -50,11 +50,15 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
         return true;
     }
     struct stat st;
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) return false;
         output->fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return output->fd >= 0;
     }
+    // The rename needs only the folder's permission; a file the user may not
+    // write stays as it is, as opening it for writing would have failed.
+    if (exists && access(target.c_str(), W_OK) != 0) return false;
     size_t slash = target.rfind('/');
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string pattern = FolderOf(target) + "/." + base + ".XXXXXX";

@@ -16,7 +16,8 @@ struct FileOutput {
 };
 
 // Opens the output for target; "-" is standard output. False when the file
-// cannot be created (nothing is changed then).
+// cannot be created or exists and may not be written (nothing is changed
+// then).
 bool OpenFileOutput(const std::string& target, FileOutput* output);
 // Writes bytes, closes, and puts the file in place. False on any failure; an
 // existing target is then left as it was.
