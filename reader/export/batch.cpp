@@ -2,6 +2,8 @@
 //   quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]
 // The document is loaded as the viewer loads it (the header's default wrap
 // applied) and written with exactly the bytes the conversion menu writes.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +23,12 @@ int Fail(const char* format, const char* argument = "") {
     std::fprintf(stderr, format, argument);
     std::fprintf(stderr, "\n");
     return 1;
+}
+
+bool SameFile(const char* a, const char* b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -98,6 +106,11 @@ int RunBatchConversion(int argc, char** argv) {
         ReplaceExtension(&target, extension);
     }
     FreeDocument();
+    // Unasked, the conversion never replaces the document it was made from
+    // (a NAME.TXT converted to TXT): the source would lose its tabs and
+    // whatever follows an end mark.
+    if (!output && file && SameFile(file, target.c_str()))
+        return Fail("'%s' would be replaced by its own conversion; name the output with -o", file);
 
     FileOutput out;
     if (!OpenFileOutput(target, &out) || !CommitFileOutput(&out, bytes)) {

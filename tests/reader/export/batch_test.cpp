@@ -129,6 +129,24 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
             << "temporary file left behind: " << entry.path();
 }
 
+// A document whose name already has the new extension would be replaced by
+// its own conversion (tabs expanded, text after an end mark gone): without
+// -o naming it, that is refused and the document kept.
+TEST_F(Batch, TheDocumentItselfIsNotReplacedByDefault) {
+    Write("NOTES.TXT",
+          "a\tb\n\x1A"
+          "after the end mark\n");
+    Outcome r = Quilview("--to txt NOTES.TXT");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NOTES.TXT"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(dir / "NOTES.TXT"),
+              "a\tb\n\x1A"
+              "after the end mark\n");
+    Outcome named = Quilview("--to txt -o NOTES.TXT NOTES.TXT");
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(ReadAll(dir / "NOTES.TXT"), "a        b\n");
+}
+
 TEST_F(Batch, FullDiskIsReported) {
     Write("doc.qvd", kDoc);
     Outcome r = Quilview("--to txt -o /dev/full doc.qvd");
