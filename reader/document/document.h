@@ -169,6 +169,13 @@ void UpperCase(char* text);
 // and control-line candidates are judged by.
 void NormalizeLine(char* text);
 
+// The big tables (lines, text and attribute stores, display lines) are
+// handed, freshly allocated and not yet touched, to this advice; the
+// reader's platform uses it to ask for large pages, which saves most of the
+// page faults of a big file. Without one nothing is done.
+void SetLargeBlockAdvice(void (*advise)(void* block, size_t bytes));
+void AdviseLargeBlock(void* block, size_t bytes);
+
 // Where errors are shown. ReportError formats into a 1024-byte buffer and
 // hands it to the hook (or standard error while none is set).
 void SetErrorDialog(void (*dialog)(const char* message));

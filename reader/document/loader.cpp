@@ -817,7 +817,9 @@ bool ParseHeaderLine(Parser& p, int number, const char* n) {
 
 template <typename T>
 T* AllocateTable(int64_t count) {
-    return static_cast<T*>(calloc(static_cast<size_t>(count), sizeof(T)));
+    T* table = static_cast<T*>(calloc(static_cast<size_t>(count), sizeof(T)));
+    if (table != nullptr) AdviseLargeBlock(table, static_cast<size_t>(count) * sizeof(T));
+    return table;
 }
 
 // The second pass: every source line through the header checks or the body
@@ -909,6 +911,7 @@ bool LoadFrom(LineSource& s, const char* name) {
             d.lines = AllocateTable<DocLine>(d.lineCapacity);
             d.storeSize = static_cast<size_t>(counts.storage);
             d.textStore = static_cast<char*>(malloc(d.storeSize));
+            if (d.textStore != nullptr) AdviseLargeBlock(d.textStore, d.storeSize);
             // Plain text is grey throughout: its lines share one block as
             // long as the longest line.
             p.plainAttrSize = static_cast<size_t>(counts.longest) + 1;
@@ -916,6 +919,8 @@ bool LoadFrom(LineSource& s, const char* name) {
                 static_cast<uint8_t*>(malloc(d.isHypertext ? d.storeSize : p.plainAttrSize));
             if (d.attrStore != nullptr && !d.isHypertext) {
                 memset(d.attrStore, PLAIN_ATTR, p.plainAttrSize);
+            } else if (d.attrStore != nullptr) {
+                AdviseLargeBlock(d.attrStore, d.storeSize);
             }
             d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
             d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);

@@ -109,3 +109,15 @@ void ReportError(const char* format, ...) {
         fprintf(stderr, "%s\n", message);
     }
 }
+
+namespace {
+void (*largeBlockAdvice)(void* block, size_t bytes) = nullptr;
+}  // namespace
+
+void SetLargeBlockAdvice(void (*advise)(void* block, size_t bytes)) {
+    largeBlockAdvice = advise;
+}
+
+void AdviseLargeBlock(void* block, size_t bytes) {
+    if (largeBlockAdvice != nullptr) largeBlockAdvice(block, bytes);
+}

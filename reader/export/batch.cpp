@@ -11,6 +11,7 @@
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/file_output.h"
+#include "reader/platform/large_pages.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ int RunBatchConversion(int argc, char** argv) {
         return Fail("--wrapped applies to --to txt only");
 
     SetErrorDialog(PrintLoadError);
+    SetLargeBlockAdvice(AdviseLargePages);
     if (!LoadDocument(file)) return 1;
     // As the viewer does: the header's default wrap, on an 80-column screen.
     if (document.header.defaultWrap) ApplyWrap(true);

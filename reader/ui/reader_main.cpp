@@ -4,6 +4,7 @@
 
 #include "reader/document/document.h"
 #include "reader/export/export.h"
+#include "reader/platform/large_pages.h"
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
 
@@ -125,6 +126,7 @@ int ReaderMain(int argc, char** argv) {
     if (!ParseOptions(argc, argv, &options)) return EXIT_USAGE;
     SetDisplayChoice(options.display);
     SetErrorDialog(ShowLoaderError);
+    SetLargeBlockAdvice(AdviseLargePages);
 
     WriteOutput("\n");
     WriteOutput(PRODUCT_LINE);

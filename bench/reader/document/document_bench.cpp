@@ -13,6 +13,7 @@
 #include <string>
 
 #include "reader/document/document.h"
+#include "reader/platform/large_pages.h"
 
 namespace {
 
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
     plainSize = WritePlain(plainPath, bytes);
     qvdSize = WriteQvd(qvdPath, bytes);
     SetErrorDialog(Quiet);
+    // As the reader runs: its platform asks for large pages.
+    SetLargeBlockAdvice(AdviseLargePages);
 
     auto reg = [](const char* name, auto fn) {
         return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
