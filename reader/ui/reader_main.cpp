@@ -2,6 +2,7 @@
 // standard output, loading and wrapping, the viewer in 80x50, the farewell.
 #include <cstring>
 
+#include "host/cp437.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/large_pages.h"
@@ -109,8 +110,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     return true;
 }
 
+// The loader's messages name the file as given on the command line, in
+// UTF-8; the screen is CP437.
 void ShowLoaderError(const char* message) {
-    ErrorDialog("%s", message);
+    ErrorDialog("%s", Utf8ToCp437(message).c_str());
 }
 
 }  // namespace

@@ -116,6 +116,20 @@ TEST_F(Menu, TextWithAndWithoutWrapping) {
               "short\n" + wide.substr(0, 60) + "\n" + wide.substr(61) + "\n");
 }
 
+// File names come from the command line in UTF-8; the boxes show them in
+// the screen's code page, and the file gets the name as given.
+TEST_F(Menu, ANonAsciiNameIsShownAsTyped) {
+    Load(kQvd, "p\xC3\xA4iv\xC3\xA4.qvd");
+    Run({"1", "y", KEY_ENTER});
+    EXPECT_NE(ShotText(StepShots().at(1)).find("/p\xC3\xA4iv\xC3\xA4.TXT'? (y/N)"),
+              std::string::npos)
+        << ShotText(StepShots().at(1));
+    EXPECT_NE(ShotText(StepShots().at(2)).find("/p\xC3\xA4iv\xC3\xA4.TXT' saved successfully!"),
+              std::string::npos)
+        << ShotText(StepShots().at(2));
+    EXPECT_EQ(ReadAll(dir / "p\xC3\xA4iv\xC3\xA4.TXT"), "short\n");
+}
+
 TEST_F(Menu, UnwritableNameShowsTheError) {
     Load(kQvd, "doc.qvd");
     fs::create_directory(dir / "doc.TXT");  // the output name is taken by a folder

@@ -109,6 +109,15 @@ TEST(ReaderMain, AMissingFileShowsTwoErrorBoxesAndEndsWithStatus1) {
         EXPECT_NE(event.rfind("mode", 0), 0u) << event;
 }
 
+// The name comes from the command line in UTF-8; the box shows it as typed.
+TEST(ReaderMain, TheLoaderBoxShowsANonAsciiNameAsTyped) {
+    ReaderRun run = RunReader({"n\xC3\xB6.qvd"}, {"a", "b"});
+    ASSERT_EQ(run.result.outcome, SCENARIO_RETURNED) << run.result.message;
+    EXPECT_NE(ShotText(StepShots().at(0)).find("Unable to open file 'n\xC3\xB6.qvd'.."),
+              std::string::npos)
+        << ShotText(StepShots().at(0));
+}
+
 TEST(ReaderMain, OnlyTheFirstFileArgumentIsUsed) {
     ReaderRun run = RunReader({Fixture("links.qvd"), "no-such-file.qvd"}, {KEY_ESC});
     ASSERT_EQ(run.result.outcome, SCENARIO_RETURNED) << run.result.message;
