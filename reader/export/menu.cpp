@@ -1,7 +1,6 @@
 // The conversion menu and the writers it runs, as pop-ups over the viewer.
 #include <string>
 
-#include "host/cp437.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/file_output.h"
@@ -11,15 +10,10 @@ namespace {
 
 enum Choice { CHOICE_NONE, CHOICE_TXT, CHOICE_HTML, CHOICE_QVD, CHOICE_QUIT };
 
-// File names come from the command line in UTF-8; the screen is CP437.
-std::string Shown(const std::string& name) {
-    return Utf8ToCp437(name);
-}
-
 // The output is opened before any question, as the file is created first.
 bool OpenOutput(const char* name, FileOutput* out) {
     if (OpenFileOutput(name, out)) return true;
-    ErrorDialog("Error writing file '%s'!", Shown(name).c_str());
+    ErrorDialog("Error writing file '%s'!", ShownFileName(name).c_str());
     return false;
 }
 
@@ -27,10 +21,10 @@ bool OpenOutput(const char* name, FileOutput* out) {
 void FinishOutput(const char* name, FileOutput* out, const std::string& bytes) {
     if (!CommitFileOutput(out, bytes)) {
         AbandonFileOutput(out);
-        ErrorDialog("Error writing file '%s'!", Shown(name).c_str());
+        ErrorDialog("Error writing file '%s'!", ShownFileName(name).c_str());
         return;
     }
-    MessageBox("File '%s' saved successfully!", Shown(name).c_str());
+    MessageBox("File '%s' saved successfully!", ShownFileName(name).c_str());
 }
 
 }  // namespace
@@ -103,7 +97,7 @@ void ConvertMenu() {
         if (choice == CHOICE_NONE) continue;
         name = document.fileName;
         ReplaceExtension(&name, extension);
-        if (AskYesNo(0, "Write file '%s'? (y/N)", Shown(name).c_str()) == 1) {
+        if (AskYesNo(0, "Write file '%s'? (y/N)", ShownFileName(name.c_str()).c_str()) == 1) {
             if (choice == CHOICE_TXT) WriteTextFile(name.c_str());
             if (choice == CHOICE_HTML) WriteHtmlFile(name.c_str());
             if (choice == CHOICE_QVD) WriteManualFile(name.c_str());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/cp437.h"
 #include "reader/ui/ui.h"
 
 namespace {
@@ -92,6 +93,10 @@ uint8_t AskQuestion(uint8_t defaultAnswer, const char* question) {
 }
 
 }  // namespace
+
+std::string ShownFileName(const char* name) {
+    return Utf8ToCp437(name ? name : "");
+}
 
 void WaitAnyKey() {
     DropTypedAhead();

@@ -2,7 +2,6 @@
 // standard output, loading and wrapping, the viewer in 80x50, the farewell.
 #include <cstring>
 
-#include "host/cp437.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/large_pages.h"
@@ -110,10 +109,9 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     return true;
 }
 
-// The loader's messages name the file as given on the command line, in
-// UTF-8; the screen is CP437.
+// The loader's messages name the file as given on the command line.
 void ShowLoaderError(const char* message) {
-    ErrorDialog("%s", Utf8ToCp437(message).c_str());
+    ErrorDialog("%s", ShownFileName(message).c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "reader/platform/platform.h"
 
@@ -51,6 +52,10 @@ void PaintSpan(int32_t y, int32_t x1, int32_t x2, uint8_t attribute);
 void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h, int flags);
 
 // ---- Dialogs ---------------------------------------------------------------
+
+// File names come from the command line in UTF-8; the screen shows CP437.
+// A name (or a message naming one) as the screen shows it.
+std::string ShownFileName(const char* name);
 
 // Drops typed-ahead keys, then waits for one key (an extended key whole).
 void WaitAnyKey();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "host/cp437.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/ui/ui.h"
@@ -257,8 +256,7 @@ void DrawBars(int mode) {
         std::snprintf(lines, sizeof lines, " Lines: %ld-%ld/%ld", first, last, total);
         std::string status = lines;
         PadTo(&status, STATUS_LINES_WIDTH);
-        // File names come from the command line in UTF-8; the screen is CP437.
-        status += "File: '" + Utf8ToCp437(document.fileName ? document.fileName : "") + "'";
+        status += "File: '" + ShownFileName(document.fileName) + "'";
         PadTo(&status, screenWidth);
         PutString(0, screenRows - 1, status.c_str());
     }
