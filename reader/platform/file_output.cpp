@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -59,9 +60,19 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
     // The rename needs only the folder's permission; a file the user may not
     // write stays as it is, as opening it for writing would have failed.
     if (exists && access(target.c_str(), W_OK) != 0) return false;
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = FolderOf(target) + "/." + base + ".XXXXXX";
+    // A symbolic link is written through: the file it points at is replaced
+    // and the link stays.
+    struct stat link;
+    if (exists && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* real = realpath(target.c_str(), nullptr);
+        if (real == nullptr) return false;
+        output->target = real;
+        std::free(real);
+    }
+    const std::string& path = output->target;
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = FolderOf(path) + "/." + base + ".XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) return false;
     if (fchmod(fd, NewFileMode(target)) != 0) {

@@ -4,7 +4,8 @@
 // in the target's folder, which is renamed over the target only after every
 // write, the flush and the close succeeded. A target that exists and is not
 // a regular file (a device such as /dev/full, a pipe) is written in place,
-// since it cannot be renamed over. Line ends are written as "\n".
+// since it cannot be renamed over; a symbolic link is written through to
+// the file it points at. Line ends are written as "\n".
 #pragma once
 
 #include <string>

@@ -61,4 +61,22 @@ TEST(FileOutput, AWriteProtectedFileIsNotReplaced) {
     fs::remove_all(dir);
 }
 
+// A name that is a symbolic link is written through: the file it points
+// at gets the bytes and the link stays a link.
+TEST(FileOutput, ASymbolicLinkIsWrittenThrough) {
+    char pattern[] = "/tmp/quilview-output-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path dir = pattern;
+    fs::create_directory(dir / "shared");
+    std::ofstream(dir / "shared" / "real.TXT") << "old\n";
+    fs::create_symlink("shared/real.TXT", dir / "doc.TXT");
+
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
+    ASSERT_TRUE(CommitFileOutput(&out, "new\n"));
+    EXPECT_TRUE(fs::is_symlink(dir / "doc.TXT"));
+    EXPECT_EQ(ReadAll(dir / "shared" / "real.TXT"), "new\n");
+    fs::remove_all(dir);
+}
+
 }  // namespace
