@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -337,6 +338,17 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
+        return false;
+    }
+    // A headless driver that SDL fell back to on its own shows nothing and
+    // delivers no keys: the program would wait for ever. Only a driver asked
+    // for by name (tests, screenshots) is taken.
+    const char* fallback = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (fallback != nullptr && (asked == nullptr || *asked == '\0') &&
+        (std::strcmp(fallback, "offscreen") == 0 || std::strcmp(fallback, "dummy") == 0)) {
+        *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     // The largest multiple of 320x240 that fits the desktop with room left.

@@ -392,9 +392,10 @@ TEST(WindowProcess, ClosingTheWindowCallsTheQuitHandlerAndEndsCleanly) {
 
 TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
     TempDir dir;
-    std::string command = "cd '" + dir.path.string() + "' && SDL_AUDIODRIVER=dummy timeout 20 " +
+    std::string command = "cd '" + dir.path.string() +
+                          "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 " +
                           Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
-    ASSERT_EQ(std::system(("SDL_VIDEODRIVER=offscreen " + command).c_str()), 0);
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path / "out");
     std::string log = ReadFile(dir.path / "log");
     int rate = 0, calls = 0, frames = 0;
     size_t at = log.find("audio ");
@@ -443,6 +444,20 @@ TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
                           "timeout 20 " + Demo("--display auto") + " </dev/null >out 2>&1";
     int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(dir.path / "out").find("no display"), std::string::npos)
+        << ReadFile(dir.path / "out");
+}
+
+// Asked for a window with no display and no driver named, SDL falls back to
+// a headless driver; the program must say so instead of waiting for keys
+// that can never come.
+TEST(WindowProcess, WindowAskedForWithoutDisplayIsAClearError) {
+    TempDir dir;
+    std::string command = "cd '" + dir.path.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          "timeout 20 " + Demo("--display window") + " </dev/null >out 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(dir.path / "out");
     EXPECT_NE(ReadFile(dir.path / "out").find("no display"), std::string::npos)
         << ReadFile(dir.path / "out");
 }
