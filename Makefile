@@ -4,12 +4,15 @@ SANBUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FILE ?=
 
-.PHONY: all setup build run read test check-sanitize bench clean format
+.PHONY: all setup setup-tests build run read test check-sanitize bench clean format
 
 all: build
 
 setup:
 	@bash scripts/setup
+
+setup-tests:
+	@bash scripts/setup --tests
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -23,20 +26,20 @@ run: build
 read: build
 	./$(BUILD)/reader/ui/quilview $(FILE)
 
-test: build
+test: setup-tests build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(SANBUILD)/build.ninja:
 	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVX_SANITIZE=ON -DTAVX_BENCH=OFF
 
-check-sanitize: setup $(SANBUILD)/build.ninja
+check-sanitize: setup-tests $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b; done
 
-format:
+format: setup-tests
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
