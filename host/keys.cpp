@@ -10,7 +10,9 @@
 //                              editing keys and F5-F12, ESC [ Z Shift+Tab,
 //                              ESC [ [ A-E Linux console F1-F5
 //   SS3 = ESC O final          F1-F4 P-S, Home H, End F, arrows A-D, keypad
-//   ESC byte                   Alt+key (the terminal's meta-sends-escape)
+//   ESC byte                   Alt+letter/digit/punctuation (the terminal's
+//                              meta-sends-escape); ESC before any other
+//                              byte is Esc and then that key
 // The modifier parameter m is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
 #include "host/keys.h"
 
@@ -363,18 +365,14 @@ std::string PlainByteKey(unsigned char c) {
     return std::string(1, static_cast<char>(c));
 }
 
-// Alt with the byte after ESC, or an empty text when the pair is no chord.
+// Alt with the printable byte after ESC (Alt+letter, digit or punctuation:
+// 0 and its scan code), or an empty text when the pair is no chord. ESC
+// before Enter, Tab, Backspace, another Esc or a character DOS had no Alt
+// code for is an Esc pressed just before that key, not a chord: the two
+// arrive in one read when typed fast or sent together, and taking them as
+// Alt would lose the Esc (Esc then Enter read as Alt+Enter).
 std::string AltByteKey(unsigned char c) {
-    if (c == 0x7F || c == 0x08) {
-        return DosKeyText(HOST_KEY_BACKSPACE, KEYMOD_ALT);
-    }
-    if (c == '\r' || c == '\n') {
-        return DosKeyText(HOST_KEY_ENTER, KEYMOD_ALT);
-    }
-    if (c == '\t') {
-        return DosKeyText(HOST_KEY_TAB, KEYMOD_ALT);
-    }
-    if (c >= 0x20 && c < 0x7F) {
+    if (c >= 0x20 && c < 0x7F && AltScanCode(static_cast<char>(c)) != 0) {
         return DosCharKeyText(c, KEYMOD_ALT);
     }
     return "";

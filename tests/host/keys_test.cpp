@@ -120,8 +120,23 @@ TEST(TerminalKeys, EveryNamedKeyInXtermTmuxRxvtAndConsoleEncodings) {
         {"\x1b"
          "1",
          "0,120"},
-        {"\x1b\x7f", "0,14"},
-        {"\x1b\r", "0,28"},
+        {"\x1b[", "0,26"},
+        {"\x1bO", "0,24"},
+        // Esc and then a key that makes no Alt chord, sent in one go (a fast
+        // typist, tmux send-keys): both keys, the Esc not lost
+        {"\x1b\r", "27 13"},
+        {"\x1b\n", "27 13"},
+        {"\x1b\t", "27 9"},
+        {"\x1b\x7f", "27 8"},
+        {"\x1b\x08", "27 8"},
+        {"\x1b\x1b", "27 27"},
+        {"\x1b\x1b\r", "27 27 13"},
+        {"\x1b ", "27 32"},
+        {"\x1b!", "27 33"},
+        {"\x1b\x03", "27 3"},
+        {"\x1b\xC3\xA4", "27 132"},
+        {"\x1b\x1b[A", "27 0,72"},
+        {"\x1b\rx\x1bx", "27 13 120 0,45"},
         // plain bytes
         {"\r", "13"},
         {"\n", "13"},

@@ -228,22 +228,48 @@ TEST(TerminalProcess, KeysAsTmuxSendsThem) {
         const char* dosKey;
     };
     const Case cases[] = {
-        {"Home", "0,71"},    {"End", "0,79"},      {"F1", "0,59"},    {"F12", "0,134"},
-        {"C-Left", "0,115"}, {"C-Right", "0,116"}, {"M-x", "0,45"},   {"Up", "0,72"},
-        {"Down", "0,80"},    {"Left", "0,75"},     {"Right", "0,77"}, {"PPage", "0,73"},
-        {"NPage", "0,81"},   {"IC", "0,82"},       {"DC", "0,83"},    {"BSpace", "8"},
-        {"Enter", "13"},     {"Tab", "9"},         {"ä", "132"},      {"ö", "148"},
+        {"Home", "0,71"},
+        {"End", "0,79"},
+        {"F1", "0,59"},
+        {"F12", "0,134"},
+        {"C-Left", "0,115"},
+        {"C-Right", "0,116"},
+        {"M-x", "0,45"},
+        {"Up", "0,72"},
+        {"Down", "0,80"},
+        {"Left", "0,75"},
+        {"Right", "0,77"},
+        {"PPage", "0,73"},
+        {"NPage", "0,81"},
+        {"IC", "0,82"},
+        {"DC", "0,83"},
+        {"BSpace", "8"},
+        {"Enter", "13"},
+        {"Tab", "9"},
+        {"ä", "132"},
+        {"ö", "148"},
         {"Escape", "27"},
+        // Sent together, Esc arrives in one read with the next key: still
+        // two keys, except before a letter, where it is the Alt prefix.
+        {"Escape Enter", "27 13"},
+        {"Escape Tab", "27 9"},
+        {"Escape BSpace", "27 8"},
+        {"Escape Escape", "27 27"},
     };
-    int count = static_cast<int>(std::size(cases));
+    std::string expected = "shown terminal 80 25\n";
+    int count = 0;
+    for (const Case& c : cases) {
+        std::istringstream keys(c.dosKey);
+        for (std::string key; keys >> key; ++count) {
+            expected += "key " + key + "\n";
+        }
+    }
     Tmux tmux(80, 25, Demo("--display terminal --keys " + std::to_string(count) + " --log log"));
     ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
-    std::string expected = "shown terminal 80 25\n";
     for (const Case& c : cases) {
         // One at a time, so that a lone Escape is a key of its own.
         tmux.Run(std::string("send-keys -t s ") + c.tmuxKey);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        expected += std::string("key ") + c.dosKey + "\n";
     }
     expected += "done\n";
     EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
