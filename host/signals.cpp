@@ -11,7 +11,9 @@
 namespace {
 
 const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action dumps core: Ctrl+\ sends SIGQUIT.
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
+                             SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 
 volatile sig_atomic_t quitSignal = 0;
 volatile sig_atomic_t resizeSignal = 0;

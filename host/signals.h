@@ -3,7 +3,8 @@
 // The handlers only record the signal and write a byte to a self-pipe, so a
 // presenter waiting in poll() wakes up; the work (quitting, redrawing after
 // SIGWINCH, stopping for SIGTSTP) happens in ReadHostKey/PresentFrame.
-// Crash signals (SEGV, BUS, FPE, ILL, ABRT) run the registered restore
+// Crash signals (SEGV, BUS, FPE, ILL, ABRT, and QUIT, TRAP, SYS, XCPU,
+// XFSZ, whose default also dumps core) run the registered restore
 // function, which must be async-signal-safe, and are raised again with the
 // default action.
 #pragma once

@@ -196,10 +196,8 @@ TEST(TerminalProcess, SignalsRestoreTheTerminal) {
     // Termination signals go through the quit handler; a crash restores the
     // terminal in the handler and dies of the signal.
     const Case cases[] = {
-        {SIGTERM, "143\n", true},
-        {SIGINT, "130\n", true},
-        {SIGHUP, "129\n", true},
-        {SIGSEGV, "139\n", false},
+        {SIGTERM, "143\n", true},  {SIGINT, "130\n", true},   {SIGHUP, "129\n", true},
+        {SIGSEGV, "139\n", false}, {SIGQUIT, "131\n", false},  // what Ctrl+Backslash sends
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
