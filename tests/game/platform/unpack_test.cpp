@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/game/platform/fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ class UnpackTest : public testing::Test {
             names.push_back(fs::relative(e.path(), root / "run").string());
         std::sort(names.begin(), names.end());
         return names;
-    }
-
-    static std::string ReadAll(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     fs::path root;
@@ -81,8 +75,8 @@ TEST_F(UnpackTest, UnpacksEveryEntryWithItsBytes) {
     ASSERT_TRUE(UnpackArchive(archive, run, &error)) << error;
     EXPECT_EQ(RunFiles(), (std::vector<std::string>{"inner", "inner/EMPTY.WAV", "inner/MENU.KUV",
                                                     "inner/MENU.PAL"}));
-    EXPECT_EQ(ReadAll(fs::path(run) / "MENU.KUV"), big);
-    EXPECT_EQ(ReadAll(fs::path(run) / "MENU.PAL"), "1,2,3\n");
+    EXPECT_EQ(ReadWholeFile(fs::path(run) / "MENU.KUV"), big);
+    EXPECT_EQ(ReadWholeFile(fs::path(run) / "MENU.PAL"), "1,2,3\n");
 }
 
 TEST_F(UnpackTest, EntryOfExactlyEightMiBIsAccepted) {

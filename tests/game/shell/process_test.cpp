@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/game/shell/shell_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -23,25 +24,15 @@ namespace fs = std::filesystem;
 
 const char* const TAVARIX = TAVX_BUILD_DIR "/game/shell/tavarix";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavarix_process_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_FALSE(root.empty());
         for (const char* sub : {"data", "work", "tmp"})
             fs::create_directories(root / sub);
         MakeZip((root / "data" / "PICDATA.BIN").string(), PictureEntries());
         MakeZip((root / "data" / "WAVDATA.BIN").string(), SoundEntries());
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // Runs tavarix in the work folder on an 80x25 terminal, typing each key
     // after the pause given with it; returns its exit status (-1: it had to
@@ -106,7 +97,8 @@ class ProcessTest : public ::testing::Test {
         return names;
     }
 
-    fs::path root;
+    TempFolder folder{"tavarix-process"};
+    const fs::path& root = folder.path;
     std::string output;
 };
 
@@ -118,8 +110,8 @@ TEST_F(ProcessTest, ConfirmedQuitKeepsTheUsersFilesAndLeavesNoRunFolder) {
     std::ofstream(root / "work" / "MENU.KUV", std::ios::binary) << "my own picture";
     int status = Run({ENTER, ENTER, ENTER, ESC, {"k", 300}, ENTER});
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(ReadAll(root / "work" / "ZS.WAV"), "my own recording");
-    EXPECT_EQ(ReadAll(root / "work" / "MENU.KUV"), "my own picture");
+    EXPECT_EQ(ReadWholeFile(root / "work" / "ZS.WAV"), "my own recording");
+    EXPECT_EQ(ReadWholeFile(root / "work" / "MENU.KUV"), "my own picture");
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/reader/export/export_support.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,14 +26,13 @@ struct Outcome {
 
 class Batch : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(MakeTempFolder("batch", &dir)); }
-    void TearDown() override { RemoveTempFolder(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     Outcome Quilview(const std::string& args) {
         std::string cmd = "cd '" + dir.string() + "' && '" QUILVIEW_PATH "' " + args +
                           " >out.bin 2>err.txt </dev/null";
         int raw = std::system(cmd.c_str());
-        Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out.bin"),
-                  ReadAll(dir / "err.txt")};
+        Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(dir / "out.bin"),
+                  ReadWholeFile(dir / "err.txt")};
         fs::remove(dir / "out.bin");
         fs::remove(dir / "err.txt");
         return r;
@@ -39,7 +40,8 @@ class Batch : public ::testing::Test {
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    fs::path dir;
+    TempFolder folder{"quilview-batch"};
+    const fs::path& dir = folder.path;
 };
 
 const char* kDoc =
@@ -52,13 +54,14 @@ TEST_F(Batch, EachFormatToItsDefaultName) {
     Outcome txt = Quilview("--to txt doc.qvd");
     EXPECT_EQ(txt.status, 0) << txt.err;
     EXPECT_EQ(txt.out + txt.err, "");
-    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "Hello [again]\n");
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "Hello [again]\n");
     Outcome html = Quilview("--to html doc.qvd");
     EXPECT_EQ(html.status, 0) << html.err;
-    EXPECT_NE(ReadAll(dir / "doc.HTM").find("<A HREF=\"#HOME\">[again]</A>"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir / "doc.HTM").find("<A HREF=\"#HOME\">[again]</A>"),
+              std::string::npos);
     Outcome qvd = Quilview("--to qvd");
     EXPECT_EQ(qvd.status, 0) << qvd.err;
-    std::string manual = ReadAll(dir / "QUILVIEW.QVD");
+    std::string manual = ReadWholeFile(dir / "QUILVIEW.QVD");
     EXPECT_EQ(manual.rfind("<HYPERTEXT>", 0), 0u) << manual.substr(0, 40);
 }
 
@@ -122,8 +125,9 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
         "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
     int raw = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(ReadAll(dir / "err.txt").find("Error writing file 'doc.TXT'!"), std::string::npos);
-    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "precious\n");
+    EXPECT_NE(ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'!"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "precious\n");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().rfind(".doc.TXT", 0), std::string::npos)
             << "temporary file left behind: " << entry.path();
@@ -139,12 +143,12 @@ TEST_F(Batch, TheDocumentItselfIsNotReplacedByDefault) {
     Outcome r = Quilview("--to txt NOTES.TXT");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NOTES.TXT"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadAll(dir / "NOTES.TXT"),
+    EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"),
               "a\tb\n\x1A"
               "after the end mark\n");
     Outcome named = Quilview("--to txt -o NOTES.TXT NOTES.TXT");
     EXPECT_EQ(named.status, 0) << named.err;
-    EXPECT_EQ(ReadAll(dir / "NOTES.TXT"), "a        b\n");
+    EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"), "a        b\n");
 }
 
 TEST_F(Batch, FullDiskIsReported) {

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/reader/export/export_support.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,27 +29,14 @@ std::string FindChromium() {
     return "";
 }
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 class HtmlInBrowser : public ::testing::Test {
   protected:
     void SetUp() override {
         chromium = FindChromium();
         if (chromium.empty())
             GTEST_SKIP() << "chromium is not installed (scripts/setup installs it)";
-        ASSERT_TRUE(MakeTempFolder("html", &dir));
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { RemoveTempFolder(dir); }
     // The DOM Chromium builds from the page.
     std::string Dom(const fs::path& page) {
         std::string flags =
@@ -57,8 +46,8 @@ class HtmlInBrowser : public ::testing::Test {
             (dir / "profile").string() + "'";
         if (geteuid() == 0)
             flags += " --no-sandbox";  // Chromium refuses to start as root otherwise
-        return Capture("timeout 60 '" + chromium + "'" + flags + " --dump-dom 'file://" +
-                       page.string() + "' 2>/dev/null");
+        return CaptureCommand("timeout 60 '" + chromium + "'" + flags + " --dump-dom 'file://" +
+                              page.string() + "' 2>/dev/null");
     }
     void CheckPage(const std::string& source) {
         fs::path page = dir / "page.htm";
@@ -93,7 +82,8 @@ class HtmlInBrowser : public ::testing::Test {
         EXPECT_GT(links, 0);
     }
     std::string chromium;
-    fs::path dir;
+    TempFolder folder{"quilview-html"};
+    const fs::path& dir = folder.path;
 };
 
 TEST_F(HtmlInBrowser, ManualHasTitleAndEveryLinkReachesAnAnchor) {

@@ -12,7 +12,9 @@
 #include "reader/export/export.h"
 #include "reader/platform/test_platform.h"
 #include "reader/ui/ui.h"
-#include "tests/reader/export/export_support.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,11 +25,8 @@ const char* kQvd =
 
 class Menu : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(MakeTempFolder("menu", &dir)); }
-    void TearDown() override {
-        FreeDocument();
-        RemoveTempFolder(dir);
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    void TearDown() override { FreeDocument(); }
     void Load(const std::string& text, const std::string& name) {
         path = (dir / name).string();
         ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), path.c_str()));
@@ -51,7 +50,8 @@ class Menu : public ::testing::Test {
         }
         return rows;
     }
-    fs::path dir;
+    TempFolder folder{"quilview-menu"};
+    const fs::path& dir = folder.path;
     std::string path;
 };
 
@@ -103,16 +103,16 @@ TEST_F(Menu, TextWithAndWithoutWrapping) {
     std::string doc = kQvd + wide + "\n";
     Load(doc, "doc.qvd");
     Run({"1", "y", KEY_ENTER});  // wrap off: no wrap question, then the message
-    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "short\n" + wide + "\n");
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "short\n" + wide + "\n");
     EXPECT_NE(
         ShotText(StepShots().at(2)).find("File '" + dir.string() + "/doc.TXT' saved successfully!"),
         std::string::npos);
 
     ASSERT_TRUE(ApplyWrap(true));
     Run({"1", "y", "n", KEY_ENTER});
-    EXPECT_EQ(ReadAll(dir / "doc.TXT"), "short\n" + wide + "\n");
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "short\n" + wide + "\n");
     Run({"1", "y", "y", KEY_ENTER});
-    EXPECT_EQ(ReadAll(dir / "doc.TXT"),
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"),
               "short\n" + wide.substr(0, 60) + "\n" + wide.substr(61) + "\n");
 }
 
@@ -127,7 +127,7 @@ TEST_F(Menu, ANonAsciiNameIsShownAsTyped) {
     EXPECT_NE(ShotText(StepShots().at(2)).find("/p\xC3\xA4iv\xC3\xA4.TXT' saved successfully!"),
               std::string::npos)
         << ShotText(StepShots().at(2));
-    EXPECT_EQ(ReadAll(dir / "p\xC3\xA4iv\xC3\xA4.TXT"), "short\n");
+    EXPECT_EQ(ReadWholeFile(dir / "p\xC3\xA4iv\xC3\xA4.TXT"), "short\n");
 }
 
 TEST_F(Menu, UnwritableNameShowsTheError) {

@@ -12,19 +12,13 @@
 #include <string>
 
 #include "reader/platform/file_output.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const uid_t NOBODY = 65534;
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs the write in a child, as an ordinary user when the tests run as
 // root, so that file permissions count. The child's exit status: 0 written,
@@ -41,9 +35,9 @@ int WriteAsOrdinaryUser(const std::function<bool()>& write) {
 }
 
 TEST(FileOutput, AWriteProtectedFileIsNotReplaced) {
-    char pattern[] = "/tmp/quilview-output-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path dir = pattern;
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // the folder itself is writable
     fs::path target = dir / "doc.TXT";
     std::ofstream(target) << "precious\n";
@@ -55,18 +49,17 @@ TEST(FileOutput, AWriteProtectedFileIsNotReplaced) {
         return CommitFileOutput(&out, "replaced\n");
     });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(ReadAll(target), "precious\n");
+    EXPECT_EQ(ReadWholeFile(target), "precious\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
         << "a temporary file was left behind";
-    fs::remove_all(dir);
 }
 
 // A name that is a symbolic link is written through: the file it points
 // at gets the bytes and the link stays a link.
 TEST(FileOutput, ASymbolicLinkIsWrittenThrough) {
-    char pattern[] = "/tmp/quilview-output-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path dir = pattern;
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
     fs::create_directory(dir / "shared");
     std::ofstream(dir / "shared" / "real.TXT") << "old\n";
     fs::create_symlink("shared/real.TXT", dir / "doc.TXT");
@@ -75,8 +68,7 @@ TEST(FileOutput, ASymbolicLinkIsWrittenThrough) {
     ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
     ASSERT_TRUE(CommitFileOutput(&out, "new\n"));
     EXPECT_TRUE(fs::is_symlink(dir / "doc.TXT"));
-    EXPECT_EQ(ReadAll(dir / "shared" / "real.TXT"), "new\n");
-    fs::remove_all(dir);
+    EXPECT_EQ(ReadWholeFile(dir / "shared" / "real.TXT"), "new\n");
 }
 
 }  // namespace

@@ -11,23 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace {
-
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
 
 // One tmux server of its own, killed when the test ends.
 class Terminal {
@@ -42,7 +28,7 @@ class Terminal {
     }
     ~Terminal() { Tmux("kill-server"); }
     std::string Tmux(const std::string& arguments) {
-        return RunCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+        return CaptureCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
     }
     std::string Text() { return Tmux("capture-pane -p"); }
     std::string Coloured() { return Tmux("capture-pane -p -e"); }
@@ -89,7 +75,7 @@ std::string SgrBefore(const std::string& coloured, const std::string& text) {
 }
 
 TEST(Process, ManualOn80x50WithHelpAndFarewell) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
     Terminal terminal(80, 50);
     ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
     std::vector<std::string> lines = terminal.Lines();
@@ -133,7 +119,7 @@ TEST(Process, ManualOn80x50WithHelpAndFarewell) {
 }
 
 TEST(Process, A24RowTerminalGetsA24RowLayout) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
     Terminal terminal(80, 24);
     ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
     std::vector<std::string> lines = terminal.Lines();
