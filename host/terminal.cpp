@@ -9,12 +9,22 @@
 // termios with write() and tcsetattr() only, so the crash handler can do it
 // too. A static guard object undoes everything at exit.
 //
+// While the full screen is up, standard error (when it is the terminal) is
+// held in a memory file and written out after the terminal is given back: a
+// message written meanwhile (no sound device, a library's warnings) would
+// otherwise land on the drawn screen, garble it, and be wiped by the next
+// full redraw before anyone could read it. Sanitizer builds leave standard
+// error alone, since a sanitizer's report ends the process without a way
+// back here.
+//
 // Input is read raw from standard input and decoded by DecodeTerminalInput
 // (host/keys.h); a lone Esc waits ESC_TIMEOUT_MS, not curses' second.
 // Colour depth comes from $COLORTERM and terminfo (RGB flag, colors).
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,15 +75,32 @@ std::deque<std::string> keyQueue;
 std::string altScreenOn = ALT_SCREEN_ON;
 std::string altScreenOff = ALT_SCREEN_OFF;
 
-void WriteAll(const char* bytes, size_t length) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool HOLD_STDERR = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+const bool HOLD_STDERR = false;
+#else
+const bool HOLD_STDERR = true;
+#endif
+#else
+const bool HOLD_STDERR = true;
+#endif
+
+// The terminal's standard error while it is held, and the memory file
+// holding what was written to it; -1 when not held.
+volatile int savedStderr = -1;
+volatile int heldStderr = -1;
+
+void WriteAllTo(int fd, const char* bytes, size_t length) {
     while (length > 0) {
-        ssize_t n = write(STDOUT_FILENO, bytes, length);
+        ssize_t n = write(fd, bytes, length);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             if (errno == EAGAIN) {
-                pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+                pollfd out = {fd, POLLOUT, 0};
                 poll(&out, 1, 100);
                 continue;
             }
@@ -84,11 +111,55 @@ void WriteAll(const char* bytes, size_t length) {
     }
 }
 
+void WriteAll(const char* bytes, size_t length) {
+    WriteAllTo(STDOUT_FILENO, bytes, length);
+}
+
 void WriteAll(const std::string& bytes) {
     WriteAll(bytes.data(), bytes.size());
 }
 
-// Async-signal-safe: only write() and tcsetattr().
+void HoldStderr() {
+    if (!HOLD_STDERR || savedStderr >= 0 || !isatty(STDERR_FILENO)) {
+        return;
+    }
+    int held = memfd_create("held-stderr", MFD_CLOEXEC);
+    if (held < 0) {
+        return;
+    }
+    int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved < 0 || dup2(held, STDERR_FILENO) < 0) {
+        if (saved >= 0) {
+            close(saved);
+        }
+        close(held);
+        return;
+    }
+    heldStderr = held;
+    savedStderr = saved;
+}
+
+// Puts the terminal back as standard error and writes out what was held.
+// Async-signal-safe: dup2(), pread(), write() and close() only.
+void ReleaseStderr() {
+    int saved = savedStderr;
+    int held = heldStderr;
+    if (saved < 0) {
+        return;
+    }
+    savedStderr = -1;
+    heldStderr = -1;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    char buffer[512];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(held, buffer, sizeof buffer, at)) > 0; at += n) {
+        WriteAllTo(STDERR_FILENO, buffer, static_cast<size_t>(n));
+    }
+    close(held);
+}
+
+// Async-signal-safe: only write(), tcsetattr() and ReleaseStderr().
 void UndoAll() {
     while (undoCount > 0) {
         int i = undoCount - 1;
@@ -99,6 +170,7 @@ void UndoAll() {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
         termiosSaved = false;
     }
+    ReleaseStderr();
 }
 
 // Writes `apply` and records `undo` for later.
@@ -147,6 +219,7 @@ bool EnterFullScreen(std::string* error) {
     Change("", COLOURS_RESET);
     Change(AUTOWRAP_OFF, AUTOWRAP_ON);
     Change(CURSOR_HIDE, CURSOR_SHOW);
+    HoldStderr();
     QuerySize();
     shownLayout = TermLayout();
     return true;

@@ -217,6 +217,31 @@ TEST(TerminalProcess, SignalsRestoreTheTerminal) {
     }
 }
 
+// A message on standard error while the full screen is up (here: no sound
+// device) is written out once the terminal is back, not over the screen.
+TEST(TerminalProcess, StandardErrorWaitsUntilTheTerminalIsGivenBack) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizer builds leave standard error to the sanitizer's reports";
+#endif
+    Tmux tmux(80, 25,
+              "SDL_AUDIODRIVER=no-such-driver " +
+                  Demo("--display terminal --audio --keys 1 --log log") + "\necho $? > status");
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("audio none"); })) << tmux.File("log");
+    std::string expected = ExpectedScreen(25);
+    EXPECT_TRUE(WaitFor(3, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    tmux.Run("send-keys -t s x");
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.Has("status"); }));
+    std::string screen;
+    EXPECT_TRUE(WaitFor(3, [&] {
+        screen = tmux.Capture();
+        return screen.find("host: no sound") != std::string::npos;
+    })) << screen;
+    EXPECT_EQ(screen.find("Host demo"), std::string::npos) << screen;
+}
+
 TEST(TerminalProcess, KeysAsTmuxSendsThem) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
