@@ -79,7 +79,10 @@ uint8_t AltScanCode(char ch);
 
 // A lone Esc is told from the start of an escape sequence by the pause after
 // it: the bytes of one sequence arrive together, a person pressing Esc then
-// another key takes far longer.
+// another key takes far longer. Esc arriving together with a key that has
+// no Alt code (Enter, Tab, Backspace, Esc, space, most punctuation) is still
+// Esc and then that key; only ESC before a letter, digit or the punctuation
+// DOS gave Alt codes is taken as Alt (ESC x is Alt-X).
 const int ESC_TIMEOUT_MS = 25;
 
 // Bytes of an unfinished sequence, kept between reads.
