@@ -142,6 +142,18 @@ bool TakeStopSignal() {
     return true;
 }
 
+void LetStopSignalStop(bool stop) {
+    if (!installed) {
+        return;
+    }
+    if (stop) {
+        sigaction(SIGTSTP, &previousTstp, nullptr);
+        stopSignal = 0;
+    } else {
+        Install(SIGTSTP, OnStop, SA_RESTART, nullptr);
+    }
+}
+
 void SetCrashRestore(void (*restore)()) {
     crashRestore = restore;
 }

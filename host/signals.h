@@ -20,5 +20,10 @@ int PendingQuitSignal();
 // True once after SIGWINCH / SIGTSTP arrived.
 bool TakeResizeSignal();
 bool TakeStopSignal();
+// While the terminal is given up to a child program (or to plain output),
+// Ctrl+Z must stop this process as it stops the child: with stop true,
+// SIGTSTP gets back the action it had before InstallHostSignals; false
+// catches it again.
+void LetStopSignalStop(bool stop);
 // Called from the crash handler before re-raising; null for none.
 void SetCrashRestore(void (*restore)());

@@ -318,6 +318,10 @@ void SuspendTerminalPresenter() {
     }
     UndoAll();
     suspended = true;
+    // A child program the caller waits for would otherwise be stopped by
+    // Ctrl+Z alone, this process running on and the shell never getting the
+    // terminal back.
+    LetStopSignalStop(true);
 }
 
 void ResumeTerminalPresenter() {
@@ -326,6 +330,7 @@ void ResumeTerminalPresenter() {
     }
     std::string error;
     if (EnterFullScreen(&error)) {
+        LetStopSignalStop(false);
         suspended = false;
         Redraw();
     }

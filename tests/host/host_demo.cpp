@@ -3,7 +3,7 @@
 //
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
-//             [--prtscr] [--audio] [--push-keys] [--push-close]
+//             [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
 // MS milliseconds passed (default: none, or 10 minutes with --keys), logging
@@ -11,12 +11,13 @@
 // through SaveFramePng, --prtscr presses PrtScr in the window, --audio opens
 // the audio device (twice, to show a failure is told once) and logs what
 // the pull callback was asked for, --push-keys feeds the window a scripted
-// series of SDL key and text events (as X11 sends them) before reading. The
-// text
-// screen holds box drawing, a-umlaut/o-umlaut, every control-range glyph and
-// blinking cells; the picture is 320x200 with pixel (x, y) = (x + 2y) & 255
-// through the palette of DemoPaletteEntry.
+// series of SDL key and text events (as X11 sends them) before reading,
+// --suspend-ms gives the terminal up for MS milliseconds first (as while a
+// child program runs). The text screen holds box drawing, a-umlaut/o-umlaut,
+// every control-range glyph and blinking cells; the picture is 320x200 with
+// pixel (x, y) = (x + 2y) & 255 through the palette of DemoPaletteEntry.
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,7 +115,7 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio] [--push-keys] [--push-close]\n",
+        "                 [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]\n",
         stderr);
     return 2;
 }
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     options.title = "host demo";
     std::string screen = "text", logPath, pidPath, savePath;
     int keys = 0;
-    long waitMs = -1;
+    long waitMs = -1, suspendMs = 0;
     bool prtscr = false, audio = false, pushKeys = false, pushClose = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
             keys = std::atoi(argv[++i]);
         } else if (arg == "--wait-ms" && hasValue) {
             waitMs = std::atol(argv[++i]);
+        } else if (arg == "--suspend-ms" && hasValue) {
+            suspendMs = std::atol(argv[++i]);
         } else if (arg == "--log" && hasValue) {
             logPath = argv[++i];
         } else if (arg == "--pid" && hasValue) {
@@ -211,6 +214,21 @@ int main(int argc, char** argv) {
     }
     if (pushClose && HostDisplayKind() == DISPLAY_WINDOW) {
         PushClose();
+    }
+    if (suspendMs > 0) {
+        SuspendHost();
+        if (logFile != nullptr) {
+            std::fputs("suspended\n", logFile);
+            std::fflush(logFile);
+        }
+        timespec left = {suspendMs / 1000, suspendMs % 1000 * 1000000L};
+        while (nanosleep(&left, &left) != 0) {
+        }
+        ResumeHost();
+        if (logFile != nullptr) {
+            std::fputs("resumed\n", logFile);
+            std::fflush(logFile);
+        }
     }
     if (audio && logFile != nullptr) {
         TryAudio();

@@ -242,6 +242,41 @@ TEST(TerminalProcess, StandardErrorWaitsUntilTheTerminalIsGivenBack) {
     EXPECT_EQ(screen.find("Host demo"), std::string::npos) << screen;
 }
 
+// The state letter of a process (R, S, T, ...) from /proc/PID/stat.
+char ProcessState(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// While the terminal is given up (a child program runs in it), Ctrl+Z's
+// SIGTSTP stops the program too, as it stops the child; caught, it would
+// leave the program running with a stopped child and the shell waiting.
+TEST(TerminalProcess, GivenUpTerminalLetsCtrlZStopTheProgram) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    // Job control on, as in an interactive shell: the program gets a process
+    // group of its own, which SIGTSTP may stop (an orphaned one it may not);
+    // once it is stopped the shell puts it back in the foreground, as fg does.
+    Tmux tmux(80, 25,
+              "set -m\n" +
+                  Demo("--display terminal --suspend-ms 3000 --keys 1 --log log --pid pid") +
+                  "\nwhile [ ! -e continue ]; do sleep 0.05; done\nfg");
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("suspended"); })) << tmux.File("log");
+    pid_t pid = std::atoi(tmux.File("pid").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    // Stopped at once, while the terminal is still given up.
+    EXPECT_TRUE(WaitFor(1.5, [&] { return ProcessState(pid) == 'T'; })) << ProcessState(pid);
+    EXPECT_FALSE(tmux.LogHas("resumed"));
+    std::ofstream(tmux.dir.path / "continue") << "";
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("resumed"); })) << tmux.File("log");
+    // Back on the full screen, Ctrl+Z is caught again and the keys still come.
+    tmux.Run("send-keys -t s x");
+    EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("key 120\ndone"); })) << tmux.File("log");
+}
+
 TEST(TerminalProcess, KeysAsTmuxSendsThem) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
