@@ -21,7 +21,8 @@ int PendingQuitSignal();
 bool TakeResizeSignal();
 bool TakeStopSignal();
 // While the terminal is given up to a child program (or to plain output),
-// Ctrl+Z must stop this process as it stops the child: with stop true,
+// or is not the presenter's at all (the window), Ctrl+Z must stop this
+// process as it stops any other, a child included: with stop true,
 // SIGTSTP gets back the action it had before InstallHostSignals; false
 // catches it again.
 void LetStopSignalStop(bool stop);

@@ -398,6 +398,9 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         return false;
     }
     InstallHostSignals();
+    // The window does not own the terminal it was started from: Ctrl+Z there
+    // stops the program as it stops any other.
+    LetStopSignalStop(true);
     SDL_StartTextInput();
     blinkEpochMs = HostNowMs();
     frameDirty = true;

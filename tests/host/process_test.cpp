@@ -521,6 +521,29 @@ TEST(WindowProcess, WithoutConsoleFontsTextIsStillDrawnAndThatIsSaidOnce) {
     EXPECT_EQ(width, 720);
 }
 
+TEST(WindowProcess, CtrlZInTheStartingTerminalStopsTheProgram) {
+    TempDir dir;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setpgid(0, 0);  // a job of its own, as a shell starts it
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string log = (dir.path / "log").string();
+        execl(DEMO, DEMO, "--display", "window", "--wait-ms", "20000", "--log", log.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_TRUE(
+        WaitFor(10, [&] { return ReadFile(dir.path / "log").find("shown") != std::string::npos; }));
+    kill(pid, SIGTSTP);
+    EXPECT_TRUE(WaitFor(3, [&] { return ProcessState(pid) == 'T'; })) << ProcessState(pid);
+    kill(pid, SIGCONT);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
 TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
     TempDir dir;
     std::string command = "cd '" + dir.path.string() +
