@@ -31,11 +31,11 @@ void AppendRgb(std::string* out, int kind, uint32_t rgb) {
     *out += buffer;
 }
 
-void LayoutMessage(int columns, int rows, TermLayout* layout) {
+void LayoutMessage(int columns, int rows, int needed, TermLayout* layout) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "This terminal is %d columns wide; the screen needs %d. Please widen it.",
-                  columns, MIN_TERMINAL_COLUMNS);
+                  columns, needed);
     // Words wrapped to the width, from the top left.
     std::string message = text;
     int row = 0, column = 0;
@@ -207,9 +207,10 @@ void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* l
     layout->cells.assign(static_cast<size_t>(layout->columns) * layout->rows, blank);
     layout->cursorVisible = false;
     layout->cursorColumn = layout->cursorRow = 0;
-    if (layout->columns < MIN_TERMINAL_COLUMNS ||
-        (frame.kind == FRAME_TEXT && frame.columns > layout->columns)) {
-        LayoutMessage(layout->columns, layout->rows, layout);
+    int needed = frame.kind == FRAME_TEXT ? std::max(frame.columns, MIN_TERMINAL_COLUMNS)
+                                          : MIN_TERMINAL_COLUMNS;
+    if (layout->columns < needed) {
+        LayoutMessage(layout->columns, layout->rows, needed, layout);
         return;
     }
     if (frame.kind == FRAME_TEXT) {

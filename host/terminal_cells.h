@@ -33,7 +33,7 @@ std::string CellSgr(const TermCell& cell, TerminalColours colours);
 // The text colour (0-15) nearest to an RGB value.
 int NearestTextColour(uint32_t rgb);
 
-// The terminal's columns a frame needs.
+// The fewest columns any frame needs; a wider text frame needs its width.
 const int MIN_TERMINAL_COLUMNS = 80;
 
 struct TermLayout {

@@ -293,6 +293,10 @@ TEST(TerminalCells, NarrowTerminalGetsTheMessage) {
     EXPECT_EQ(all.substr(0, 82),
               "This terminal is 40 columns wide; the   |screen needs 80. Please widen it.       |");
     EXPECT_FALSE(layout.cursorVisible);
+    // A 132-column mode says what it needs.
+    LayoutTerminal(TextFrame(132, 43, "Hello", 0x07), 100, 10, &layout);
+    EXPECT_EQ(LayoutRow(layout, 0).substr(0, 72),
+              "This terminal is 100 columns wide; the screen needs 132. Please widen it");
 }
 
 TEST(TerminalCells, TallFrameKeepsTheCursorRowInView) {
