@@ -126,10 +126,6 @@ void PrintItem(const std::string& text) {
 
 }  // namespace
 
-std::string Cp(const char* utf8) {
-    return Utf8ToCp437(utf8);
-}
-
 void ResetConsole() {
     color = screenMode == MODE_PICTURE ? DEFAULT_PICTURE_COLOR : DEFAULT_TEXT_COLOR;
     showCursor = false;
@@ -166,7 +162,7 @@ int CursorColumn() {
     return cursorColumn > Columns() ? Columns() : cursorColumn;
 }
 
-void Print(const std::string& text, PrintEnd end) {
+void Print(std::string_view text, PrintEnd end) {
     for (char c : text)
         PutCharacter(uint8_t(c));
     FinishPrint(end);

@@ -64,7 +64,7 @@ void WaitForEnter() {
     }
 }
 
-std::string InputLine(const std::string& prompt) {
+std::string InputLine(std::string_view prompt) {
     Print(prompt, PRINT_STAY);
     std::string line;
     showCursor = true;

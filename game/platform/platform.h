@@ -4,8 +4,8 @@
 // memory, I/O ports with a simulated VGA DAC, 8237 DMA controller and Sound
 // Blaster, files in the game's run folder, time of day and random numbers.
 //
-// Texts are code page 437 bytes. Literals written in UTF-8 in the source go
-// through Cp() once.
+// Texts are code page 437 bytes. Literals are written in UTF-8 in the source
+// and converted by the compiler: "Tiedostot purettu!"_cp437 (host/cp437.h).
 //
 // Rows and columns count from 1. The text screen is 80x25; in the picture
 // mode text goes on a 40x25 grid of 8x8 characters in the drawing colour.
@@ -13,7 +13,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/cp437.h"  // the "..."_cp437 literals
 
 // ---- Start and end ---------------------------------------------------------
 
@@ -30,11 +33,6 @@ bool StartPlatform(int argc, char** argv, int* exitStatus);
 // standard error (for example "File not found: MENU.KUV"), exit status 1.
 [[noreturn]] void FatalFileError(const char* error, const std::string& file);
 
-// ---- Text ------------------------------------------------------------------
-
-// UTF-8 literal to CP437 bytes.
-std::string Cp(const char* utf8);
-
 // ---- Console ---------------------------------------------------------------
 
 enum PrintEnd {
@@ -48,7 +46,7 @@ void SetColor(int foreground);     // 0..15 (text), 0..255 (picture mode)
 void Locate(int row, int column);  // 0 keeps the current row or column
 int CursorRow();
 int CursorColumn();
-void Print(const std::string& text, PrintEnd end);
+void Print(std::string_view text, PrintEnd end);
 void PrintNumber(double value, PrintEnd end);  // single precision value
 void PrintMoney(double value, PrintEnd end);   // double precision value
 // The number format: leading blank or minus, digits, one trailing blank.
@@ -62,7 +60,7 @@ std::string WaitKey();  // blocks; no echo
 void WaitForEnter();    // discards every key until Enter (13)
 // Prints the prompt, then reads a line with echo in the current colour;
 // Backspace edits, Enter ends it and moves to the next line.
-std::string InputLine(const std::string& prompt);
+std::string InputLine(std::string_view prompt);
 
 // ---- Display modes ---------------------------------------------------------
 

@@ -200,7 +200,7 @@ std::string KeyDelay(int milliseconds) {
 
 std::vector<std::string> TypeKeys(const char* utf8) {
     std::vector<std::string> keys;
-    for (char c : Cp(utf8))
+    for (char c : Utf8ToCp437(utf8))
         keys.push_back(std::string(1, c));
     return keys;
 }

@@ -16,8 +16,9 @@ namespace {
 const char* const KEY_ESC = "\x1b";
 const int CAPTION_PAUSE_MS = 1200;
 
-const char* const kCredits[] = {"Peli-idea", "Zizio",   "Suunnittelu", "Zizio",
-                                "Bril",      "Koodaus", "Bril"};
+const std::string_view kCredits[] = {"Peli-idea"_cp437, "Zizio"_cp437, "Suunnittelu"_cp437,
+                                     "Zizio"_cp437,     "Bril"_cp437,  "Koodaus"_cp437,
+                                     "Bril"_cp437};
 
 // Leaving the picture mode always passes through the 640x480 mode.
 void LeavePictureMode() {
@@ -53,15 +54,15 @@ int CaptionColumn(int length) {
 
 void StartUp() {
     ClearScreen();
-    Print(Cp("Puran Tavarixin grafiikkadataa tiedostosta PICDATA.BIN."), PRINT_NEWLINE);
-    Print(Cp("Odota..."), PRINT_NEWLINE);
+    Print("Puran Tavarixin grafiikkadataa tiedostosta PICDATA.BIN."_cp437, PRINT_NEWLINE);
+    Print("Odota..."_cp437, PRINT_NEWLINE);
     UnpackDataArchive("PICDATA.BIN");
-    Print(Cp("Tiedostot purettu!"), PRINT_NEWLINE);
+    Print("Tiedostot purettu!"_cp437, PRINT_NEWLINE);
     ClearScreen();
-    Print(Cp("Puran Tavarixin äänidataa tiedostosta WAVDATA.BIN."), PRINT_NEWLINE);
-    Print(Cp("Odota..."), PRINT_NEWLINE);
+    Print("Puran Tavarixin äänidataa tiedostosta WAVDATA.BIN."_cp437, PRINT_NEWLINE);
+    Print("Odota..."_cp437, PRINT_NEWLINE);
     UnpackDataArchive("WAVDATA.BIN");
-    Print(Cp("Tiedostot purettu!"), PRINT_NEWLINE);
+    Print("Tiedostot purettu!"_cp437, PRINT_NEWLINE);
 
     SetScreenMode(MODE_PICTURE);
     ShowPicture("ZIZIO");
@@ -72,7 +73,7 @@ void StartUp() {
 
     ShowPicture("BRIL");
     Locate(5, 0);
-    Print(Cp("PCX-rutiinit by"), PRINT_NEWLINE);
+    Print("PCX-rutiinit by"_cp437, PRINT_NEWLINE);
     WaitForEnter();
     FadeToBlack();
     ClearScreen();
@@ -104,15 +105,14 @@ void MainMenu() {
 }
 
 void ShowCredits() {
-    for (const char* caption : kCredits) {
+    for (std::string_view caption : kCredits) {
         ShowCaption(caption);
         Pause(CAPTION_PAUSE_MS);
         FadeToBlack();
     }
 }
 
-void ShowCaption(const char* textUtf8) {
-    std::string text = Cp(textUtf8);
+void ShowCaption(std::string_view text) {
     ClearScreen();
     RestoreDefaultPalette();
     Randomize();

@@ -144,7 +144,7 @@ void ShowStatus() {
     PrintMoney(game.money, PRINT_NEWLINE);
     SetColor(2);
     Locate(9, 0);
-    Print(Cp("Aikaa jäljellä tänä päivänä: "), PRINT_STAY);
+    Print("Aikaa jäljellä tänä päivänä: "_cp437, PRINT_STAY);
     PrintNumber(game.actionsLeft, PRINT_STAY);
     Print(" / 3", PRINT_NEWLINE);
     SetColor(7);

@@ -5,22 +5,22 @@
 #include "game/sim/game_state.h"
 
 const Department kDepartments[DEPARTMENT_COUNT + 1] = {
-    {"", 0, 0},
-    {"1. Vaateosasto         - 20 000", 20000, 7},
-    {"2. Lelumaailma         - 10 000", 10000, 5},
-    {"3. Elintarvikkeet      - 30 000", 30000, 8},
-    {"4. Elektroniikka       - 40 000", 40000, 4},
-    {"5. Karkkimaailma       -  5 000", 5000, 5},
-    {"6. Kukkakauppa         -  5 000", 5000, 5},
-    {"7. Parturi-Kampaamo    - 10 000", 10000, 7},
-    {"8. Suutari             - 20 000", 20000, 2},
-    {"9. E-Kenkä             - 30 000", 30000, 5},
-    {"10. Grilli             - 20 000", 20000, 5},
-    {"11. Ravintola          - 50 000", 50000, 6},
-    {"12. Parkkialue         - 40 000", 40000, 6},
-    {"13. Parkkihalli        - 80 000", 80000, 9},
-    {"14. Urheiluosasto      - 50 000", 50000, 6},
-    {"15. MummoBingo         - 40 000", 40000, 4},
+    {""_cp437, 0, 0},
+    {"1. Vaateosasto         - 20 000"_cp437, 20000, 7},
+    {"2. Lelumaailma         - 10 000"_cp437, 10000, 5},
+    {"3. Elintarvikkeet      - 30 000"_cp437, 30000, 8},
+    {"4. Elektroniikka       - 40 000"_cp437, 40000, 4},
+    {"5. Karkkimaailma       -  5 000"_cp437, 5000, 5},
+    {"6. Kukkakauppa         -  5 000"_cp437, 5000, 5},
+    {"7. Parturi-Kampaamo    - 10 000"_cp437, 10000, 7},
+    {"8. Suutari             - 20 000"_cp437, 20000, 2},
+    {"9. E-Kenkä             - 30 000"_cp437, 30000, 5},
+    {"10. Grilli             - 20 000"_cp437, 20000, 5},
+    {"11. Ravintola          - 50 000"_cp437, 50000, 6},
+    {"12. Parkkialue         - 40 000"_cp437, 40000, 6},
+    {"13. Parkkihalli        - 80 000"_cp437, 80000, 9},
+    {"14. Urheiluosasto      - 50 000"_cp437, 50000, 6},
+    {"15. MummoBingo         - 40 000"_cp437, 40000, 4},
 };
 
 namespace {
@@ -56,29 +56,29 @@ void BuyDepartments(float* visitPoints) {
     for (;;) {
         ClearScreen();
         if (*visitPoints >= VISIT_POINT_LIMIT) {
-            Print(Cp("Liikkeesi pistemäärä (200) on nyt ylitetty."), PRINT_NEWLINE);
+            Print("Liikkeesi pistemäärä (200) on nyt ylitetty."_cp437, PRINT_NEWLINE);
             WaitForEnter();
             return;
         }
         SetColor(2);
         // Kept: "likkeeseesi" is the heading players have always seen.
-        Print(Cp("Perusta likkeeseesi osastoja & pikkuliikkeitä!"), PRINT_NEWLINE);
+        Print("Perusta likkeeseesi osastoja & pikkuliikkeitä!"_cp437, PRINT_NEWLINE);
         Print("", PRINT_NEWLINE);
-        Print(Cp("Ja mitäs laitetaan?"), PRINT_NEWLINE);
+        Print("Ja mitäs laitetaan?"_cp437, PRINT_NEWLINE);
         SetColor(14);
         Print("", PRINT_NEWLINE);
         for (int n = 1; n <= DEPARTMENT_COUNT; n++)
-            Print(Cp(kDepartments[n].line), PRINT_NEWLINE);
+            Print(kDepartments[n].line, PRINT_NEWLINE);
         SetColor(2);
         std::string answer =
-            InputLine(Cp("ENTER = jatka seuraavaan kohtaan    NUMERO = lisää osasto      "));
+            InputLine("ENTER = jatka seuraavaan kohtaan    NUMERO = lisää osasto      "_cp437);
         if (TrimBlanks(answer).empty()) return;
         int number = DepartmentNumber(answer);
         if (number == 0) continue;
         const Department& department = kDepartments[number];
         if (game.money <= department.price) {
             // Kept: department 6 has always had its own wording.
-            Print(number == 6 ? Cp("fyrkka eivät riitä.") : Cp("Rahat eivät riitä."),
+            Print(number == 6 ? "fyrkka eivät riitä."_cp437 : "Rahat eivät riitä."_cp437,
                   PRINT_NEWLINE);
             WaitForEnter();
             continue;
@@ -99,7 +99,7 @@ void EditShop() {
     int count = int(game.marketCount);
     if (count == 0) {
         SetColor(14);
-        Print(Cp("Sinulla ei ole yhtään liikettä."), PRINT_NEWLINE);
+        Print("Sinulla ei ole yhtään liikettä."_cp437, PRINT_NEWLINE);
     } else {
         Print("Valitse liike:", PRINT_NEWLINE);
         SetColor(14);

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 const int DEPARTMENT_COUNT = 15;
 
 struct Department {
-    const char* line;  // UTF-8, shown as it stands
+    std::string_view line;  // CP437, shown as it stands
     double price;
     float points;
 };
@@ -30,7 +31,7 @@ int DigitKey(const std::string& key, int low, int high);
 // million, otherwise the whole number the single-precision value holds.
 std::string OfferText(float offer);
 
-// The event tables, UTF-8, index 1..3, 1..3 and 1..7.
-extern const char* const kSponsors[4];
-extern const char* const kSponsorNames[4];
-extern const char* const kBuyers[8];
+// The event tables, CP437, index 1..3, 1..3 and 1..7.
+extern const std::string_view kSponsors[4];
+extern const std::string_view kSponsorNames[4];
+extern const std::string_view kBuyers[8];

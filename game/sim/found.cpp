@@ -70,7 +70,7 @@ void FoundMarket() {
         game.money = game.money - MARKET_PRICE;
     } else {
         ClearScreen();
-        Print(Cp("Fyrkka ei riitä!"), PRINT_NEWLINE);
+        Print("Fyrkka ei riitä!"_cp437, PRINT_NEWLINE);
         game.marketCount = game.marketCount - 1;
         WaitForEnter();
         RedrawMainScreen();
@@ -78,7 +78,7 @@ void FoundMarket() {
     }
     int slot = int(game.marketCount);
 
-    PrintTownChoice("Perusta liike!");
+    PrintTownChoice("Perusta liike!"_cp437);
     game.shopTown[slot] = float(WaitDigit(1, TOWN_COUNT));
 
     float visitPoints = 0;

@@ -5,32 +5,34 @@
 
 GameState game;
 
-const char* const kTownLines[TOWN_COUNT + 1] = {
-    "",
-    "1. Utsjoki     -    hiljainen, väkivallaton",
-    "2. Raisio      -    melko hiljainen, melko väkivaltainen",
-    "3. Hesa        -    ruuhkainen, väkivaltainen",
-    "4. Tampere     -    melko ruuhkainen, terrorisminen",
-    "5. Vaasa       -    melko ruuhkainen, paljon nuorisoa",
-    "6. Oulu        -    melko ruuhkainen, väkivallaton",
+const std::string_view kTownLines[TOWN_COUNT + 1] = {
+    ""_cp437,
+    "1. Utsjoki     -    hiljainen, väkivallaton"_cp437,
+    "2. Raisio      -    melko hiljainen, melko väkivaltainen"_cp437,
+    "3. Hesa        -    ruuhkainen, väkivaltainen"_cp437,
+    "4. Tampere     -    melko ruuhkainen, terrorisminen"_cp437,
+    "5. Vaasa       -    melko ruuhkainen, paljon nuorisoa"_cp437,
+    "6. Oulu        -    melko ruuhkainen, väkivallaton"_cp437,
 };
 
-const char* const kCompetitorNames[COMPETITOR_COUNT + 1] = {
-    "", "Gesco", "ROK-Yhtymä", "Dradega", "Oy Stinx Ab", "RuWu-Yhtymä", "JouTex", "Kännilä",
+const std::string_view kCompetitorNames[COMPETITOR_COUNT + 1] = {
+    ""_cp437,        "Gesco"_cp437,       "ROK-Yhtymä"_cp437,
+    "Dradega"_cp437, "Oy Stinx Ab"_cp437, "RuWu-Yhtymä"_cp437,
+    "JouTex"_cp437,  "Kännilä"_cp437,
 };
 
 void PrintTownList() {
     SetColor(14);
     for (int n = 1; n <= TOWN_COUNT; n++)
-        Print(Cp(kTownLines[n]), PRINT_NEWLINE);
+        Print(kTownLines[n], PRINT_NEWLINE);
 }
 
-void PrintTownChoice(const char* headingUtf8) {
+void PrintTownChoice(std::string_view heading) {
     ClearScreen();
     SetColor(2);
-    Print(Cp(headingUtf8), PRINT_NEWLINE);
+    Print(heading, PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print(Cp("Mihin?"), PRINT_NEWLINE);
+    Print("Mihin?"_cp437, PRINT_NEWLINE);
     SetColor(14);
     Print("", PRINT_NEWLINE);
     PrintTownList();

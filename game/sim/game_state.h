@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 const int MAX_SHOPS = 10;
 const int TOWN_COUNT = 6;
@@ -26,17 +27,17 @@ struct GameState {
 // Created zeroed when the program starts, never freed.
 extern GameState game;
 
-// The town lines and competitor names, UTF-8; index 1..6 and 1..7.
-extern const char* const kTownLines[TOWN_COUNT + 1];
-extern const char* const kCompetitorNames[COMPETITOR_COUNT + 1];
+// The town lines and competitor names, CP437; index 1..6 and 1..7.
+extern const std::string_view kTownLines[TOWN_COUNT + 1];
+extern const std::string_view kCompetitorNames[COMPETITOR_COUNT + 1];
 void PrintTownList();  // the six town lines in colour 14
 // A cleared screen asking for a town: the heading and "Mihin?" in colour 2,
 // an empty line, the town list.
-void PrintTownChoice(const char* headingUtf8);
+void PrintTownChoice(std::string_view heading);
 
 // New game
 void NewGame();
-void EnterName(const char* promptUtf8, std::string* field, bool resetDisplay);
+void EnterName(std::string_view prompt, std::string* field, bool resetDisplay);
 void ChooseHeadquarters();
 void DrawMainLabels();
 // Back to the main game screen: clear, DrawMainLabels, ShowStatus.

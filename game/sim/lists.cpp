@@ -18,7 +18,7 @@ void ShowShopList() {
             PrintNumber(game.shopTown[n], PRINT_ZONE);
             PrintNumber(game.shopPoints[n], PRINT_NEWLINE);
         } else {
-            Print(Cp("ei ole vielä perustettu"), PRINT_NEWLINE);
+            Print("ei ole vielä perustettu"_cp437, PRINT_NEWLINE);
         }
     }
     Print("", PRINT_NEWLINE);
@@ -44,7 +44,7 @@ void ShowCompetitors() {
     Print("", PRINT_NEWLINE);
     SetColor(14);
     for (int n = 1; n <= COMPETITOR_COUNT; n++) {
-        Print(Cp(kCompetitorNames[n]), PRINT_ZONE);
+        Print(kCompetitorNames[n], PRINT_ZONE);
         PrintNumber(game.competitorScore[n], PRINT_NEWLINE);
     }
     WaitForEnter();

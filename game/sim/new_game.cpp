@@ -18,14 +18,14 @@ bool IsEditingKey(const std::string& k) {
 }  // namespace
 
 void NewGame() {
-    EnterName("Keksi supermarketketjullesi nimi:", &game.companyName, true);
-    EnterName("Pääjohtajan nimi:", &game.ceoName, false);
+    EnterName("Keksi supermarketketjullesi nimi:"_cp437, &game.companyName, true);
+    EnterName("Pääjohtajan nimi:"_cp437, &game.ceoName, false);
     ChooseHeadquarters();
     ClearScreen();
     DrawMainLabels();
 }
 
-void EnterName(const char* promptUtf8, std::string* field, bool resetDisplay) {
+void EnterName(std::string_view prompt, std::string* field, bool resetDisplay) {
     if (resetDisplay) {
         SetScreenMode(MODE_VGA16);
         SetScreenMode(MODE_TEXT);
@@ -33,14 +33,14 @@ void EnterName(const char* promptUtf8, std::string* field, bool resetDisplay) {
     ClearScreen();
     SetColor(4);
     Locate(10, 25);
-    Print(Cp(promptUtf8), PRINT_NEWLINE);
+    Print(prompt, PRINT_NEWLINE);
     SetColor(7);
     Locate(12, 20);
-    Print(Cp("╔════════════════════════════════════════╗"), PRINT_NEWLINE);
+    Print("╔════════════════════════════════════════╗"_cp437, PRINT_NEWLINE);
     Locate(13, 20);
-    Print(Cp("║█                                       ║"), PRINT_NEWLINE);
+    Print("║█                                       ║"_cp437, PRINT_NEWLINE);
     Locate(14, 20);
-    Print(Cp("╚════════════════════════════════════════╝"), PRINT_NEWLINE);
+    Print("╚════════════════════════════════════════╝"_cp437, PRINT_NEWLINE);
 
     std::string t;
     bool redraw = false;
@@ -77,14 +77,14 @@ void EnterName(const char* promptUtf8, std::string* field, bool resetDisplay) {
         if (IsEditingKey(k)) t = copy;
         if (redraw) {
             Locate(NAME_ROW, NAME_COLUMN);
-            Print(t + Cp("█"), PRINT_NEWLINE);
+            Print(t + std::string("█"_cp437), PRINT_NEWLINE);
             redraw = false;
         }
     }
 }
 
 void ChooseHeadquarters() {
-    PrintTownChoice("Perusta päämaja!");
+    PrintTownChoice("Perusta päämaja!"_cp437);
     // Kept: the key is neither tested nor kept; no headquarters town is recorded.
     WaitKey();
 }
@@ -97,19 +97,19 @@ void RedrawMainScreen() {
 
 void DrawMainLabels() {
     SetColor(14);
-    Print(Cp("           Nimi: "), PRINT_NEWLINE);
-    Print(Cp("          Päivä: "), PRINT_NEWLINE);
-    Print(Cp("       Marketit: "), PRINT_NEWLINE);
-    Print(Cp("        Fyrkkaa: "), PRINT_NEWLINE);
+    Print("           Nimi: "_cp437, PRINT_NEWLINE);
+    Print("          Päivä: "_cp437, PRINT_NEWLINE);
+    Print("       Marketit: "_cp437, PRINT_NEWLINE);
+    Print("        Fyrkkaa: "_cp437, PRINT_NEWLINE);
     for (int i = 0; i < 3; i++)
         Print("", PRINT_NEWLINE);
     SetColor(7);
     Locate(11, 1);
     Print("", PRINT_NEWLINE);
-    Print(Cp("1. Perusta uusi liike"), PRINT_NEWLINE);
-    Print(Cp("2. Näytä liiketiedot"), PRINT_NEWLINE);
-    Print(Cp("3. Muokkaa liikettä"), PRINT_NEWLINE);
-    Print(Cp("4. Kilpailijalista"), PRINT_NEWLINE);
+    Print("1. Perusta uusi liike"_cp437, PRINT_NEWLINE);
+    Print("2. Näytä liiketiedot"_cp437, PRINT_NEWLINE);
+    Print("3. Muokkaa liikettä"_cp437, PRINT_NEWLINE);
+    Print("4. Kilpailijalista"_cp437, PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print(Cp(" Enter    siirry seuraavaan päivään       Esc    Lopetus"), PRINT_NEWLINE);
+    Print(" Enter    siirry seuraavaan päivään       Esc    Lopetus"_cp437, PRINT_NEWLINE);
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -69,6 +73,47 @@ TEST(Cp437, Utf8Conversions) {
     EXPECT_EQ(Hex(Utf8ToCp437("\xED\xA0\x80")), Hex("???"));  // surrogate
     EXPECT_EQ(Cp437ToUtf8("\x84\x94\x01\x7F"), "äö☺⌂");
     EXPECT_EQ(Cp437ToUtf8(std::string_view("\0A", 2)), " A");
+}
+
+// Literals are converted by the compiler.
+static_assert("Käyttäjä ╔═╗"_cp437 == "K\x84ytt\x84j\x84 \xC9\xCD\xBB");
+static_assert(""_cp437.empty());
+
+TEST(Cp437, LiteralsMatchTheRunTimeConversion) {
+    EXPECT_EQ(Hex("Pääjohtajan nimi: Öljy ║█ ☺⌂ ß"_cp437),
+              Hex(Utf8ToCp437("Pääjohtajan nimi: Öljy ║█ ☺⌂ ß")));
+    // Static storage: the same text from two places is one array.
+    EXPECT_EQ("äö"_cp437.data(), "äö"_cp437.data());
+}
+
+// A literal with a character CP437 lacks, or with malformed UTF-8, does not
+// compile; a good one does.
+TEST(Cp437, LiteralsCP437LacksStopTheBuild) {
+    TempFolder dir("cp437-literal");
+    struct Case {
+        const char* literal;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {"\"Tämä\"", true},
+        {"\"Euro €\"", false},
+        {"\"cut \\xC3\"", false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream((dir.path / "literal.cpp").string())
+            << "#include \"host/cp437.h\"\nconstexpr std::string_view kText = " << c.literal
+            << "_cp437;\nint main() { return int(kText.size()); }\n";
+        std::string command = std::string("'") + CXX_COMPILER + "' -std=c++20 -fsyntax-only -I '" +
+                              SOURCE_ROOT + "' '" + (dir.path / "literal.cpp").string() + "' 2>&1";
+        std::string output = CaptureCommand(command + "; echo status=$?");
+        EXPECT_EQ(output.find("status=0") != std::string::npos, c.compiles) << c.literal << "\n"
+                                                                            << output;
+        if (!c.compiles) {
+            EXPECT_NE(output.find("CharacterNotInCodePage437"), std::string::npos)
+                << c.literal << "\n"
+                << output;
+        }
+    }
 }
 
 TEST(Cp437, GlyphsRoundTripThroughUtf8AndHoldNoControlByte) {

@@ -76,7 +76,7 @@ TEST_F(ConsoleTest, PrintingBelowTheLastRowScrolls) {
 
 TEST_F(ConsoleTest, ColoursAndClear) {
     SetColor(14);
-    Print(Cp("Tämä"), PRINT_STAY);
+    Print("Tämä"_cp437, PRINT_STAY);
     EXPECT_EQ(ScreenCharacter(1, 2), 0x84);
     EXPECT_EQ(ScreenAttribute(1, 1), 14);
     EXPECT_EQ(ScreenRow(1).substr(0, 6), "Tämä");

@@ -168,7 +168,7 @@ TEST_F(RandomEventTest, AcceptedSponsorRenamesTheCompanyAtOnce) {
 
     Run(probe, {KEY_ENTER, "K"});
     EXPECT_EQ(ScreenText(), MainScreen("Mi Ni Vän Kä", " 3", " 3", " 300000", "0"));
-    EXPECT_EQ(game.companyName, Cp("Mi Ni Vän Kä"));
+    EXPECT_EQ(game.companyName, "Mi Ni Vän Kä"_cp437);
 
     game.companyName = "Tavarix";
     game.money = 200000;

@@ -97,7 +97,7 @@ TEST_F(NewGameTest, KeysAreAppendedOrIgnoredAsTheEditorDefines) {
         {"cursor and page keys", Keys(Keys({"a"}, editing), {"b", KEY_ENTER}), "ab"},
         {"unlisted extended key", {"a", f1, KEY_ENTER}, "a" + f1},
         {"control character", {"a", "\x01", KEY_ENTER}, "a\x01"},
-        {"code page 437 letter", Keys(TypeKeys("Äö"), {KEY_ENTER}), Cp("Äö")},
+        {"code page 437 letter", Keys(TypeKeys("Äö"), {KEY_ENTER}), std::string("Äö"_cp437)},
         // Kept: a two-character key at 38 characters makes a 40-character text.
         {"extended key at 38", Keys(std::vector<std::string>(38, "z"), {f1, KEY_ENTER}),
          std::string(38, 'z') + f1},
