@@ -321,24 +321,38 @@ TEST_F(ShellTest, ConfirmedQuitSaysGoodbyeAndDeletesTheUnpackedFiles) {
     }
 }
 
-TEST_F(ShellTest, AGameEndedWithEscReturnsToTheMenuPicture) {
-    // A day without an event, so that nothing but the menu follows the Esc.
+TEST_F(ShellTest, AGameEndedByEscOrGameOverReturnsToTheMenuPicture) {
+    // A day without an event, so that only the game's end follows the day.
     double clock = 1000;
     for (;; clock += 1) {
         Start({}, clock);
         Randomize();
         if (Dice(20) != 4) break;
     }
-    std::vector<std::string> game1 = Join(TypeKeys("Ketju"), {KEY_ENTER});
-    game1 = Join(game1, Join(TypeKeys("Pomo"), {KEY_ENTER, "1", KEY_ESC}));
-    RunToStop(Join(Join(TO_MENU, {"1"}), game1), clock);
-    EXPECT_EQ(CurrentScreenMode(), MODE_PICTURE);
-    EXPECT_EQ(PictureShown(), "MENU");
-    EXPECT_EQ(game.day, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> day;
+    };
+    // Two bare markets take all the money; the evening's cost then ends it.
+    const Case cases[] = {
+        {"Esc", {KEY_ESC}},
+        {"game over", {"1", "1", KEY_ENTER, "e", "1", "2", KEY_ENTER, "e", KEY_ENTER, KEY_ENTER}},
+    };
+    for (const Case& c : cases) {
+        game = GameState{};
+        std::vector<std::string> names = Join(TypeKeys("Ketju"), {KEY_ENTER});
+        names = Join(names, Join(TypeKeys("Pomo"), {KEY_ENTER, "1"}));
+        RunToStop(Join(Join(TO_MENU, {"1"}), Join(names, c.day)), clock);
+        EXPECT_EQ(CurrentScreenMode(), MODE_PICTURE) << c.what;
+        EXPECT_EQ(PictureShown(), "MENU") << c.what;
+        EXPECT_EQ(game.day, 0) << c.what;
+        EXPECT_EQ(game.money, 200000) << c.what;
 
-    MoreToStop({"1"});
-    EXPECT_EQ(CurrentScreenMode(), MODE_TEXT) << "a second game opens with its name entry";
-    EXPECT_NE(ScreenText().find("Keksi supermarketketjullesi nimi:"), std::string::npos);
+        MoreToStop({"1"});
+        EXPECT_EQ(CurrentScreenMode(), MODE_TEXT) << c.what << ": a second game opens";
+        EXPECT_NE(ScreenText().find("Keksi supermarketketjullesi nimi:"), std::string::npos)
+            << c.what;
+    }
 }
 
 }  // namespace
