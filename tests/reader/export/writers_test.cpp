@@ -102,6 +102,15 @@ TEST(HtmlBytes, LinksEscapesCentringAndRules) {
          at = html.find("<HR WIDTH", at + 1))
         rules++;
     EXPECT_EQ(rules, 2u) << "three pages, two rules";
+    // Each rule stands just before the one-space line that ends its page.
+    EXPECT_NE(html.find("&#8962;<BR>\n<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n"
+                        "</FONT><FONT COLOR=\"#ffffff\"> <BR>\n<CENTER>\n"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find(std::string(20, 'c') + "<BR>\n<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n"
+                                               "</CENTER>\n <BR>\nlast<BR>\n"),
+              std::string::npos)
+        << html;
     FreeDocument();
 }
 
