@@ -191,9 +191,10 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_M
         }
         unsigned char c = p[plain];
         s.pos++;
+        // Dropped wherever it stands: a carriage return alone starts no line.
+        if (c == '\r') continue;
         any = true;
         if (c == '\n') break;
-        if (c == '\r') continue;  // dropped wherever it stands
         if (c == 0x1A) {
             any = n > 0;
             s.ended = true;
@@ -275,7 +276,9 @@ void CountSource(LineSource& s, char* work, SourceCounts* counts) {
         int length = piece.length;
         int head = length < COUNT_HEAD ? length : COUNT_HEAD;
         if (counts->lines == 0) {
-            counts->firstIsHypertext = NormalizedEquals(work, length, "<HYPERTEXT>");
+            // The text of a line ends at a NUL, here as in the second pass.
+            int text = piece.nul ? static_cast<int>(strnlen(work, length)) : length;
+            counts->firstIsHypertext = NormalizedEquals(work, text, "<HYPERTEXT>");
             head = length;
         }
         counts->lines++;

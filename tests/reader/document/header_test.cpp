@@ -122,6 +122,12 @@ TEST_F(HeaderTest, ModeNeedsTheTagAndSixLines) {
     EXPECT_EQ(document.isHypertext, 0);
     EXPECT_EQ(document.lineCount, 5);
     EXPECT_EQ(LineText(0), " <hypertext > ");
+    // The first line's text ends at a NUL, as every line's does.
+    std::string withNul = Header();
+    withNul.insert(withNul.find('\n'), std::string("\0junk", 5));
+    ASSERT_TRUE(Load(withNul + "text\n"));
+    EXPECT_EQ(document.isHypertext, 1);
+    EXPECT_EQ(LineText(0), "text");
 }
 
 TEST_F(HeaderTest, FileEndingAfterLineEightMissesTheBorders) {
@@ -140,6 +146,11 @@ TEST_F(HeaderTest, SourceErrors) {
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "File 'test.qvd' is too short..");
     ExpectEmptyDocument();
+
+    // Carriage returns alone make no line.
+    EXPECT_FALSE(Load("\r\r"));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "File 'test.qvd' is too short..");
 
     EXPECT_FALSE(
         Load("\x1A"

@@ -36,6 +36,8 @@ TEST_F(SourceTest, LinesOfPlainText) {
         {"one\ntwo\n", {"one", "two"}},
         {"\n\n", {"", ""}},
         {"a\r\nb\rc\r\n", {"a", "bc"}},
+        {"a\n\r", {"a"}},
+        {"a\n\r\r\n\r", {"a", ""}},
         {"a\nb\x1A"
          "c\nd\n",
          {"a", "b"}},
