@@ -19,11 +19,18 @@ void PrintLoadError(const char* message) {
     std::fprintf(stderr, "quilview: %s\n", message);
 }
 
-int Fail(const char* format, const char* argument = "") {
+const int EXIT_FAILED = 1;  // the document could not be read or written
+const int EXIT_USAGE = 2;   // the command line asks for something impossible
+
+int Fail(const char* format, const char* argument = "", int status = EXIT_FAILED) {
     std::fprintf(stderr, "quilview: ");
     std::fprintf(stderr, format, argument);
     std::fprintf(stderr, "\n");
-    return 1;
+    return status;
+}
+
+int UsageFail(const char* format, const char* argument = "") {
+    return Fail(format, argument, EXIT_USAGE);
 }
 
 bool SameFile(const char* a, const char* b) {
@@ -56,14 +63,14 @@ int RunBatchConversion(int argc, char** argv) {
         } else if (std::strcmp(a, "--") == 0 && i + 1 < argc && !file) {
             file = argv[++i];
         } else if (a[0] == '-' && a[1] != '\0') {
-            return Fail("unknown or incomplete option '%s' (see quilview --help)", a);
+            return UsageFail("unknown or incomplete option '%s' (see quilview --help)", a);
         } else if (!file) {
             file = a;
         } else {
-            return Fail("only one FILE can be converted at a time (extra '%s')", a);
+            return UsageFail("only one FILE can be converted at a time (extra '%s')", a);
         }
     }
-    if (!format) return Fail("--to needs a format: txt, html or qvd");
+    if (!format) return UsageFail("--to needs a format: txt, html or qvd");
 
     const char* extension;
     if (std::strcmp(format, "txt") == 0) {
@@ -73,16 +80,17 @@ int RunBatchConversion(int argc, char** argv) {
     } else if (std::strcmp(format, "qvd") == 0) {
         extension = "QVD";
         if (file)
-            return Fail("--to qvd writes the built-in manual only; leave out FILE ('%s')", file);
+            return UsageFail("--to qvd writes the built-in manual only; leave out FILE ('%s')",
+                             file);
     } else {
-        return Fail("unknown format '%s': use txt, html or qvd", format);
+        return UsageFail("unknown format '%s': use txt, html or qvd", format);
     }
     if (wrapped && std::strcmp(format, "txt") != 0)
-        return Fail("--wrapped applies to --to txt only");
+        return UsageFail("--wrapped applies to --to txt only");
 
     SetErrorDialog(PrintLoadError);
     SetLargeBlockAdvice(AdviseLargePages);
-    if (!LoadDocument(file)) return 1;
+    if (!LoadDocument(file)) return EXIT_FAILED;
     // As the viewer does: the header's default wrap, on an 80-column screen.
     if (document.header.defaultWrap) ApplyWrap(true);
     if (std::strcmp(format, "html") == 0 && !document.isHypertext) {

@@ -94,20 +94,26 @@ TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
     std::string bad = kDoc;
     bad.replace(bad.find("<VERSION:1>"), 11, "<VERSION:2>");
     Write("bad.qvd", bad);
+    // Status 1: the document could not be converted; 2: the command line
+    // itself is wrong.
     struct Case {
         std::string args;
         std::string message;
+        int status;
     } cases[] = {
-        {"--to txt bad.qvd", "Version number is invalid on line #3.."},
-        {"--to qvd bad.qvd", "built-in manual only"},
-        {"--to pdf", "unknown format"},
-        {"--to txt missing.qvd", "missing.qvd"},
-        {"--to html -o - plain.txt", "plain text"},
+        {"--to txt bad.qvd", "Version number is invalid on line #3..", 1},
+        {"--to txt missing.qvd", "missing.qvd", 1},
+        {"--to html -o - plain.txt", "plain text", 1},
+        {"--to qvd bad.qvd", "built-in manual only", 2},
+        {"--to pdf", "unknown format", 2},
+        {"--to txt --bogus bad.qvd", "unknown or incomplete option '--bogus'", 2},
+        {"--to txt bad.qvd plain.txt", "only one FILE", 2},
+        {"--to html --wrapped bad.qvd", "--wrapped applies to --to txt only", 2},
     };
     Write("plain.txt", "just text\n");
     for (const Case& c : cases) {
         Outcome r = Quilview(c.args);
-        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }

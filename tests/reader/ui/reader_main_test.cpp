@@ -139,7 +139,7 @@ TEST(ReaderMain, OptionsHelpAndMistakes) {
         {{"--display"}, 2, nullptr, "--display needs a value"},
         {{"--display", "tv"}, 2, nullptr, "not tv"},
         {{"--bogus"}, 2, nullptr, "unknown option --bogus"},
-        {{"--to", "nonsense", Fixture("links.qvd")}, 1, nullptr, nullptr},
+        {{"--to", "nonsense", Fixture("links.qvd")}, 2, nullptr, nullptr},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.arguments.front());
