@@ -107,7 +107,9 @@ uint32_t DmaAddress(int channel);
 
 const uint16_t CARD_BASE = 0x220;
 const int CARD_DMA_CHANNEL = 1;
-void ResetCard();
+void ResetCard();  // the card of a machine just switched on (DSP 4.05)
+// The DSP version the card reports until the next ResetCard.
+void SetCardVersion(uint8_t major, uint8_t minor);
 bool CardPort(uint16_t port);  // whether the card answers at this port
 void CardOut(uint16_t port, uint8_t value);
 uint8_t CardIn(uint16_t port);

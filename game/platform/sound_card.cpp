@@ -31,8 +31,8 @@ const uint8_t DSP_READY = 0x7F;
 const uint8_t DSP_DATA_WAITING = 0xFF;
 const uint8_t DSP_NO_DATA = 0x7F;
 const uint8_t DSP_RESET_ANSWER = 0xAA;
-const uint8_t VERSION_MAJOR = 4;
-const uint8_t VERSION_MINOR = 5;
+const uint8_t DEFAULT_VERSION_MAJOR = 4;
+const uint8_t DEFAULT_VERSION_MINOR = 5;
 
 const uint8_t CMD_DIRECT_OUTPUT = 0x10;
 const uint8_t CMD_OUTPUT_8BIT = 0x14;
@@ -51,6 +51,9 @@ const uint8_t MIXER_MASTER = 0x22;
 const uint8_t MIXER_MASTER_DEFAULT = 0xCC;
 const uint8_t SILENCE = 128;
 
+// What 0xE1 answers; tests ask for older cards.
+uint8_t versionMajor = DEFAULT_VERSION_MAJOR;
+uint8_t versionMinor = DEFAULT_VERSION_MINOR;
 // The DSP's command in progress and the data bytes it still needs.
 uint8_t command = 0;
 int argumentsNeeded = 0;
@@ -152,8 +155,8 @@ void Execute() {
             readQueue.push_back(speakerOn ? 0xFF : 0x00);
             break;
         case CMD_VERSION:
-            readQueue.push_back(VERSION_MAJOR);
-            readQueue.push_back(VERSION_MINOR);
+            readQueue.push_back(versionMajor);
+            readQueue.push_back(versionMinor);
             break;
         default:
             break;
@@ -193,7 +196,14 @@ bool NextSample(uint8_t* sample) {
 
 }  // namespace
 
+void SetCardVersion(uint8_t major, uint8_t minor) {
+    versionMajor = major;
+    versionMinor = minor;
+}
+
 void ResetCard() {
+    versionMajor = DEFAULT_VERSION_MAJOR;
+    versionMinor = DEFAULT_VERSION_MINOR;
     command = 0;
     argumentsNeeded = argumentsHave = 0;
     readQueue.clear();

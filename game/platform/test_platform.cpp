@@ -230,6 +230,7 @@ void StartTestPlatform(const TestPlatformOptions& options) {
     SetPictureFont(options.font8x8);
     SetCardClockDriven(true);
     ResetMachine();
+    SetCardVersion(options.dspMajor, options.dspMinor);
     // The reset itself is not the game's doing.
     portLog.clear();
 }

@@ -65,6 +65,9 @@ struct TestPlatformOptions {
     std::function<void(const std::string&)> onFailure;
     // Called at every display refresh the game waits for.
     std::function<void()> onRetrace;
+    // The DSP version the sound card reports.
+    uint8_t dspMajor = 4;
+    uint8_t dspMinor = 5;
 };
 
 // Resets the whole emulated PC (memory, screen in text mode, DAC, DMA, card,

@@ -155,6 +155,23 @@ TEST(StartOutputBlock, HighSpeedSequence) {
     EXPECT_EQ(writes, expected) << Describe(writes);
 }
 
+// A card older than DSP 3 cannot play at high speed: the DMA channel is
+// programmed and unmasked, the version asked, then the message and nothing
+// more; normal speed still plays on it.
+TEST(StartOutputBlock, HighSpeedOnAnOldDspPrintsTheMessageAndStartsNothing) {
+    StartMachine("A220 I5 D1 H5 P330 T6", 2, 1);
+    std::vector<PortWrite> writes = StartBlock({1, 0x2000, 0x0010, 20000, 23000});
+    std::vector<PortWrite> expected = {
+        {0x0A, 0x05}, {0x0C, 0x00}, {0x0B, 0x49}, {0x02, 0x10}, {0x02, 0x00},
+        {0x83, 0x02}, {0x03, 0x1F}, {0x03, 0x4E}, {0x0A, 0x01}, {0x22C, 0xE1},
+    };
+    EXPECT_EQ(writes, expected) << Describe(writes);
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{MESSAGE_HIGH_SPEED});
+    EXPECT_FALSE(OutputBlockStarted());
+    StartBlock({1, 0x2000, 0x0010, 100, 11000});
+    EXPECT_TRUE(OutputBlockStarted());
+}
+
 TEST(StartOutputBlock, RateJustBelowHighSpeedTakesTheNormalPath) {
     StartMachine();
     std::vector<PortWrite> writes = StartBlock({1, 0x2000, 0, 100, 22999});

@@ -36,7 +36,7 @@ std::string Describe(const std::vector<PortWrite>& writes) {
     return out.str();
 }
 
-void StartMachine(const char* blaster) {
+void StartMachine(const char* blaster, uint8_t dspMajor, uint8_t dspMinor) {
     RemoveFolder();
     std::string pattern =
         (std::filesystem::path(testing::TempDir()) / "media_test_XXXXXX").string();
@@ -46,6 +46,8 @@ void StartMachine(const char* blaster) {
     options.folder = folder.string();
     options.environment.clear();
     if (blaster != nullptr) options.environment["BLASTER"] = blaster;
+    options.dspMajor = dspMajor;
+    options.dspMinor = dspMinor;
     StartTestPlatform(options);
     blasterSettings = {};
     ClearPortLog();

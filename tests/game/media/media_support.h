@@ -16,7 +16,9 @@ std::string Describe(const std::vector<PortWrite>& writes);
 
 // A fresh machine: empty run folder, BLASTER as given (nullptr: unset), the
 // picture mode on, no port writes recorded yet.
-void StartMachine(const char* blaster = "A220 I5 D1 H5 P330 T6");
+// The card reports DSP version major.minor.
+void StartMachine(const char* blaster = "A220 I5 D1 H5 P330 T6", uint8_t dspMajor = 4,
+                  uint8_t dspMinor = 5);
 // Runs steps as the game would (inside a test scenario); fails the test when
 // they end the program.
 void InGame(const std::function<void()>& steps);
