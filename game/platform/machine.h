@@ -28,8 +28,9 @@ struct PlatformHooks {
     bool (*runProgram)(const std::vector<std::string>& argv, const std::string& workingFolder);
     std::vector<std::string> (*displayArguments)();
     // Ends the program (real: restores the display, then writes message, if
-    // any, to standard error and exits; test: records it and unwinds).
-    [[noreturn]] void (*end)(int status, const std::string& message);
+    // any, to standard error and exits; test: records it and unwinds). Never
+    // returns; a function pointer cannot say so in standard C++.
+    void (*end)(int status, const std::string& message);
     // Guard for state the audio thread shares (card, DMA controller, memory).
     void (*lockAudio)();
     void (*unlockAudio)();

@@ -71,10 +71,12 @@ PlatformHooks hooks = {NoPresent,      NoKeys,          SleepSeconds, SteadySeco
 
 void EndProgram(int status) {
     hooks.end(status, "");
+    std::abort();  // not reached: the hook does not return
 }
 
 void FatalFileError(const char* error, const std::string& file) {
     hooks.end(1, std::string(error) + ": " + file + "\n");
+    std::abort();  // not reached: the hook does not return
 }
 
 std::string GetEnvironment(const char* name) {
