@@ -1,7 +1,8 @@
 // The real platform: the emulated PC shown by the host's presenter.
 //
-// Options (presentation only): --display auto|window|terminal, --audio
-// auto|none|wav:PATH, --fullscreen, --help; "--option=value" works too.
+// Options (presentation only, host/options.h's rules): --display
+// auto|window|terminal, --audio auto|none|wav:PATH, --fullscreen, --help,
+// --version.
 // The data folder is TAVARIX_DATA if set, else the executable's folder when
 // it holds PICDATA.BIN (a build tree), else <exe>/../share/tavarix. The run
 // folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
@@ -21,6 +22,7 @@
 
 #include "game/platform/machine.h"
 #include "host/host.h"
+#include "host/options.h"
 
 namespace {
 
@@ -31,18 +33,27 @@ const double SECONDS_PER_DAY = 86400;
 
 const char* const USAGE =
     "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
-    "               [--fullscreen] [--help]\n"
+    "               [--fullscreen] [--help] [--version]\n"
     "\n"
     "A business simulation: found supermarkets in six Finnish towns.\n"
-    "\n"
-    "  --display KIND  window, terminal, or auto (a window when a display is there)\n"
-    "  --audio WHERE   auto (the sound device), none, or wav:PATH (write the sound\n"
-    "                  to a WAV file)\n"
-    "  --fullscreen    start the window in full screen\n"
-    "  --help          show this help\n"
+    "\n";
+const char* const USAGE_END =
     "\n"
     "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
     "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n";
+
+// The order of DisplayKind.
+const char* const DISPLAY_CHOICES = "auto|window|terminal";
+
+enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_FULLSCREEN };
+
+const std::vector<OptionRule> OPTION_RULES = {
+    {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
+     "window, terminal, or auto (a window when a display is there)"},
+    {OPTION_AUDIO, "audio", 0, "WHERE", nullptr,
+     "auto (the sound device), none, or wav:PATH (write the sound\nto a WAV file)"},
+    {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
+};
 
 struct Options {
     DisplayKind display = DISPLAY_AUTO;
@@ -198,63 +209,42 @@ void PullCard(float* out, int frames, int deviceRate, void*) {
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        size_t equals = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-            hasValue = true;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            *exitStatus = 0;
-            return false;
-        }
-        if (arg == "--fullscreen") {
-            options->fullscreen = true;
-            continue;
-        }
-        if (arg == "--display" || arg == "--audio") {
-            if (!hasValue) {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "tavarix: %s needs a value\n", arg.c_str());
-                    *exitStatus = 2;
-                    return false;
+    CommandLine line;
+    bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
+    *exitStatus = EXIT_USAGE;
+    if (line.help) {
+        std::printf("%s%s%s", USAGE, OptionHelp(OPTION_RULES).c_str(), USAGE_END);
+        *exitStatus = 0;
+        return false;
+    }
+    if (line.version) {
+        std::fputs(VersionText("tavarix").c_str(), stdout);
+        *exitStatus = 0;
+        return false;
+    }
+    std::string mistake = line.error;
+    if (parsed && !line.operands.empty())
+        mistake = "unexpected argument '" + line.operands[0] + "'";
+    for (const OptionUse& use : line.options) {
+        if (!mistake.empty()) break;
+        switch (use.id) {
+            case OPTION_DISPLAY:
+                options->display = DisplayKind(ChoiceIndex(DISPLAY_CHOICES, use.value));
+                break;
+            case OPTION_AUDIO:
+                if (use.value != "auto" && use.value != "none" &&
+                    !(use.value.compare(0, 4, "wav:") == 0 && use.value.size() > 4)) {
+                    mistake = "--audio takes auto, none or wav:PATH, not '" + use.value + "'";
                 }
-                value = argv[++i];
-            }
-            if (arg == "--display") {
-                if (value == "auto") {
-                    options->display = DISPLAY_AUTO;
-                } else if (value == "window") {
-                    options->display = DISPLAY_WINDOW;
-                } else if (value == "terminal") {
-                    options->display = DISPLAY_TERMINAL;
-                } else {
-                    std::fprintf(stderr,
-                                 "tavarix: --display takes auto, window or terminal, not '%s'\n",
-                                 value.c_str());
-                    *exitStatus = 2;
-                    return false;
-                }
-            } else {
-                if (value != "auto" && value != "none" &&
-                    !(value.compare(0, 4, "wav:") == 0 && value.size() > 4)) {
-                    std::fprintf(stderr,
-                                 "tavarix: --audio takes auto, none or wav:PATH, not '%s'\n",
-                                 value.c_str());
-                    *exitStatus = 2;
-                    return false;
-                }
-                options->audio = value;
-            }
-            continue;
+                options->audio = use.value;
+                break;
+            case OPTION_FULLSCREEN:
+                options->fullscreen = true;
+                break;
         }
-        std::fprintf(stderr, "tavarix: unknown option '%s'\nTry 'tavarix --help'.\n", argv[i]);
-        *exitStatus = 2;
+    }
+    if (!mistake.empty()) {
+        std::fputs(UsageMessage("tavarix", mistake).c_str(), stderr);
         return false;
     }
     return true;
@@ -270,7 +260,7 @@ bool ReadClockSetting(int* exitStatus) {
             stderr,
             "tavarix: TAVARIX_CLOCK must be seconds since midnight (0 to 86399), not '%s'\n",
             value);
-        *exitStatus = 2;
+        *exitStatus = EXIT_USAGE;
         return false;
     }
     frozenClock = true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/options.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/file_output.h"
@@ -20,7 +21,7 @@ void PrintLoadError(const char* message) {
 }
 
 const int EXIT_FAILED = 1;  // the document could not be read or written
-const int EXIT_USAGE = 2;   // the command line asks for something impossible
+// EXIT_USAGE (host/options.h): the command line asks for something impossible.
 
 int Fail(const char* format, const char* argument = "", int status = EXIT_FAILED) {
     std::fprintf(stderr, "quilview: ");
@@ -29,8 +30,12 @@ int Fail(const char* format, const char* argument = "", int status = EXIT_FAILED
     return status;
 }
 
+// A command-line mistake, reported as the option parser reports its own.
 int UsageFail(const char* format, const char* argument = "") {
-    return Fail(format, argument, EXIT_USAGE);
+    std::string message(std::snprintf(nullptr, 0, format, argument), '\0');
+    std::snprintf(message.data(), message.size() + 1, format, argument);
+    std::fputs(UsageMessage("quilview", message).c_str(), stderr);
+    return EXIT_USAGE;
 }
 
 bool SameFile(const char* a, const char* b) {
@@ -41,37 +46,11 @@ bool SameFile(const char* a, const char* b) {
 
 }  // namespace
 
-int RunBatchConversion(int argc, char** argv) {
-    const char* format = nullptr;
-    const char* output = nullptr;
-    const char* file = nullptr;
-    bool wrapped = false;
-    for (int i = 1; i < argc; i++) {
-        const char* a = argv[i];
-        if (std::strcmp(a, "--to") == 0 && i + 1 < argc) {
-            format = argv[++i];
-        } else if (std::strncmp(a, "--to=", 5) == 0) {
-            format = a + 5;
-        } else if (std::strcmp(a, "--wrapped") == 0) {
-            wrapped = true;
-        } else if (std::strcmp(a, "-o") == 0 && i + 1 < argc) {
-            output = argv[++i];
-        } else if (std::strcmp(a, "--display") == 0 && i + 1 < argc) {
-            i++;  // no screen is used
-        } else if (std::strncmp(a, "--display=", 10) == 0) {
-            // no screen is used
-        } else if (std::strcmp(a, "--") == 0 && i + 1 < argc && !file) {
-            file = argv[++i];
-        } else if (a[0] == '-' && a[1] != '\0') {
-            return UsageFail("unknown or incomplete option '%s' (see quilview --help)", a);
-        } else if (!file) {
-            file = a;
-        } else {
-            return UsageFail("only one FILE can be converted at a time (extra '%s')", a);
-        }
-    }
-    if (!format) return UsageFail("--to needs a format: txt, html or qvd");
-
+int RunBatchConversion(const ConversionRequest& request) {
+    const char* format = request.format;
+    const char* output = request.output;
+    const char* file = request.file;
+    bool wrapped = request.wrapped;
     const char* extension;
     if (std::strcmp(format, "txt") == 0) {
         extension = "TXT";
@@ -83,7 +62,7 @@ int RunBatchConversion(int argc, char** argv) {
             return UsageFail("--to qvd writes the built-in manual only; leave out FILE ('%s')",
                              file);
     } else {
-        return UsageFail("unknown format '%s': use txt, html or qvd", format);
+        return UsageFail("--to takes txt, html or qvd, not '%s'", format);
     }
     if (wrapped && std::strcmp(format, "txt") != 0)
         return UsageFail("--wrapped applies to --to txt only");

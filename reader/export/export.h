@@ -29,5 +29,12 @@ std::string HtmlBytes();
 std::string ManualBytes();
 
 // `quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]`: converts with no
-// screen. argv holds the whole command line. Returns the exit status.
-int RunBatchConversion(int argc, char** argv);
+// screen. The command line is parsed (format one of the three, at most one
+// FILE); output and file are null when not given. Returns the exit status.
+struct ConversionRequest {
+    const char* format = nullptr;
+    const char* output = nullptr;
+    const char* file = nullptr;
+    bool wrapped = false;
+};
+int RunBatchConversion(const ConversionRequest& request);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "host/version.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/manual/manual.h"
@@ -146,9 +147,9 @@ std::string HtmlBytes() {
     std::string out;
     out += "<HTML>\n<HEAD>\n";
     // The element is spelt right so that browsers take it as the page title.
-    out += "<TITLE>Generated with Quilview version 1.0</TITLE>\n";
-    out += "   <META NAME=\"GENERATOR\" CONTENT=\"Quilview version 1.0\">\n";
-    out += "   <META NAME=\"FORMATTER\" CONTENT=\"Quilview version 1.0\">\n";
+    out += "<TITLE>Generated with Quilview version " PRODUCT_VERSION "</TITLE>\n";
+    out += "   <META NAME=\"GENERATOR\" CONTENT=\"Quilview version " PRODUCT_VERSION "\">\n";
+    out += "   <META NAME=\"FORMATTER\" CONTENT=\"Quilview version " PRODUCT_VERSION "\">\n";
     out += "</HEAD>\n";
     out += Format("<BODY BACKGROUND=\"\" BGCOLOR=\"%s\" TEXT=\"%s\"\n",
                   HtmlColors[(h.defaultAttr >> 4) & 7], HtmlColors[h.defaultAttr & 0x0F]);

@@ -1,7 +1,10 @@
 // quilview's entry: the command line, the banner and progress messages on
 // standard output, loading and wrapping, the viewer in 80x50, the farewell.
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "host/options.h"
+#include "host/version.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/large_pages.h"
@@ -10,11 +13,10 @@
 
 #define QUILVIEW_AUTHOR "(C) 2026 Zizio & Bril"
 const char* const AUTHOR_NOTICE = QUILVIEW_AUTHOR;
-const char* const PRODUCT_LINE = "Quilview v1.0 " QUILVIEW_AUTHOR " <<FREEWARE>>";
+const char* const PRODUCT_LINE = "Quilview v" PRODUCT_VERSION " " QUILVIEW_AUTHOR " <<FREEWARE>>";
 
 namespace {
 
-const int EXIT_USAGE = 2;
 const int EXIT_NOT_LOADED = 1;
 
 const char* const USAGE =
@@ -23,89 +25,67 @@ const char* const USAGE =
     "\n"
     "A hypertext reader for QVD documents; any other text file is shown as\n"
     "plain text. Without FILE it shows its built-in manual.\n"
-    "\n"
-    "  --display KIND  window, terminal, or auto (a window when a display is there)\n"
-    "  --to FORMAT     convert the document without showing it: txt, html, or qvd\n"
-    "                  (qvd for the built-in manual only)\n"
-    "  --wrapped       with --to txt: the lines as wrapped at 80 columns\n"
-    "  -o OUT          write the conversion to OUT (- for standard output)\n"
-    "  --help          show this help\n"
+    "\n";
+const char* const USAGE_END =
     "\n"
     "Keys: arrows, Page Up/Down, Home/End move; Enter follows a link, Backspace\n"
     "goes back; H home, I index, W wrap, C convert, F1 help, Esc quits.\n";
 
-struct Options {
-    DisplayKind display = DISPLAY_AUTO;
-    const char* file = nullptr;
+// The order of DisplayKind.
+const char* const DISPLAY_CHOICES = "auto|window|terminal";
+
+enum OptionId { OPTION_DISPLAY, OPTION_TO, OPTION_WRAPPED, OPTION_OUTPUT };
+
+const std::vector<OptionRule> OPTION_RULES = {
+    {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
+     "window, terminal, or auto (a window when a display is there)"},
+    {OPTION_TO, "to", 0, "FORMAT", "txt|html|qvd",
+     "convert the document without showing it: txt, html, or qvd\n(qvd for the built-in "
+     "manual only)"},
+    {OPTION_WRAPPED, "wrapped", 0, nullptr, nullptr,
+     "with --to txt: the lines as wrapped at 80 columns"},
+    {OPTION_OUTPUT, nullptr, 'o', "OUT", nullptr,
+     "write the conversion to OUT (- for standard output)"},
 };
 
-bool IsOption(const char* argument, const char* name, const char** value) {
-    size_t n = std::strlen(name);
-    if (std::strncmp(argument, name, n) != 0) return false;
-    if (argument[n] == '\0') {
-        *value = nullptr;
-        return true;
-    }
-    if (argument[n] != '=') return false;
-    *value = argument + n + 1;
-    return true;
-}
+struct Options {
+    DisplayKind display = DISPLAY_AUTO;
+    ConversionRequest conversion;  // format set: convert instead of showing
+};
 
-bool IsHelp(const char* argument) {
-    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
-}
-
-// An option anywhere before "--": help wins over everything, --to makes
-// the run a conversion.
-bool HasOption(int argc, char** argv, bool (*matches)(const char*)) {
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (matches(argv[i])) return true;
-    }
+bool UsageError(const std::string& message) {
+    WriteErrorOutput(UsageMessage("quilview", message).c_str());
     return false;
 }
 
-bool IsConversion(const char* argument) {
-    const char* value;
-    return IsOption(argument, "--to", &value);
-}
-
-bool UsageError(const char* message, const char* argument) {
-    WriteErrorOutput("quilview: ");
-    WriteErrorOutput(message);
-    WriteErrorOutput(argument);
-    WriteErrorOutput("\nTry 'quilview --help'.\n");
-    return false;
-}
-
-// The first argument that is not an option is the document; further ones
-// are ignored.
-bool ParseOptions(int argc, char** argv, Options* options) {
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        const char* value;
-        if (!optionsEnd && std::strcmp(argument, "--") == 0) {
-            optionsEnd = true;
-        } else if (!optionsEnd && IsOption(argument, "--display", &value)) {
-            if (value == nullptr) {
-                if (i + 1 >= argc) return UsageError("--display needs a value", "");
-                value = argv[++i];
-            }
-            if (std::strcmp(value, "auto") == 0) {
-                options->display = DISPLAY_AUTO;
-            } else if (std::strcmp(value, "window") == 0) {
-                options->display = DISPLAY_WINDOW;
-            } else if (std::strcmp(value, "terminal") == 0) {
-                options->display = DISPLAY_TERMINAL;
-            } else {
-                return UsageError("--display takes auto, window or terminal, not ", value);
-            }
-        } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
-            return UsageError("unknown option ", argument);
-        } else if (options->file == nullptr) {
-            options->file = argument;
+// Fills options from the command line; on a mistake writes it and returns
+// false. The strings stay in argv.
+bool ReadOptions(const CommandLine& line, Options* options) {
+    if (!line.error.empty()) return UsageError(line.error);
+    const char* withoutTo = nullptr;
+    for (const OptionUse& use : line.options) {
+        switch (use.id) {
+            case OPTION_DISPLAY:
+                options->display = DisplayKind(ChoiceIndex(DISPLAY_CHOICES, use.value));
+                break;
+            case OPTION_TO:
+                options->conversion.format = use.value.c_str();
+                break;
+            case OPTION_WRAPPED:
+                options->conversion.wrapped = true;
+                withoutTo = "--wrapped";
+                break;
+            case OPTION_OUTPUT:
+                options->conversion.output = use.value.c_str();
+                withoutTo = "-o";
+                break;
         }
     }
+    if (line.operands.size() > 1)
+        return UsageError("only one FILE at a time (extra '" + line.operands[1] + "')");
+    if (!line.operands.empty()) options->conversion.file = line.operands[0].c_str();
+    if (withoutTo && !options->conversion.format)
+        return UsageError(std::string(withoutTo) + " goes with --to only");
     return true;
 }
 
@@ -117,14 +97,23 @@ void ShowLoaderError(const char* message) {
 }  // namespace
 
 int ReaderMain(int argc, char** argv) {
-    if (HasOption(argc, argv, IsHelp)) {
+    CommandLine line;
+    ParseCommandLine(argc, argv, OPTION_RULES, &line);
+    if (line.help) {
         WriteOutput(USAGE);
+        WriteOutput(OptionHelp(OPTION_RULES).c_str());
+        WriteOutput(USAGE_END);
         FlushOutput();
         return 0;
     }
-    if (HasOption(argc, argv, IsConversion)) return RunBatchConversion(argc, argv);
+    if (line.version) {
+        WriteOutput(VersionText("quilview").c_str());
+        FlushOutput();
+        return 0;
+    }
     Options options;
-    if (!ParseOptions(argc, argv, &options)) return EXIT_USAGE;
+    if (!ReadOptions(line, &options)) return EXIT_USAGE;
+    if (options.conversion.format) return RunBatchConversion(options.conversion);
     SetDisplayChoice(options.display);
     SetErrorDialog(ShowLoaderError);
     SetLargeBlockAdvice(AdviseLargePages);
@@ -136,7 +125,7 @@ int ReaderMain(int argc, char** argv) {
     Delay(1000);  // so that the banner can be read
     WriteOutput("Loading, please wait..\n");
     FlushOutput();
-    if (!LoadDocument(options.file)) {
+    if (!LoadDocument(options.conversion.file)) {
         ErrorDialog("Loading failed, quitting..");
         EndPlatform();
         return EXIT_NOT_LOADED;

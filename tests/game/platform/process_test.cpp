@@ -103,9 +103,23 @@ TEST(PlatformProcess, HelpAndBadOptions) {
     EXPECT_NE(help.out.find("--audio auto|none|wav:PATH"), std::string::npos) << help.out;
     Outcome bad = Probe({"end", "--colour"}, {});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("unknown option '--colour'"), std::string::npos) << bad.err;
-    Outcome display = Probe({"end", "--display", "tv"}, {});
-    EXPECT_EQ(display.status, 2);
+    EXPECT_EQ(bad.err, "tavarix: unknown option '--colour'\nTry 'tavarix --help'.\n");
+    Outcome version = Probe({"end", "--version"}, {});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tavarix 1.0\n");
+    // Each mistake exits 2 before anything starts; the message names it.
+    const std::pair<std::vector<std::string>, const char*> mistakes[] = {
+        {{"end", "--display", "tv"}, "--display takes auto, window or terminal, not 'tv'"},
+        {{"end", "--audio=wav:"}, "--audio takes auto, none or wav:PATH, not 'wav:'"},
+        {{"end", "--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"end", "save.dat"}, "unexpected argument 'save.dat'"},
+    };
+    for (const auto& [arguments, message] : mistakes) {
+        Outcome mistake = Probe(arguments, {});
+        EXPECT_EQ(mistake.status, 2) << arguments.back();
+        EXPECT_NE(mistake.err.find(message), std::string::npos) << mistake.err;
+        EXPECT_EQ(mistake.out, "") << arguments.back();
+    }
     Outcome clock = Probe(With("end"), {"TAVARIX_CLOCK=noon"});
     EXPECT_EQ(clock.status, 2);
     EXPECT_NE(clock.err.find("TAVARIX_CLOCK"), std::string::npos) << clock.err;

@@ -105,8 +105,11 @@ TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
         {"--to txt missing.qvd", "missing.qvd", 1},
         {"--to html -o - plain.txt", "plain text", 1},
         {"--to qvd bad.qvd", "built-in manual only", 2},
-        {"--to pdf", "unknown format", 2},
-        {"--to txt --bogus bad.qvd", "unknown or incomplete option '--bogus'", 2},
+        {"--to pdf", "--to takes txt, html or qvd, not 'pdf'", 2},
+        {"--to txt --bogus bad.qvd", "quilview: unknown option '--bogus'\nTry 'quilview --help'.\n",
+         2},
+        {"--to txt --display tv bad.qvd", "--display takes auto, window or terminal, not 'tv'", 2},
+        {"--to txt -o", "-o needs a value", 2},
         {"--to txt bad.qvd plain.txt", "only one FILE", 2},
         {"--to html --wrapped bad.qvd", "--wrapped applies to --to txt only", 2},
     };

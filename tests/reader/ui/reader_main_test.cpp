@@ -118,12 +118,6 @@ TEST(ReaderMain, TheLoaderBoxShowsANonAsciiNameAsTyped) {
         << ShotText(StepShots().at(0));
 }
 
-TEST(ReaderMain, OnlyTheFirstFileArgumentIsUsed) {
-    ReaderRun run = RunReader({Fixture("links.qvd"), "no-such-file.qvd"}, {KEY_ESC});
-    ASSERT_EQ(run.result.outcome, SCENARIO_RETURNED) << run.result.message;
-    EXPECT_EQ(run.status, 0);
-}
-
 struct OptionCase {
     std::vector<std::string> arguments;
     int status;
@@ -136,10 +130,22 @@ TEST(ReaderMain, OptionsHelpAndMistakes) {
         {{"--help"}, 0, "quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]", nullptr},
         {{"-h", "x.qvd"}, 0, "--display KIND", nullptr},
         {{"--to", "txt", "--help"}, 0, "--wrapped", nullptr},
-        {{"--display"}, 2, nullptr, "--display needs a value"},
-        {{"--display", "tv"}, 2, nullptr, "not tv"},
-        {{"--bogus"}, 2, nullptr, "unknown option --bogus"},
-        {{"--to", "nonsense", Fixture("links.qvd")}, 2, nullptr, nullptr},
+        {{"--bogus", "--help"}, 0, "--display KIND", nullptr},
+        {{"--version"}, 0, "quilview 1.0\n", nullptr},
+        {{"-V", "x.qvd"}, 0, "quilview 1.0\n", nullptr},
+        {{"--display"}, 2, nullptr, "quilview: --display needs a value\nTry 'quilview --help'.\n"},
+        {{"--display", "tv"}, 2, nullptr, "not 'tv'"},
+        {{"--bogus"}, 2, nullptr, "quilview: unknown option '--bogus'\nTry 'quilview --help'.\n"},
+        {{Fixture("links.qvd"), "second.qvd"},
+         2,
+         nullptr,
+         "only one FILE at a time (extra 'second.qvd')"},
+        {{"-o", "out.txt", Fixture("links.qvd")}, 2, nullptr, "-o goes with --to only"},
+        {{"--wrapped"}, 2, nullptr, "--wrapped goes with --to only"},
+        {{"--to", "nonsense", Fixture("links.qvd")},
+         2,
+         nullptr,
+         "--to takes txt, html or qvd, not 'nonsense'"},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.arguments.front());
