@@ -77,15 +77,7 @@ int RunBatchConversion(const ConversionRequest& request) {
         return Fail("'%s' is plain text; HTML is written for QVD documents only", file);
     }
 
-    std::string bytes;
-    if (extension[0] == 'T') {
-        if (wrapped && !document.wrapOn) ApplyWrap(true);
-        bytes = TextBytes(wrapped);
-    } else if (extension[0] == 'H') {
-        bytes = HtmlBytes();
-    } else {
-        bytes = ManualBytes();
-    }
+    if (extension[0] == 'T' && wrapped && !document.wrapOn) ApplyWrap(true);
 
     std::string target;
     if (output) {
@@ -94,15 +86,29 @@ int RunBatchConversion(const ConversionRequest& request) {
         target = document.fileName;
         ReplaceExtension(&target, extension);
     }
-    FreeDocument();
     // Unasked, the conversion never replaces the document it was made from
     // (a NAME.TXT converted to TXT): the source would lose its tabs and
     // whatever follows an end mark.
-    if (!output && file && SameFile(file, target.c_str()))
+    if (!output && file && SameFile(file, target.c_str())) {
+        FreeDocument();
         return Fail("'%s' would be replaced by its own conversion; name the output with -o", file);
+    }
 
+    // The bytes are streamed into the output while the document is held, so
+    // the document is all the memory a conversion needs.
     FileOutput out;
-    if (!OpenFileOutput(target, &out) || !CommitFileOutput(&out, bytes)) {
+    bool written = OpenFileOutput(target, &out);
+    if (written) {
+        if (extension[0] == 'T')
+            WriteText(&out, wrapped);
+        else if (extension[0] == 'H')
+            WriteHtml(&out);
+        else
+            WriteManual(&out);
+        written = CommitFileOutput(&out);
+    }
+    FreeDocument();
+    if (!written) {
         AbandonFileOutput(&out);
         return Fail("Error writing file '%s'!", target.c_str());
     }

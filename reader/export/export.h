@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "reader/platform/file_output.h"
+
 // Colour strings of the 16 text colours (foreground 0-15, background 0-7).
 extern const char* const HtmlColors[16];
 
@@ -22,8 +24,13 @@ void WriteTextFile(const char* name);
 void WriteHtmlFile(const char* name);
 void WriteManualFile(const char* name);
 
-// The bytes the writers write, built from the loaded document. TextBytes:
-// wrapped = one line per display line, else one per stored line.
+// The bytes of the TXT, HTML and QVD forms of the loaded document, streamed
+// into an opened output (the caller commits it). WriteText: wrapped = one
+// line per display line, else one per stored line.
+void WriteText(FileOutput* out, bool wrapped);
+void WriteHtml(FileOutput* out);
+void WriteManual(FileOutput* out);
+// The same bytes as one string.
 std::string TextBytes(bool wrapped);
 std::string HtmlBytes();
 std::string ManualBytes();

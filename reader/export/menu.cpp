@@ -17,9 +17,9 @@ bool OpenOutput(const char* name, FileOutput* out) {
     return false;
 }
 
-// Writes the bytes and reports whether everything was written.
-void FinishOutput(const char* name, FileOutput* out, const std::string& bytes) {
-    if (!CommitFileOutput(out, bytes)) {
+// Puts the written file in place and reports whether everything was written.
+void FinishOutput(const char* name, FileOutput* out) {
+    if (!CommitFileOutput(out)) {
         AbandonFileOutput(out);
         ErrorDialog("Error writing file '%s'!", ShownFileName(name).c_str());
         return;
@@ -34,17 +34,22 @@ void WriteTextFile(const char* name) {
     if (!OpenOutput(name, &out)) return;
     bool wrapped =
         document.wrapOn && AskYesNo(0, "Save the file with current wrapping? (y/N)") == 1;
-    FinishOutput(name, &out, TextBytes(wrapped));
+    WriteText(&out, wrapped);
+    FinishOutput(name, &out);
 }
 
 void WriteHtmlFile(const char* name) {
     FileOutput out;
-    if (OpenOutput(name, &out)) FinishOutput(name, &out, HtmlBytes());
+    if (!OpenOutput(name, &out)) return;
+    WriteHtml(&out);
+    FinishOutput(name, &out);
 }
 
 void WriteManualFile(const char* name) {
     FileOutput out;
-    if (OpenOutput(name, &out)) FinishOutput(name, &out, ManualBytes());
+    if (!OpenOutput(name, &out)) return;
+    WriteManual(&out);
+    FinishOutput(name, &out);
 }
 
 void ConvertMenu() {

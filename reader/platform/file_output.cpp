@@ -85,9 +85,21 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
     return true;
 }
 
+void FlushFileOutput(FileOutput* output) {
+    if (output->fd < 0) return;
+    if (!output->failed && !WriteAll(output->fd, output->buffer)) output->failed = true;
+    output->buffer.clear();
+}
+
 bool CommitFileOutput(FileOutput* output, const std::string& bytes) {
+    output->buffer += bytes;
+    return CommitFileOutput(output);
+}
+
+bool CommitFileOutput(FileOutput* output) {
     if (output->fd < 0) return false;
-    bool ok = WriteAll(output->fd, bytes);
+    FlushFileOutput(output);
+    bool ok = !output->failed;
     if (output->fd == STDOUT_FILENO) {
         output->fd = -1;
         return ok;

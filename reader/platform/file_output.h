@@ -6,6 +6,10 @@
 // a regular file (a device such as /dev/full, a pipe) is written in place,
 // since it cannot be renamed over; a symbolic link is written through to
 // the file it points at. Line ends are written as "\n".
+//
+// The bytes are streamed: a writer appends to `buffer` and calls
+// DrainFileOutput between pieces, which writes a block once one has
+// gathered, so a large conversion never holds its whole output.
 #pragma once
 
 #include <string>
@@ -14,14 +18,31 @@ struct FileOutput {
     std::string target;
     std::string temporary;  // empty when writing in place
     int fd = -1;
+    std::string buffer;   // bytes appended and not yet written
+    bool failed = false;  // a write failed; what follows is dropped
 };
+
+// The size at which DrainFileOutput writes the gathered bytes.
+const size_t FILE_OUTPUT_BLOCK = size_t(1) << 18;
+
+// Writes the gathered bytes out now; a failure is kept in `failed`.
+void FlushFileOutput(FileOutput* output);
+// Writes the gathered bytes once a block has gathered. An output that was
+// never opened keeps gathering: that is how the writers' bytes are had as
+// one string.
+inline void DrainFileOutput(FileOutput* output) {
+    if (output->buffer.size() >= FILE_OUTPUT_BLOCK && output->fd >= 0) FlushFileOutput(output);
+}
 
 // Opens the output for target; "-" is standard output. False when the file
 // cannot be created or exists and may not be written (nothing is changed
 // then).
 bool OpenFileOutput(const std::string& target, FileOutput* output);
-// Writes bytes, closes, and puts the file in place. False on any failure; an
-// existing target is then left as it was.
+// Writes what is still gathered, closes, and puts the file in place. False
+// on any failure, an earlier one included; an existing target is then left
+// as it was.
+bool CommitFileOutput(FileOutput* output);
+// Appends bytes and commits.
 bool CommitFileOutput(FileOutput* output, const std::string& bytes);
 // Gives up an opened output, removing its temporary file.
 void AbandonFileOutput(FileOutput* output);

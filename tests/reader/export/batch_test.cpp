@@ -123,23 +123,30 @@ TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
     EXPECT_FALSE(fs::exists(dir / "bad.TXT"));
 }
 
+// A write that fails at the first block or after some blocks went out
+// leaves the existing file as it was and no temporary file behind.
 TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
-    Write("doc.qvd", kDoc);
-    Write("doc.TXT", "precious\n");
-    // A file size limit of zero makes every write to a file fail, for root
-    // too; the messages go through a pipe, which the limit does not touch.
-    std::string cmd =
-        "cd '" + dir.string() +
-        "' && bash -c \"set -o pipefail; (trap '' XFSZ; ulimit -f 0; exec '" QUILVIEW_PATH
-        "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
-    int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'!"),
-              std::string::npos);
-    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "precious\n");
-    for (const auto& entry : fs::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().rfind(".doc.TXT", 0), std::string::npos)
-            << "temporary file left behind: " << entry.path();
+    std::string doc = kDoc;
+    for (int i = 0; i < 40000; i++)
+        doc += "a line of text that is long enough to fill blocks\n";
+    Write("doc.qvd", doc);
+    for (const char* kilobytes : {"0", "600"}) {
+        Write("doc.TXT", "precious\n");
+        // A file size limit makes the writes beyond it fail, for root too;
+        // the messages go through a pipe, which the limit does not touch.
+        std::string cmd = "cd '" + dir.string() +
+                          "' && bash -c \"set -o pipefail; (trap '' XFSZ; ulimit -f " + kilobytes +
+                          "; exec '" QUILVIEW_PATH "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
+        int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << "limit " << kilobytes;
+        EXPECT_NE(ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'!"),
+                  std::string::npos)
+            << "limit " << kilobytes;
+        EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "precious\n") << "limit " << kilobytes;
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().rfind(".doc.TXT", 0), std::string::npos)
+                << "temporary file left behind: " << entry.path();
+    }
 }
 
 // A document whose name already has the new extension would be replaced by

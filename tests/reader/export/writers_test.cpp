@@ -5,6 +5,8 @@
 
 #include "reader/document/document.h"
 #include "reader/export/export.h"
+#include "reader/platform/file_output.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -143,6 +145,56 @@ TEST(HtmlBytes, ALabelAfterTheLastLineHasItsAnchor) {
     EXPECT_NE(html.find("to <A HREF=\"#END\">[the end]</A><BR>\n<A NAME=\"END\"></A>\n</FONT>\n"),
               std::string::npos)
         << html;
+    FreeDocument();
+}
+
+// Labels and page ends are walked with cursors: several labels on one line,
+// a page ending on the first line, pages ending on consecutive lines, and a
+// joined line whose many links (some emptied by the join) open and close
+// where they did.
+TEST(HtmlBytes, LabelsPagesAndLinksOnCrowdedLines) {
+    std::string joined;
+    for (int i = 0; i < 300; i++)
+        joined += "{L:A}x{E} ^\n";
+    Load(std::string(kHeader) + "<EOP>\n<LABEL:A>\n<LABEL:B>\nfirst\n<EOP>\n<EOP>\n<LABEL:C>\n" +
+         joined + "end\n");
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find("<FONT COLOR=\"#ffffff\">\n<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n"
+                        " <BR>\n<A NAME=\"A\"></A>\n<A NAME=\"B\"></A>\nfirst<BR>\n"
+                        "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n <BR>\n"
+                        "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n <BR>\n<A NAME=\"C\"></A>\n"
+                        "<A HREF=\"#A\">[x]</A> <A HREF=\"#A\">[x]</A> "),
+              std::string::npos)
+        << html.substr(0, 800);
+    size_t opened = 0, closed = 0;
+    for (size_t at = html.find("<A HREF"); at != std::string::npos;
+         at = html.find("<A HREF", at + 1))
+        opened++;
+    for (size_t at = html.find("</A>"); at != std::string::npos; at = html.find("</A>", at + 1))
+        closed++;
+    EXPECT_EQ(opened, 300u);
+    EXPECT_EQ(closed, 300u + 3u) << "each link and each of the three anchors closes once";
+    FreeDocument();
+}
+
+// Streamed into a file, a conversion of many blocks has exactly the bytes
+// of the string form.
+TEST(WriteHtml, StreamedFileEqualsTheStringForm) {
+    std::string body;
+    for (int i = 0; i < 20000; i++)
+        body += "<LABEL:L" + std::to_string(i) + ">\nline {L:L0}" + std::to_string(i) +
+                "{E} ^C:1E^text^C:XX^ \x84\n<EOP>\n";
+    Load(std::string(kHeader) + body);
+    std::string expected = HtmlBytes();
+    ASSERT_GT(expected.size(), 3 * FILE_OUTPUT_BLOCK);
+    TempFolder folder("writers-stream");
+    std::string path = (folder.path / "doc.HTM").string();
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput(path, &out));
+    WriteHtml(&out);
+    EXPECT_LE(out.buffer.size(), FILE_OUTPUT_BLOCK) << "the output was gathered, not streamed";
+    ASSERT_TRUE(CommitFileOutput(&out));
+    EXPECT_TRUE(ReadWholeFile(path) == expected);
     FreeDocument();
 }
 

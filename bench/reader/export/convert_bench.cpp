@@ -1,0 +1,235 @@
+// `quilview --to` as a user runs it, timed against peers in the same run:
+// each conversion is started as a process (fork and exec, as a shell would)
+// and its wall time and peak resident memory (the child's ru_maxrss) are
+// the median of several runs. Peers: `wc -l` and `cat` on the same file.
+//
+// Inputs are generated in a temporary folder and removed at the end:
+// 100 MB of plain text and of QVD (TAVX_BENCH_MB sets another size), a
+// document of 300 000 pages, and a 12-byte file. TAVX_BENCH_GROWTH_MB (for
+// example 1000) adds the growth series 1, 10, 100 ... up to that many MB.
+// TAVX_QUILVIEW runs another build of the reader (a before/after table),
+// TAVX_BENCH_RUNS sets the runs per median (5), TAVX_BENCH_LIMIT the
+// seconds after which a run is stopped (60).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/reader/bench_documents.h"
+
+namespace {
+
+using namespace bench_documents;
+
+int runs = 5;
+double limitSeconds = 60;
+
+struct Run {
+    double seconds;
+    double peakBytes;
+};
+
+double Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One run of argv with standard output to /dev/null; exits the bench when
+// the program fails, since a figure of a failed run means nothing.
+Run RunOnce(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    double start = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    // A run longer than the limit is stopped and reported as the limit.
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Now() - start > limitSeconds) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            std::printf("(stopped after %.0f s) ", limitSeconds);
+            return {limitSeconds, double(usage.ru_maxrss) * 1024.0};
+        }
+        usleep(200);
+    }
+    double seconds = Now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "convert_bench: '%s' failed\n", args[0].c_str());
+        std::exit(1);
+    }
+    return {seconds, double(usage.ru_maxrss) * 1024.0};
+}
+
+// The median time and the median peak of `count` runs (0: the usual number).
+Run Median(const std::vector<std::string>& args, int count = 0) {
+    std::vector<double> times, peaks;
+    for (int i = 0; i < (count > 0 ? count : runs); i++) {
+        Run r = RunOnce(args);
+        times.push_back(r.seconds);
+        peaks.push_back(r.peakBytes);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(peaks.begin(), peaks.end());
+    return {times[times.size() / 2], peaks[peaks.size() / 2]};
+}
+
+std::string quilview;
+std::string folder;
+
+std::vector<std::string> Convert(const std::string& file, const char* format, bool wrapped,
+                                 const std::string& output) {
+    std::vector<std::string> args = {quilview, "--to", format};
+    if (wrapped) args.push_back("--wrapped");
+    args.insert(args.end(), {"-o", output, file});
+    return args;
+}
+
+void Row(const char* name, const Run& r, double fileBytes, const char* peerName, double peer) {
+    std::printf("%-44s %9.4f s  peak %7.1f MB = %5.2fx file", name, r.seconds, r.peakBytes / 1e6,
+                fileBytes > 0 ? r.peakBytes / fileBytes : 0.0);
+    if (peer > 0) std::printf("  %6.2fx %s", r.seconds / peer, peerName);
+    std::printf("\n");
+}
+
+// A document of `pages` pages of one short line each.
+size_t WritePages(const std::string& path, int pages) {
+    std::ofstream out(path, std::ios::binary);
+    std::string text =
+        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
+        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
+        "<HOMELABEL:P0>\n<INDEXLABEL:P0>\n<BODY>\n<LABEL:P0>\n";
+    for (int p = 0; p < pages; p++)
+        text += "line\n<EOP>\n";
+    out << text;
+    return text.size();
+}
+
+size_t MegaBytes(const char* variable, long otherwise) {
+    const char* value = std::getenv(variable);
+    long mb = value != nullptr ? std::atol(value) : otherwise;
+    return size_t(mb > 0 ? mb : otherwise);
+}
+
+// The conversions of one document to txt (wrapped and not) and, for QVD,
+// html, each to a file in the folder (the whole-or-nothing path with its
+// rename) and the wrapped one also to /dev/null.
+void Conversions(const char* kind, const std::string& file, double bytes, bool hypertext) {
+    std::string out = folder + "/out";
+    Run wc = Median({"wc", "-l", file});
+    Run cat = Median({"cat", file});
+    std::printf("-- %s, %.1f MB\n", kind, bytes / 1e6);
+    Row("wc -l", wc, bytes, "", 0);
+    Row("cat", cat, bytes, "", 0);
+    Run wrapped = Median(Convert(file, "txt", true, out));
+    Row("--to txt --wrapped -o FILE", wrapped, bytes, "wc -l", wc.seconds);
+    Row("--to txt --wrapped -o /dev/null", Median(Convert(file, "txt", true, "/dev/null")), bytes,
+        "wc -l", wc.seconds);
+    Run txt = Median(Convert(file, "txt", false, out));
+    Row("--to txt -o FILE", txt, bytes, "wc -l", wc.seconds);
+    if (hypertext) {
+        Run html = Median(Convert(file, "html", false, out));
+        Row("--to html -o FILE", html, bytes, "--to txt", txt.seconds);
+    }
+    unlink(out.c_str());
+}
+
+}  // namespace
+
+int main() {
+    const char* other = std::getenv("TAVX_QUILVIEW");
+    quilview = other != nullptr ? other : QUILVIEW_PATH;
+    runs = int(MegaBytes("TAVX_BENCH_RUNS", runs));
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    limitSeconds = double(MegaBytes("TAVX_BENCH_LIMIT", 60));
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/tavx-convert-bench-XXXXXX";
+    if (mkdtemp(templ.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    folder = templ;
+    std::printf("reader: %s\n", quilview.c_str());
+    size_t bytes = MegaBytes("TAVX_BENCH_MB", 100) * 1000 * 1000;
+    std::vector<std::string> files;
+
+    std::string plain = folder + "/plain.txt";
+    files.push_back(plain);
+    Conversions("plain text", plain, double(WritePlain(plain, bytes)), false);
+    std::string qvd = folder + "/document.qvd";
+    files.push_back(qvd);
+    Conversions("QVD", qvd, double(WriteQvd(qvd, bytes)), true);
+
+    std::string pages = folder + "/pages.qvd";
+    files.push_back(pages);
+    double pagesBytes = double(WritePages(pages, 300000));
+    std::printf("-- 300 000 pages, %.1f MB\n", pagesBytes / 1e6);
+    Run pagesTxt = Median(Convert(pages, "txt", false, folder + "/out"));
+    Row("--to txt -o FILE", pagesTxt, pagesBytes, "", 0);
+    Row("--to html -o FILE", Median(Convert(pages, "html", false, folder + "/out")), pagesBytes,
+        "--to txt", pagesTxt.seconds);
+    unlink((folder + "/out").c_str());
+
+    std::string tiny = folder + "/tiny.txt";
+    files.push_back(tiny);
+    std::ofstream(tiny) << "twelve bytes";
+    std::printf("-- a 12-byte file (median of 21)\n");
+    Run cat = Median({"cat", tiny}, 21);
+    Row("cat", cat, 0, "", 0);
+    Row("--to txt -o FILE", Median(Convert(tiny, "txt", false, folder + "/tiny.out"), 21), 0, "cat",
+        cat.seconds);
+    unlink((folder + "/tiny.out").c_str());
+    // The libraries the dynamic linker maps for the reader at start, as ldd
+    // lists them; a conversion opens nothing more.
+    std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + quilview + "'";
+    std::FILE* list = popen(command.c_str(), "r");
+    int libraries = 0;
+    std::string display;
+    char line[512];
+    while (list != nullptr && std::fgets(line, sizeof line, list) != nullptr) {
+        libraries++;
+        if (std::strstr(line, "SDL") || std::strstr(line, "X11") || std::strstr(line, "pulse") ||
+            std::strstr(line, "asound") || std::strstr(line, "wayland"))
+            display += line;
+    }
+    if (list != nullptr) pclose(list);
+    std::printf("libraries mapped at start: %d; display and audio ones among them: %s\n", libraries,
+                display.empty() ? "none" : "");
+    std::printf("%s", display.c_str());
+
+    size_t growth = MegaBytes("TAVX_BENCH_GROWTH_MB", 0);
+    if (growth > 0) std::printf("-- growth, QVD --to txt --wrapped -o FILE\n");
+    for (size_t mb = 1; growth > 0 && mb <= growth; mb *= 10) {
+        std::string file = folder + "/growth.qvd";
+        double size = double(WriteQvd(file, mb * 1000 * 1000));
+        Run r = Median(Convert(file, "txt", true, folder + "/out"), 3);
+        std::printf("%6zu MB %9.4f s  %7.3f s/GB  peak %5.2fx file\n", mb, r.seconds,
+                    r.seconds / size * 1e9, r.peakBytes / size);
+        unlink(file.c_str());
+        unlink((folder + "/out").c_str());
+    }
+
+    for (const std::string& f : files)
+        unlink(f.c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
