@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace host {
+
 std::string Utf8ToCp437(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -61,3 +63,5 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     }
     return out;
 }
+
+}  // namespace host

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+
 // Unicode code point of every CP437 byte.
 inline constexpr char32_t kCp437ToUnicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
@@ -210,8 +212,15 @@ struct Cp437Literal {
 
 }  // namespace cp437_internal
 
+// In a namespace of its own, so that each program takes the literal alone
+// with `using namespace host::literals`.
+inline namespace literals {
 template <Utf8Literal source>
 constexpr std::string_view operator""_cp437() {
     return {cp437_internal::Cp437Literal<source>::bytes.data(),
             cp437_internal::Cp437Literal<source>::size};
 }
+
+}  // namespace literals
+
+}  // namespace host

@@ -13,6 +13,8 @@
 #include "host/cp437.h"
 #include "host/host.h"
 
+namespace host {
+
 namespace {
 
 const uint8_t PSF1_MAGIC[2] = {0x36, 0x04};
@@ -347,3 +349,5 @@ const uint8_t* HostFontGlyphs(int height) {
     static GlyphSets* sets = BuildGlyphSets();
     return height <= 8 ? sets->glyphs8 : sets->glyphs16;
 }
+
+}  // namespace host

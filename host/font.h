@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace host {
+
 struct PsfFont {
     int width = 0;
     int height = 0;
@@ -47,3 +49,5 @@ int BuildCp437Glyphs(const std::vector<FontSource>& sources, int height, uint8_t
 // three places where the Nordic page differs (0x9B o-slash, 0x9D O-slash,
 // 0xAF currency sign).
 const char32_t* Cp865Order();
+
+}  // namespace host

@@ -13,6 +13,8 @@
 #include "host/presenter.h"
 #include "host/signals.h"
 
+namespace host {
+
 namespace {
 
 const int AUDIO_RATE = 44100;
@@ -263,3 +265,5 @@ void CloseHostAudio() {
     audioDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+}  // namespace host

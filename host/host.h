@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+namespace host {
+
 enum DisplayKind { DISPLAY_AUTO, DISPLAY_WINDOW, DISPLAY_TERMINAL };
 
 enum FrameKind {
@@ -113,3 +115,5 @@ const uint8_t* HostFontGlyphs(int height);
 // - Signals: SIGINT, SIGTERM and SIGHUP call the quit handler from the next
 //   ReadHostKey or PresentFrame; crash signals restore the terminal and
 //   re-raise.
+
+}  // namespace host

@@ -20,6 +20,8 @@
 
 #include "host/cp437.h"
 
+namespace host {
+
 namespace {
 
 // One entry per HostKey: the DOS text for no modifier, Shift, Ctrl, Alt.
@@ -634,3 +636,5 @@ std::vector<std::string> WindowTextKeys(std::string_view utf8) {
     }
     return keys;
 }
+
+}  // namespace host

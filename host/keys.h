@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace host {
+
 enum HostKey {
     HOST_KEY_NONE,
     HOST_KEY_UP,
@@ -115,3 +117,5 @@ bool WindowKeyIsChord(int32_t sdlKeycode, uint16_t sdlMod);
 // The DOS key texts of a text input event (UTF-8): one per character, mapped
 // to CP437; characters CP437 lacks are dropped.
 std::vector<std::string> WindowTextKeys(std::string_view utf8);
+
+}  // namespace host

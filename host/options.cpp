@@ -8,6 +8,8 @@
 
 #include "host/version.h"
 
+namespace host {
+
 namespace {
 
 const int HELP_ID = -1;
@@ -163,3 +165,5 @@ std::string OptionHelp(const std::vector<OptionRule>& rules) {
     }
     return text;
 }
+
+}  // namespace host

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace host {
+
 const int EXIT_USAGE = 2;
 
 struct OptionRule {
@@ -56,3 +58,5 @@ std::string VersionText(const char* program);
 std::string OptionHelp(const std::vector<OptionRule>& rules);
 // The position of value among "a|b|c" choices, or -1.
 int ChoiceIndex(const char* choices, const std::string& value);
+
+}  // namespace host

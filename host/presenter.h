@@ -8,6 +8,8 @@
 #include "host/host.h"
 #include "host/render.h"
 
+namespace host {
+
 // host.cpp
 // The frame last handed to PresentFrame, to redraw from.
 const FrameCopy& ShownFrame();
@@ -34,3 +36,5 @@ void PresentTerminal();
 bool ReadTerminalKey(int timeoutMs, std::string* key);
 int TerminalRows();
 int TerminalColumns();
+
+}  // namespace host

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace host {
+
 namespace {
 
 const int MAX_TEXT_COLUMNS = 255;
@@ -210,3 +212,5 @@ bool WritePng(const char* path, const uint32_t* pixels, int width, int height, s
     }
     return true;
 }
+
+}  // namespace host

@@ -15,6 +15,8 @@
 
 #include "host/host.h"
 
+namespace host {
+
 // A frame's contents kept by the host, to compare and to redraw from.
 struct FrameCopy {
     FrameKind kind = FRAME_BLANK;
@@ -69,3 +71,5 @@ bool CellBlinks(const FrameCopy& frame, int column, int row);
 
 // Writes 0xFFRRGGBB pixels as an 8-bit RGB PNG.
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height, std::string* error);
+
+}  // namespace host

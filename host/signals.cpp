@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <iterator>
 
+namespace host {
+
 namespace {
 
 const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
@@ -157,3 +159,5 @@ void LetStopSignalStop(bool stop) {
 void SetCrashRestore(void (*restore)()) {
     crashRestore = restore;
 }
+
+}  // namespace host

@@ -9,6 +9,8 @@
 // default action.
 #pragma once
 
+namespace host {
+
 void InstallHostSignals();
 void RemoveHostSignals();
 // The read end of the self-pipe (readable after a signal), or -1.
@@ -28,3 +30,5 @@ bool TakeStopSignal();
 void LetStopSignalStop(bool stop);
 // Called from the crash handler before re-raising; null for none.
 void SetCrashRestore(void (*restore)());
+
+}  // namespace host

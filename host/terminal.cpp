@@ -44,6 +44,8 @@
 #include "host/signals.h"
 #include "host/terminal_cells.h"
 
+namespace host {
+
 namespace {
 
 const int MAX_UNDO = 8;
@@ -397,3 +399,5 @@ int TerminalColumns() {
     QuerySize();
     return termColumns;
 }
+
+}  // namespace host

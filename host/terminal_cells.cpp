@@ -7,6 +7,8 @@
 
 #include "host/cp437.h"
 
+namespace host {
+
 namespace {
 
 // DOS numbers the colours blue-green-red (1 blue, 4 red), ANSI red-green-
@@ -257,3 +259,5 @@ std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColo
     *shown = want;
     return out;
 }
+
+}  // namespace host

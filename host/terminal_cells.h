@@ -14,6 +14,8 @@
 
 #include "host/render.h"
 
+namespace host {
+
 enum TerminalColours { COLOURS_8, COLOURS_16, COLOURS_TRUE };
 
 // colorterm: $COLORTERM or null; rgb: terminfo's RGB flag; colors: its
@@ -54,3 +56,5 @@ void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* l
 // The bytes that turn the terminal from `shown` (empty: unknown, redraw
 // everything) into `want`, cursor placement included; updates *shown.
 std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColours colours);
+
+}  // namespace host

@@ -31,6 +31,8 @@
 #include "host/presenter.h"
 #include "host/signals.h"
 
+namespace host {
+
 namespace {
 
 const int MAX_WAIT_MS = 100;
@@ -462,3 +464,5 @@ bool ReadWindowKey(int timeoutMs, std::string* key) {
         }
     }
 }
+
+}  // namespace host

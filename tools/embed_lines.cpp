@@ -1,10 +1,10 @@
 // embed_lines: turns a text file into a C++ source holding its lines as a
 // table of strings without line ends, for documents compiled into a program.
 //
-//   embed_lines INPUT OUTPUT HEADER TABLE COUNT
+//   embed_lines INPUT OUTPUT HEADER NAMESPACE TABLE COUNT
 //
 // HEADER is the include that declares `extern const char* const TABLE[]` and
-// `extern const int COUNT`. The input must be plain ASCII without tabs or
+// `extern const int COUNT` in NAMESPACE. The input must be plain ASCII without tabs or
 // carriage returns (code page 437 agrees with ASCII there), so the table
 // holds exactly the bytes of the file.
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: embed_lines INPUT OUTPUT HEADER TABLE COUNT\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: embed_lines INPUT OUTPUT HEADER NAMESPACE TABLE COUNT\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
 
     std::string out = "// Generated from " + std::string(argv[1]) + " by embed_lines.\n";
     out += "#include \"" + std::string(argv[3]) + "\"\n\n";
-    out += "const char* const " + std::string(argv[4]) + "[] = {\n";
+    out += "namespace " + std::string(argv[4]) + " {\n\n";
+    out += "const char* const " + std::string(argv[5]) + "[] = {\n";
     for (const std::string& l : lines) {
         out += "    \"";
         for (char c : l) {
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         out += "\",\n";
     }
     if (lines.empty()) out += "    nullptr,\n";
-    out += "};\n\nconst int " + std::string(argv[5]) + " = " + std::to_string(lines.size()) + ";\n";
+    out += "};\n\nconst int " + std::string(argv[6]) + " = " + std::to_string(lines.size()) +
+           ";\n\n}  // namespace " + std::string(argv[4]) + "\n";
 
     std::FILE* f = std::fopen(argv[2], "wb");
     if (f == nullptr || std::fwrite(out.data(), 1, out.size(), f) != out.size() ||

@@ -17,6 +17,8 @@
 
 #include "game/platform/platform.h"
 
+using namespace tavarix;
+
 namespace {
 
 const double POLL_SECONDS = 10;

@@ -5,6 +5,8 @@
 #include "host/cp437.h"
 #include "host/keys.h"
 
+using namespace host;
+
 namespace {
 
 void BM_UnicodeToCp437(benchmark::State& state) {

@@ -16,6 +16,8 @@
 #include "game/media/media.h"
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 BlasterSettings blasterSettings;
 
 const char* const MESSAGE_NO_BLASTER = "BLASTER environment variable not set.";
@@ -235,3 +237,5 @@ bool WaitOutputBlockDone() {
     }
     return last == DMA_COUNT_DONE;
 }
+
+}  // namespace tavarix

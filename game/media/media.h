@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavarix {
+
 // ---- Pictures and palette --------------------------------------------------
 
 // Shows NAME.KUV with NAME.PAL (base name, e.g. "MENU") in the picture mode.
@@ -110,3 +112,5 @@ const int32_t WAVE_BLOCK_SIZE = 32767;
 // Starts a WAV file ("ZS.WAV") at the given rate; returns once its last
 // block is playing.
 void PlayWave(const char* fileName, double sampleRate);
+
+}  // namespace tavarix

@@ -14,6 +14,8 @@
 #include "game/media/media.h"
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 namespace {
 
 const uint16_t DAC_READ_INDEX = 0x3C7;
@@ -95,3 +97,5 @@ void FadeToBlack() {
         WaitRetrace();
     }
 }
+
+}  // namespace tavarix

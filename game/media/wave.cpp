@@ -7,6 +7,8 @@
 #include "game/media/media.h"
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 namespace {
 
 // The buffer the card may still be playing from; it lives until the next
@@ -60,3 +62,5 @@ void PlayWave(const char* fileName, double sampleRate) {
         WaitOutputBlockDone();
     }
 }
+
+}  // namespace tavarix

@@ -15,6 +15,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 void (*testPlayedByte)(uint8_t byte) = nullptr;
 void (*testStartedBlock)(uint32_t address, int bytes, double rate, bool highSpeed) = nullptr;
 void (*testEndedBlock)(int played, bool cut) = nullptr;
@@ -90,3 +92,5 @@ void FinishWaveCapture() {
     std::fclose(waveFile);
     waveFile = nullptr;
 }
+
+}  // namespace tavarix

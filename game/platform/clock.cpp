@@ -12,6 +12,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const double TICKS_PER_SECOND = 18.2;
@@ -74,3 +76,5 @@ double Int(double x) {
 int Dice(int sides) {
     return int(Int(Rnd() * sides)) + 1;
 }
+
+}  // namespace tavarix

@@ -14,6 +14,8 @@
 #include "game/platform/machine.h"
 #include "host/cp437.h"
 
+namespace tavarix {
+
 ScreenMode screenMode = MODE_TEXT;
 PictureCell pictureText[PICTURE_ROWS][PICTURE_COLUMNS];
 bool showCursor = false;
@@ -193,3 +195,5 @@ void EraseLastCharacter() {
     cursorRow = row;
     cursorColumn = column;
 }
+
+}  // namespace tavarix

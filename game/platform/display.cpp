@@ -14,6 +14,10 @@
 #include "game/platform/machine.h"
 #include "host/host.h"
 
+namespace tavarix {
+
+using namespace host;
+
 namespace {
 
 const double REFRESH_SECONDS = 1.0 / 70;
@@ -156,3 +160,5 @@ void Pause(int milliseconds) {
     if (pauseObserver != nullptr) pauseObserver(milliseconds);
     if (milliseconds > 0) hooks.sleepSeconds(milliseconds / 1000.0);
 }
+
+}  // namespace tavarix

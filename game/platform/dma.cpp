@@ -15,6 +15,8 @@
 // terminal-count bit is set and, without auto-initialise, it is masked.
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const uint16_t DMA_STATUS = 0x08;
@@ -168,3 +170,5 @@ uint32_t DmaAddress(int channel) {
     const DmaChannel& c = channels[channel & 3];
     return (uint32_t(c.page) << 16 | c.address) % MEMORY_SIZE;
 }
+
+}  // namespace tavarix

@@ -17,6 +17,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const char* const ERROR_NOT_FOUND = "File not found";
@@ -188,3 +190,5 @@ void DeleteFiles(const std::string& pattern) {
     for (const std::string& name : doomed)
         unlink((runFolder + "/" + name).c_str());
 }
+
+}  // namespace tavarix

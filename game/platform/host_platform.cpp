@@ -24,6 +24,10 @@
 #include "host/host.h"
 #include "host/options.h"
 
+namespace tavarix {
+
+using namespace host;
+
 namespace {
 
 const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
@@ -347,3 +351,5 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     }
     return true;
 }
+
+}  // namespace tavarix

@@ -11,6 +11,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const size_t BUFFER_LIMIT = 15;
@@ -88,3 +90,5 @@ std::string InputLine(std::string_view prompt) {
     Print("", PRINT_NEWLINE);
     return line;
 }
+
+}  // namespace tavarix

@@ -13,6 +13,12 @@
 
 #include "game/platform/platform.h"
 
+namespace host {
+struct Frame;
+}
+
+namespace tavarix {
+
 struct PlatformHooks {
     // Shows the current display (real: PresentFrame; test: counted).
     void (*present)();
@@ -78,8 +84,7 @@ void PresentIfChanged();
 void ForgetPresented();
 const uint8_t* PictureFont();
 // The frame the host shows for the current display.
-struct Frame;
-Frame CurrentFrame();
+host::Frame CurrentFrame();
 // Display refreshes waited for, and observers the test platform sets.
 extern long retraceCount;
 extern void (*retraceObserver)();
@@ -146,3 +151,5 @@ void ResetClock();
 // field is not a number (the numbers before it are returned).
 std::vector<double> ParseNumbers(const std::string& text, int count, bool* complete,
                                  bool* wellFormed);
+
+}  // namespace tavarix

@@ -8,6 +8,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const uint32_t POOL_START = 0x10000;
@@ -59,3 +61,5 @@ void FreeDmaBuffer(uint32_t address) {
                            [address](const Allocation& a) { return a.address == address; });
     if (it != allocations.end()) allocations.erase(it);
 }
+
+}  // namespace tavarix

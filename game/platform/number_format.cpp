@@ -14,6 +14,8 @@
 
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 namespace {
 
 std::string Format(double value, int digits, char exponentMark) {
@@ -46,3 +48,5 @@ std::string FormatSingle(double value) {
 std::string FormatDouble(double value) {
     return Format(value, 16, 'D');
 }
+
+}  // namespace tavarix

@@ -8,6 +8,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 void NoPresent() {}
@@ -101,3 +103,5 @@ void ResetMachine() {
     SetScreenMode(MODE_TEXT);
     ForgetPresented();
 }
+
+}  // namespace tavarix

@@ -18,6 +18,10 @@
 
 #include "host/cp437.h"  // the "..."_cp437 literals
 
+namespace tavarix {
+
+using namespace host::literals;
+
 // ---- Start and end ---------------------------------------------------------
 
 // Reads the presentation options (--display, --audio, --fullscreen, --help),
@@ -140,3 +144,5 @@ void Randomize();
 double Rnd();          // uniform in [0, 1)
 double Int(double x);  // largest whole number not above x
 int Dice(int sides);   // INT(RND * sides) + 1
+
+}  // namespace tavarix

@@ -9,6 +9,8 @@
 // Every other port reads 0xFF (an empty bus) and ignores writes.
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const uint16_t DAC_READ_INDEX = 0x3C7;
@@ -96,3 +98,5 @@ uint8_t PortIn(uint16_t port) {
     if (hooks.portAccess != nullptr) hooks.portAccess(port, value, false);
     return value;
 }
+
+}  // namespace tavarix

@@ -18,6 +18,8 @@
 
 #include "game/platform/machine.h"
 
+namespace tavarix {
+
 namespace {
 
 const uint16_t MIXER_INDEX = CARD_BASE + 0x04;
@@ -324,3 +326,5 @@ void RenderCard(float* out, int frames, int deviceRate) {
         out[i] = float((value - SILENCE) / SILENCE * volume);
     }
 }
+
+}  // namespace tavarix

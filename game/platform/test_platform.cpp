@@ -11,6 +11,8 @@
 #include "game/platform/machine.h"
 #include "host/cp437.h"
 
+namespace tavarix {
+
 const std::string KEY_ENTER = "\r";
 const std::string KEY_ESC = "\x1B";
 const std::string KEY_BACKSPACE = "\b";
@@ -178,7 +180,7 @@ std::string GridText(int rows, int columns, uint8_t (*at)(int, int)) {
         for (int column = 1; column <= columns; column++)
             line += char(at(row, column));
         line.erase(line.find_last_not_of(' ') + 1);
-        text += Cp437ToUtf8(line) + "\n";
+        text += host::Cp437ToUtf8(line) + "\n";
     }
     return text;
 }
@@ -200,7 +202,7 @@ std::string KeyDelay(int milliseconds) {
 
 std::vector<std::string> TypeKeys(const char* utf8) {
     std::vector<std::string> keys;
-    for (char c : Utf8ToCp437(utf8))
+    for (char c : host::Utf8ToCp437(utf8))
         keys.push_back(std::string(1, c));
     return keys;
 }
@@ -273,7 +275,7 @@ std::string ScreenRow(int row) {
     std::string line;
     for (int column = 1; column <= TEXT_COLUMNS; column++)
         line += char(ScreenCharacter(row, column));
-    return Cp437ToUtf8(line);
+    return host::Cp437ToUtf8(line);
 }
 
 uint8_t ScreenCharacter(int row, int column) {
@@ -347,3 +349,5 @@ void AdvanceTime(double seconds) {
 const std::vector<ProgramRun>& ProgramRuns() {
     return programRuns;
 }
+
+}  // namespace tavarix

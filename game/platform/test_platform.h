@@ -32,6 +32,8 @@
 
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 // ---- Keys ------------------------------------------------------------------
 
 extern const std::string KEY_ENTER;      // "\r"
@@ -149,3 +151,5 @@ struct ProgramRun {
     std::string workingFolder;
 };
 const std::vector<ProgramRun>& ProgramRuns();
+
+}  // namespace tavarix

@@ -12,6 +12,8 @@
 
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 namespace {
 
 std::string ZipOpenError(int code) {
@@ -152,3 +154,5 @@ void UnpackDataArchive(const char* archive) {
         FatalFileError(message.c_str(), path);
     }
 }
+
+}  // namespace tavarix

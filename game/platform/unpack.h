@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavarix {
+
 // No entry may unpack to more than this.
 const uint64_t MAX_ENTRY_SIZE = 8u * 1024 * 1024;
 
@@ -19,3 +21,5 @@ std::string FindFileInFolder(const std::string& folder, const std::string& fileN
 // returns false and sets *error to a sentence saying what is wrong (the
 // caller names the archive).
 bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error);
+
+}  // namespace tavarix

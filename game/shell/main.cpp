@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     int status = 0;
-    if (!StartPlatform(argc, argv, &status)) return status;
-    StartUp();
-    EndProgram(0);
+    if (!tavarix::StartPlatform(argc, argv, &status)) return status;
+    tavarix::StartUp();
+    tavarix::EndProgram(0);
 }

@@ -11,6 +11,8 @@
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 namespace {
 
 const char* const KEY_ESC = "\x1b";
@@ -135,3 +137,5 @@ void ConfirmQuit() {
     DeleteFiles("*.WAV");
     EndProgram(0);
 }
+
+}  // namespace tavarix

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace tavarix {
+
 void StartUp();
 void MainMenu();
 void ShowCredits();
@@ -12,3 +14,5 @@ void ShowCaption(std::string_view text);  // CP437
 int CaptionColumn(int length);
 // The quit question; returns only when the player declines.
 void ConfirmQuit();
+
+}  // namespace tavarix

@@ -6,6 +6,8 @@
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 namespace {
 
 const int EVENT_SIDES = 20;
@@ -149,3 +151,5 @@ void ShowStatus() {
     Print(" / 3", PRINT_NEWLINE);
     SetColor(7);
 }
+
+}  // namespace tavarix

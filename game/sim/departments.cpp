@@ -4,6 +4,8 @@
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 const Department kDepartments[DEPARTMENT_COUNT + 1] = {
     {""_cp437, 0, 0},
     {"1. Vaateosasto         - 20 000"_cp437, 20000, 7},
@@ -122,3 +124,5 @@ void EditShop() {
     BuyDepartments(&visitPoints);
     game.shopPoints[market] = game.shopPoints[market] + visitPoints;
 }
+
+}  // namespace tavarix

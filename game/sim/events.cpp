@@ -7,6 +7,8 @@
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 const std::string_view kSponsors[4] = {""_cp437, "Aatu Aaltokivi"_cp437,
                                        "japanilainen He Ro I Ni"_cp437,
                                        "kiinalainen Van Ha Vän Kä"_cp437};
@@ -168,3 +170,5 @@ void RandomEvent() {
     }
     RedrawMainScreen();
 }
+
+}  // namespace tavarix

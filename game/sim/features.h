@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavarix {
+
 const int DEPARTMENT_COUNT = 15;
 
 struct Department {
@@ -35,3 +37,5 @@ std::string OfferText(float offer);
 extern const std::string_view kSponsors[4];
 extern const std::string_view kSponsorNames[4];
 extern const std::string_view kBuyers[8];
+
+}  // namespace tavarix

@@ -4,6 +4,8 @@
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 namespace {
 
 const double MARKET_PRICE = 100000;
@@ -103,3 +105,5 @@ void FoundMarket() {
     AskYesNo("Perusta huoltikseen kahvila!");
     RedrawMainScreen();
 }
+
+}  // namespace tavarix

@@ -3,6 +3,8 @@
 
 #include "game/platform/platform.h"
 
+namespace tavarix {
+
 GameState game;
 
 const std::string_view kTownLines[TOWN_COUNT + 1] = {
@@ -37,3 +39,5 @@ void PrintTownChoice(std::string_view heading) {
     Print("", PRINT_NEWLINE);
     PrintTownList();
 }
+
+}  // namespace tavarix

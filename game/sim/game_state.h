@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavarix {
+
 const int MAX_SHOPS = 10;
 const int TOWN_COUNT = 6;
 const int COMPETITOR_COUNT = 7;
@@ -70,3 +72,5 @@ void ShowShopList();
 void ShowCompetitors();
 // Waits for k or e in either case; true for k.
 bool WaitYesNo();
+
+}  // namespace tavarix

@@ -4,6 +4,8 @@
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 void ShowShopList() {
     ClearScreen();
     SetColor(2);
@@ -50,3 +52,5 @@ void ShowCompetitors() {
     WaitForEnter();
     RedrawMainScreen();
 }
+
+}  // namespace tavarix

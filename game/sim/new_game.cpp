@@ -4,6 +4,8 @@
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
+namespace tavarix {
+
 namespace {
 
 const int NAME_ROW = 13;
@@ -113,3 +115,5 @@ void DrawMainLabels() {
     Print("", PRINT_NEWLINE);
     Print(" Enter    siirry seuraavaan päivään       Esc    Lopetus"_cp437, PRINT_NEWLINE);
 }
+
+}  // namespace tavarix

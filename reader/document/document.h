@@ -22,6 +22,8 @@
 
 #include "reader/manual/manual.h"
 
+namespace quilview {
+
 // Fixed text fields: up to 50 characters and the NUL.
 const int LABEL_FIELD_SIZE = 51;
 // Longest label name a "<LABEL:...>" line may define.
@@ -180,3 +182,5 @@ void AdviseLargeBlock(void* block, size_t bytes);
 // hands it to the hook (or standard error while none is set).
 void SetErrorDialog(void (*dialog)(const char* message));
 void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace quilview

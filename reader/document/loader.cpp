@@ -19,6 +19,8 @@
 
 #include "reader/document/document.h"
 
+namespace quilview {
+
 namespace {
 
 // The settings of a document without header.
@@ -1020,3 +1022,5 @@ bool LoadDocumentFromMemory(const char* data, size_t size, const char* name) {
     s.size = size;
     return LoadFrom(s, name);
 }
+
+}  // namespace quilview

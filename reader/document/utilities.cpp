@@ -5,6 +5,8 @@
 
 #include "reader/document/document.h"
 
+namespace quilview {
+
 namespace {
 
 void (*errorDialog)(const char* message) = nullptr;
@@ -121,3 +123,5 @@ void SetLargeBlockAdvice(void (*advise)(void* block, size_t bytes)) {
 void AdviseLargeBlock(void* block, size_t bytes) {
     if (largeBlockAdvice != nullptr) largeBlockAdvice(block, bytes);
 }
+
+}  // namespace quilview

@@ -10,6 +10,8 @@
 
 #include "reader/document/document.h"
 
+namespace quilview {
+
 namespace {
 
 struct Wrapper {
@@ -163,3 +165,5 @@ int32_t CenterShift(const DocLine& line, int screenWidth) {
     if (!line.centered || line.length >= screenWidth) return 0;
     return (screenWidth - line.length) / 2;
 }
+
+}  // namespace quilview

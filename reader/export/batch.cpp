@@ -14,6 +14,8 @@
 #include "reader/platform/file_output.h"
 #include "reader/platform/large_pages.h"
 
+namespace quilview {
+
 namespace {
 
 void PrintLoadError(const char* message) {
@@ -21,7 +23,7 @@ void PrintLoadError(const char* message) {
 }
 
 const int EXIT_FAILED = 1;  // the document could not be read or written
-// EXIT_USAGE (host/options.h): the command line asks for something impossible.
+// host::EXIT_USAGE (host/options.h): the command line asks for something impossible.
 
 int Fail(const char* format, const char* argument = "", int status = EXIT_FAILED) {
     std::fprintf(stderr, "quilview: ");
@@ -34,8 +36,8 @@ int Fail(const char* format, const char* argument = "", int status = EXIT_FAILED
 int UsageFail(const char* format, const char* argument = "") {
     std::string message(std::snprintf(nullptr, 0, format, argument), '\0');
     std::snprintf(message.data(), message.size() + 1, format, argument);
-    std::fputs(UsageMessage("quilview", message).c_str(), stderr);
-    return EXIT_USAGE;
+    std::fputs(host::UsageMessage("quilview", message).c_str(), stderr);
+    return host::EXIT_USAGE;
 }
 
 bool SameFile(const char* a, const char* b) {
@@ -114,3 +116,5 @@ int RunBatchConversion(const ConversionRequest& request) {
     }
     return 0;
 }
+
+}  // namespace quilview

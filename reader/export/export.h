@@ -7,6 +7,8 @@
 
 #include "reader/platform/file_output.h"
 
+namespace quilview {
+
 // Colour strings of the 16 text colours (foreground 0-15, background 0-7).
 extern const char* const HtmlColors[16];
 
@@ -45,3 +47,5 @@ struct ConversionRequest {
     bool wrapped = false;
 };
 int RunBatchConversion(const ConversionRequest& request);
+
+}  // namespace quilview

@@ -6,6 +6,8 @@
 #include "reader/platform/file_output.h"
 #include "reader/ui/ui.h"
 
+namespace quilview {
+
 namespace {
 
 enum Choice { CHOICE_NONE, CHOICE_TXT, CHOICE_HTML, CHOICE_QVD, CHOICE_QUIT };
@@ -113,3 +115,5 @@ void ConvertMenu() {
     PopScreen();
     SetAttribute(savedAttribute);
 }
+
+}  // namespace quilview

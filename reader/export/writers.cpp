@@ -11,6 +11,8 @@
 #include "reader/manual/manual.h"
 #include "reader/platform/file_output.h"
 
+namespace quilview {
+
 const char* const HtmlColors[16] = {
     "#000000", "#0000a0", "#00a000", "#00a0a0", "#a00000", "#a000a0", "#ff8040", "#c0c0c0",
     "#808080", "#0000ff", "#00ff00", "#00ffff", "#ff0000", "#ff00ff", "#ffff00", "#ffffff"};
@@ -71,7 +73,7 @@ void AppendHtmlChar(std::string* out, uint8_t c) {
         *out += char(c);
         return;
     }
-    *out += "&#" + std::to_string(uint32_t(kCp437ToUnicode[c])) + ";";
+    *out += "&#" + std::to_string(uint32_t(host::kCp437ToUnicode[c])) + ";";
 }
 
 std::string Format(const char* format, const char* a, const char* b = "", const char* c = "") {
@@ -276,3 +278,5 @@ void ReplaceExtension(std::string* name, const char* extension) {
     *name += '.';
     *name += extension;
 }
+
+}  // namespace quilview

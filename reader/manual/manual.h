@@ -4,5 +4,9 @@
 // the QVD conversion writes these lines, each followed by a line end.
 #pragma once
 
+namespace quilview {
+
 extern const char* const kManualLines[];
 extern const int kManualLineCount;
+
+}  // namespace quilview

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quilview {
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -120,3 +122,5 @@ void AbandonFileOutput(FileOutput* output) {
     if (!output->temporary.empty()) unlink(output->temporary.c_str());
     output->temporary.clear();
 }
+
+}  // namespace quilview

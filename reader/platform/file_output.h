@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace quilview {
+
 struct FileOutput {
     std::string target;
     std::string temporary;  // empty when writing in place
@@ -46,3 +48,5 @@ bool CommitFileOutput(FileOutput* output);
 bool CommitFileOutput(FileOutput* output, const std::string& bytes);
 // Gives up an opened output, removing its temporary file.
 void AbandonFileOutput(FileOutput* output);
+
+}  // namespace quilview

@@ -17,6 +17,10 @@
 #include "reader/platform/machine.h"
 #include "reader/platform/platform.h"
 
+namespace quilview {
+
+using namespace host;
+
 namespace {
 
 enum HostState { HOST_CLOSED, HOST_SHOWN, HOST_SUSPENDED };
@@ -129,3 +133,5 @@ void UseHostPlatform() {
     ResetMachine();
     ResetKeyboard();
 }
+
+}  // namespace quilview

@@ -9,8 +9,10 @@
 #include "reader/platform/machine.h"
 #include "reader/platform/platform.h"
 
+namespace quilview {
+
 ReaderHooks hooks = {};
-DisplayKind displayChoice = DISPLAY_AUTO;
+host::DisplayKind displayChoice = host::DISPLAY_AUTO;
 
 namespace {
 
@@ -65,10 +67,12 @@ void WriteErrorOutput(const char* text) {
     if (hooks.writeError) hooks.writeError(text);
 }
 
-void SetDisplayChoice(DisplayKind display) {
+void SetDisplayChoice(host::DisplayKind display) {
     displayChoice = display;
 }
 
 void EndPlatform() {
     if (hooks.end) hooks.end();
 }
+
+}  // namespace quilview

@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+
+namespace quilview {
 namespace {
 
 const uintptr_t HUGE_PAGE = 2u << 20;
@@ -17,3 +19,5 @@ void AdviseLargePages(void* block, size_t bytes) {
     uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(HUGE_PAGE - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
+
+}  // namespace quilview

@@ -8,6 +8,8 @@
 
 #include "host/host.h"
 
+namespace quilview {
+
 struct ReaderHooks {
     // Makes sure the presenter is up (opened, or taken back after standard
     // output had the terminal).
@@ -33,7 +35,7 @@ struct ReaderHooks {
 };
 
 extern ReaderHooks hooks;
-extern DisplayKind displayChoice;
+extern host::DisplayKind displayChoice;
 
 // Reset the video memory to the start-up state (80x25, blank) and empty
 // the keyboard buffer.
@@ -41,3 +43,5 @@ void ResetMachine();
 void ResetKeyboard();
 // Brings screenRows in line with what the presenter can show now.
 void NoteAvailableRows();
+
+}  // namespace quilview

@@ -13,6 +13,8 @@
 #include "host/host.h"
 #include "host/keys.h"
 
+namespace quilview {
+
 // ---- Video memory and modes ------------------------------------------------
 
 // Enough cells for the largest mode, 132 x 60.
@@ -66,8 +68,10 @@ void WriteErrorOutput(const char* text);
 // ---- Start and end ---------------------------------------------------------
 
 // The presenter to open when the screen is first shown.
-void SetDisplayChoice(DisplayKind display);
+void SetDisplayChoice(host::DisplayKind display);
 // Gives the display back (restores the terminal, closes the window).
 void EndPlatform();
 // Installs the host platform (main() does, before anything else).
 void UseHostPlatform();
+
+}  // namespace quilview

@@ -9,6 +9,8 @@
 #include "host/cp437.h"
 #include "reader/platform/machine.h"
 
+namespace quilview {
+
 const std::string KEY_ENTER = "\r";
 const std::string KEY_ESC = "\x1B";
 const std::string KEY_BACKSPACE = "\b";
@@ -18,18 +20,18 @@ std::string ExtendedKey(uint8_t scanCode) {
     return std::string(1, '\0') + char(scanCode);
 }
 
-const std::string KEY_UP = ExtendedKey(SCAN_UP);
-const std::string KEY_DOWN = ExtendedKey(SCAN_DOWN);
-const std::string KEY_LEFT = ExtendedKey(SCAN_LEFT);
-const std::string KEY_RIGHT = ExtendedKey(SCAN_RIGHT);
-const std::string KEY_HOME = ExtendedKey(SCAN_HOME);
-const std::string KEY_END = ExtendedKey(SCAN_END);
-const std::string KEY_PAGE_UP = ExtendedKey(SCAN_PAGE_UP);
-const std::string KEY_PAGE_DOWN = ExtendedKey(SCAN_PAGE_DOWN);
-const std::string KEY_CTRL_LEFT = ExtendedKey(SCAN_CTRL_LEFT);
-const std::string KEY_CTRL_RIGHT = ExtendedKey(SCAN_CTRL_RIGHT);
-const std::string KEY_F1 = ExtendedKey(SCAN_F1);
-const std::string KEY_ALT_X = ExtendedKey(SCAN_ALT_X);
+const std::string KEY_UP = ExtendedKey(host::SCAN_UP);
+const std::string KEY_DOWN = ExtendedKey(host::SCAN_DOWN);
+const std::string KEY_LEFT = ExtendedKey(host::SCAN_LEFT);
+const std::string KEY_RIGHT = ExtendedKey(host::SCAN_RIGHT);
+const std::string KEY_HOME = ExtendedKey(host::SCAN_HOME);
+const std::string KEY_END = ExtendedKey(host::SCAN_END);
+const std::string KEY_PAGE_UP = ExtendedKey(host::SCAN_PAGE_UP);
+const std::string KEY_PAGE_DOWN = ExtendedKey(host::SCAN_PAGE_DOWN);
+const std::string KEY_CTRL_LEFT = ExtendedKey(host::SCAN_CTRL_LEFT);
+const std::string KEY_CTRL_RIGHT = ExtendedKey(host::SCAN_CTRL_RIGHT);
+const std::string KEY_F1 = ExtendedKey(host::SCAN_F1);
+const std::string KEY_ALT_X = ExtendedKey(host::SCAN_ALT_X);
 
 ScriptStep TypedAhead(const std::vector<std::string>& keys) {
     ScriptStep step;
@@ -157,7 +159,7 @@ void StartTestPlatform(const TestPlatformOptions& options) {
     presenterOpen = options.presenterOpen;
     hooks = {Open,    Present,     AvailableRows, CanShow, ModeChanging, PollKey,
              WaitKey, RecordDelay, Write,         Flush,   WriteError,   End};
-    displayChoice = DISPLAY_AUTO;
+    displayChoice = host::DISPLAY_AUTO;
     ResetMachine();
     ResetKeyboard();
     NoteAvailableRows();
@@ -201,7 +203,7 @@ std::string ShotRow(const ScreenShot& shot, int row) {
     std::string text;
     if (row < 0 || row >= shot.rows) return text;
     for (int x = 0; x < shot.columns; ++x) {
-        text += Cp437GlyphUtf8(shot.cells[(row * shot.columns + x) * 2]);
+        text += host::Cp437GlyphUtf8(shot.cells[(row * shot.columns + x) * 2]);
     }
     return text;
 }
@@ -249,6 +251,8 @@ long PresentCount() {
     return presentCount;
 }
 
-DisplayKind ChosenDisplay() {
+host::DisplayKind ChosenDisplay() {
     return displayChoice;
 }
+
+}  // namespace quilview

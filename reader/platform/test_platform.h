@@ -28,6 +28,8 @@
 
 #include "reader/platform/platform.h"
 
+namespace quilview {
+
 // ---- Keys ------------------------------------------------------------------
 
 extern const std::string KEY_ENTER;      // "\r"
@@ -113,4 +115,6 @@ const std::string& ErrorOutputText();
 // "delay 1000", "mode 80x50" (the size asked for), "end".
 const std::vector<std::string>& Events();
 long PresentCount();
-DisplayKind ChosenDisplay();
+host::DisplayKind ChosenDisplay();
+
+}  // namespace quilview

@@ -10,6 +10,8 @@
 #include "reader/platform/machine.h"
 #include "reader/platform/platform.h"
 
+namespace quilview {
+
 uint8_t screenCells[SCREEN_CELL_BYTES];
 int32_t screenWidth = 80;
 int32_t screenRows = 25;
@@ -84,3 +86,5 @@ bool TakeScreenResize() {
     resizePending = false;
     return resized;
 }
+
+}  // namespace quilview

@@ -9,6 +9,8 @@
 #include "host/cp437.h"
 #include "reader/ui/ui.h"
 
+namespace quilview {
+
 namespace {
 
 const uint8_t ENTER = 13;
@@ -95,7 +97,7 @@ uint8_t AskQuestion(uint8_t defaultAnswer, const char* question) {
 }  // namespace
 
 std::string ShownFileName(const char* name) {
-    return Utf8ToCp437(name ? name : "");
+    return host::Utf8ToCp437(name ? name : "");
 }
 
 void WaitAnyKey() {
@@ -129,3 +131,5 @@ uint8_t AskYesNo(uint8_t defaultAnswer, const char* format, ...) {
     va_end(arguments);
     return AskQuestion(defaultAnswer, question);
 }
+
+}  // namespace quilview

@@ -3,6 +3,6 @@
 #include "reader/ui/ui.h"
 
 int main(int argc, char** argv) {
-    UseHostPlatform();
-    return ReaderMain(argc, argv);
+    quilview::UseHostPlatform();
+    return quilview::ReaderMain(argc, argv);
 }

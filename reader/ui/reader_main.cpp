@@ -11,6 +11,8 @@
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
 
+namespace quilview {
+
 #define QUILVIEW_AUTHOR "(C) 2026 Zizio & Bril"
 const char* const AUTHOR_NOTICE = QUILVIEW_AUTHOR;
 const char* const PRODUCT_LINE = "Quilview v" PRODUCT_VERSION " " QUILVIEW_AUTHOR " <<FREEWARE>>";
@@ -31,12 +33,12 @@ const char* const USAGE_END =
     "Keys: arrows, Page Up/Down, Home/End move; Enter follows a link, Backspace\n"
     "goes back; H home, I index, W wrap, C convert, F1 help, Esc quits.\n";
 
-// The order of DisplayKind.
+// The order of host::DisplayKind.
 const char* const DISPLAY_CHOICES = "auto|window|terminal";
 
 enum OptionId { OPTION_DISPLAY, OPTION_TO, OPTION_WRAPPED, OPTION_OUTPUT };
 
-const std::vector<OptionRule> OPTION_RULES = {
+const std::vector<host::OptionRule> OPTION_RULES = {
     {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
      "window, terminal, or auto (a window when a display is there)"},
     {OPTION_TO, "to", 0, "FORMAT", "txt|html|qvd",
@@ -49,24 +51,24 @@ const std::vector<OptionRule> OPTION_RULES = {
 };
 
 struct Options {
-    DisplayKind display = DISPLAY_AUTO;
+    host::DisplayKind display = host::DISPLAY_AUTO;
     ConversionRequest conversion;  // format set: convert instead of showing
 };
 
 bool UsageError(const std::string& message) {
-    WriteErrorOutput(UsageMessage("quilview", message).c_str());
+    WriteErrorOutput(host::UsageMessage("quilview", message).c_str());
     return false;
 }
 
 // Fills options from the command line; on a mistake writes it and returns
 // false. The strings stay in argv.
-bool ReadOptions(const CommandLine& line, Options* options) {
+bool ReadOptions(const host::CommandLine& line, Options* options) {
     if (!line.error.empty()) return UsageError(line.error);
     const char* withoutTo = nullptr;
-    for (const OptionUse& use : line.options) {
+    for (const host::OptionUse& use : line.options) {
         switch (use.id) {
             case OPTION_DISPLAY:
-                options->display = DisplayKind(ChoiceIndex(DISPLAY_CHOICES, use.value));
+                options->display = host::DisplayKind(host::ChoiceIndex(DISPLAY_CHOICES, use.value));
                 break;
             case OPTION_TO:
                 options->conversion.format = use.value.c_str();
@@ -97,22 +99,22 @@ void ShowLoaderError(const char* message) {
 }  // namespace
 
 int ReaderMain(int argc, char** argv) {
-    CommandLine line;
-    ParseCommandLine(argc, argv, OPTION_RULES, &line);
+    host::CommandLine line;
+    host::ParseCommandLine(argc, argv, OPTION_RULES, &line);
     if (line.help) {
         WriteOutput(USAGE);
-        WriteOutput(OptionHelp(OPTION_RULES).c_str());
+        WriteOutput(host::OptionHelp(OPTION_RULES).c_str());
         WriteOutput(USAGE_END);
         FlushOutput();
         return 0;
     }
     if (line.version) {
-        WriteOutput(VersionText("quilview").c_str());
+        WriteOutput(host::VersionText("quilview").c_str());
         FlushOutput();
         return 0;
     }
     Options options;
-    if (!ReadOptions(line, &options)) return EXIT_USAGE;
+    if (!ReadOptions(line, &options)) return host::EXIT_USAGE;
     if (options.conversion.format) return RunBatchConversion(options.conversion);
     SetDisplayChoice(options.display);
     SetErrorDialog(ShowLoaderError);
@@ -146,3 +148,5 @@ int ReaderMain(int argc, char** argv) {
     EndPlatform();
     return 0;
 }
+
+}  // namespace quilview

@@ -5,6 +5,8 @@
 
 #include "reader/ui/ui.h"
 
+namespace quilview {
+
 uint8_t currentAttribute = BLANK_ATTRIBUTE;
 int32_t screenStackDepth = 0;
 
@@ -174,3 +176,5 @@ void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h, int flags) {
     SetCell(x + w - 1, y, FRAME_TOP_RIGHT, currentAttribute);
     SetCell(x + w - 1, y + h - 1, FRAME_BOTTOM_RIGHT, currentAttribute);
 }
+
+}  // namespace quilview

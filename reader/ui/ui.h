@@ -15,6 +15,8 @@
 
 #include "reader/platform/platform.h"
 
+namespace quilview {
+
 // ---- TextScreen ------------------------------------------------------------
 
 const int SCREEN_STACK_SLOTS = 10;
@@ -77,3 +79,5 @@ extern const char* const PRODUCT_LINE;
 // quilview's entry: options, banner, loading, the viewer, farewell. Returns
 // the exit status: 1 when the document could not be loaded.
 int ReaderMain(int argc, char** argv);
+
+}  // namespace quilview

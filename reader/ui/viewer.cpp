@@ -9,6 +9,8 @@
 #include "reader/export/export.h"
 #include "reader/ui/ui.h"
 
+namespace quilview {
+
 ViewState view;
 
 namespace {
@@ -144,13 +146,13 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
     int32_t step = screenRows - 3;
     bool moved = false;
     switch (scanCode) {
-        case SCAN_ALT_X:
+        case host::SCAN_ALT_X:
             *quit = true;
             return REDRAW_NONE;
-        case SCAN_F1:
+        case host::SCAN_F1:
             ShowHelp();
             return REDRAW_NONE;
-        case SCAN_HOME:
+        case host::SCAN_HOME:
             if (view.topLine > view.pageFirst || view.leftColumn > 0) {
                 view.leftColumn = 0;
                 view.topLine = view.pageFirst;
@@ -159,12 +161,12 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
             }
             SelectFirstLinkOnScreen();
             return REDRAW_PAGE;
-        case SCAN_UP:
+        case host::SCAN_UP:
             if (!SelectPreviousLink()) return REDRAW_PAGE;
             if (view.topLine <= view.pageFirst) return REDRAW_NONE;
             --view.topLine;
             return REDRAW_FULL;
-        case SCAN_PAGE_UP:
+        case host::SCAN_PAGE_UP:
             if (view.topLine > view.pageFirst) {
                 view.topLine -= step;
                 if (view.topLine < view.pageFirst) view.topLine = view.pageFirst;
@@ -173,7 +175,7 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
             }
             SelectFirstLinkOnScreen();
             return REDRAW_PAGE;
-        case SCAN_LEFT:
+        case host::SCAN_LEFT:
             for (int i = 0; i < SCROLL_STEPS; ++i) {
                 if (view.leftColumn > 0) {
                     --view.leftColumn;
@@ -181,7 +183,7 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
                 }
             }
             return moved ? REDRAW_FULL : REDRAW_NONE;
-        case SCAN_RIGHT:
+        case host::SCAN_RIGHT:
             for (int i = 0; i < SCROLL_STEPS; ++i) {
                 if (document.widestLine > screenWidth &&
                     // Kept: one column past the widest line's end, which leaves the
@@ -192,7 +194,7 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
                 }
             }
             return moved ? REDRAW_FULL : REDRAW_NONE;
-        case SCAN_END:
+        case host::SCAN_END:
             if (view.topLine < MaxTop() || view.leftColumn > 0) {
                 view.leftColumn = 0;
                 view.topLine = MaxTop() > view.pageFirst ? MaxTop() : view.pageFirst;
@@ -201,12 +203,12 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
             }
             SelectLastLinkOnScreen();
             return REDRAW_PAGE;
-        case SCAN_DOWN:
+        case host::SCAN_DOWN:
             if (!SelectNextLink()) return REDRAW_PAGE;
             if (view.topLine >= MaxTop()) return REDRAW_NONE;
             ++view.topLine;
             return REDRAW_FULL;
-        case SCAN_PAGE_DOWN:
+        case host::SCAN_PAGE_DOWN:
             if (view.topLine < MaxTop()) {
                 view.topLine += step;
                 if (view.topLine > MaxTop()) view.topLine = MaxTop();
@@ -215,12 +217,12 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
             }
             SelectLastLinkOnScreen();
             return REDRAW_PAGE;
-        case SCAN_CTRL_LEFT:
+        case host::SCAN_CTRL_LEFT:
             for (int i = 0; i < SCROLL_STEPS; ++i) {
                 if (view.topLine > view.pageFirst) --view.topLine;
             }
             return REDRAW_FULL;
-        case SCAN_CTRL_RIGHT:
+        case host::SCAN_CTRL_RIGHT:
             for (int i = 0; i < SCROLL_STEPS; ++i) {
                 if (view.topLine < MaxTop()) ++view.topLine;
             }
@@ -499,3 +501,5 @@ void RunViewer() {
         }
     }
 }
+
+}  // namespace quilview

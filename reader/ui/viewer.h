@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace quilview {
+
 const int HISTORY_SIZE = 100;
 
 struct HistoryEntry {
@@ -75,3 +77,5 @@ bool JumpToLabel(const char* name, const char* errorFormat);
 bool FollowLink();
 bool GoBack();
 void ToggleWrap();
+
+}  // namespace quilview

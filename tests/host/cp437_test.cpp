@@ -8,6 +8,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace host;
+
 namespace {
 
 std::string Hex(std::string_view bytes) {
@@ -101,7 +103,8 @@ TEST(Cp437, LiteralsCP437LacksStopTheBuild) {
     };
     for (const Case& c : cases) {
         std::ofstream((dir.path / "literal.cpp").string())
-            << "#include \"host/cp437.h\"\nconstexpr std::string_view kText = " << c.literal
+            << "#include \"host/cp437.h\"\nusing namespace host::literals;\n"
+            << "constexpr std::string_view kText = " << c.literal
             << "_cp437;\nint main() { return int(kText.size()); }\n";
         std::string command = std::string("'") + CXX_COMPILER + "' -std=c++20 -fsyntax-only -I '" +
                               SOURCE_ROOT + "' '" + (dir.path / "literal.cpp").string() + "' 2>&1";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+using namespace host;
+
 namespace {
 
 const uint8_t FRAME_ATTRIBUTE = 0x1F;  // white on blue

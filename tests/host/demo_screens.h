@@ -7,6 +7,8 @@
 
 #include "host/host.h"
 
+using namespace host;
+
 struct DemoScreen {
     Frame frame;
     std::vector<uint8_t> cells;

@@ -29,6 +29,8 @@
 #include "host/host.h"
 #include "tests/host/demo_screens.h"
 
+using namespace host;
+
 namespace {
 
 FILE* logFile = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+using namespace host;
+
 namespace {
 
 // Key texts as readable text: "0,72" for an extended key, "13" for a byte.

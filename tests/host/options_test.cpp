@@ -9,6 +9,8 @@
 #include "host/options.h"
 #include "host/version.h"
 
+using namespace host;
+
 namespace {
 
 enum { DISPLAY, WRAPPED, OUTPUT, QUIET };

@@ -18,6 +18,8 @@
 #include "host/cp437.h"
 #include "tests/host/demo_screens.h"
 
+using namespace host;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "host/render.h"
 #include "host/terminal_cells.h"
 
+using namespace host;
+
 namespace {
 
 // A PSF2 font of `count` 8x`height` glyphs, glyph i filled with byte i,

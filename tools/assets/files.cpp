@@ -210,7 +210,7 @@ bool HelpToCp437(std::string_view utf8, std::string* cp437, std::string* error) 
         // Line breaks and tabs keep their meaning; every other character
         // must be a printable glyph of the code page (malformed UTF-8 comes
         // out of the decoder as U+FFFD, which has none).
-        int byte = ch == U'\n' || ch == U'\t' ? int(ch) : UnicodeToCp437(ch);
+        int byte = ch == U'\n' || ch == U'\t' ? int(ch) : host::UnicodeToCp437(ch);
         if (byte < 0 || (byte < 0x20 && ch != U'\n' && ch != U'\t') || byte == 0x7F) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", unsigned(ch));

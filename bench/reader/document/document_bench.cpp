@@ -16,6 +16,8 @@
 #include "reader/document/document.h"
 #include "reader/platform/large_pages.h"
 
+using namespace quilview;
+
 namespace {
 
 using namespace bench_documents;

@@ -9,6 +9,8 @@
 
 #include "reader/document/document.h"
 
+using namespace quilview;
+
 namespace {
 
 void Require(bool condition) {

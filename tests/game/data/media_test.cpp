@@ -10,6 +10,8 @@
 #include "game/platform/test_platform.h"
 #include "tools/assets/assets.h"
 
+using namespace tavarix;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include "reader/document/document.h"
 
+using namespace quilview;
+
 namespace {
 
 const char* const kHelp = TAVX_BUILD_DIR "/game/shell/tavx.qvd";

@@ -7,6 +7,8 @@
 #include "game/platform/platform.h"
 #include "tests/game/media/media_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 TEST(ParseBlaster, FieldsTable) {

@@ -10,6 +10,8 @@
 #include "game/media/media.h"
 #include "game/platform/test_platform.h"
 
+using namespace tavarix;
+
 namespace {
 
 std::filesystem::path folder;

@@ -8,6 +8,8 @@
 #include "game/platform/test_platform.h"
 #include "tests/game/media/media_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 // A sound file: 44 header bytes that must never be played (0xEE), then

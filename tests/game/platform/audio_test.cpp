@@ -5,6 +5,8 @@
 #include "game/platform/machine.h"
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+
 namespace {
 
 using AudioTest = PlatformTest;

@@ -1,6 +1,8 @@
 // Time of day, the reseed within one tick, and reproducible sequences.
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+
 namespace {
 
 using ClockTest = PlatformTest;

@@ -4,6 +4,8 @@
 
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+
 namespace {
 
 using ConsoleTest = PlatformTest;

@@ -3,6 +3,9 @@
 #include "host/host.h"
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+using namespace host;
+
 namespace {
 
 using DisplayTest = PlatformTest;

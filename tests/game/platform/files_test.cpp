@@ -2,6 +2,8 @@
 // deleting by pattern, and the errors that end the program.
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+
 namespace {
 
 using FilesTest = PlatformTest;

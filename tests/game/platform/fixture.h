@@ -16,6 +16,8 @@
 #include "game/platform/platform.h"
 #include "game/platform/test_platform.h"
 
+using namespace tavarix;
+
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {

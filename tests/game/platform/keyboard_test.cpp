@@ -1,6 +1,8 @@
 // Keys, line input, and how the test platform ends a scenario.
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+
 namespace {
 
 using KeyboardTest = PlatformTest;

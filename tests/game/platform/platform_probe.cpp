@@ -10,6 +10,8 @@
 
 #include "game/platform/platform.h"
 
+using namespace tavarix;
+
 int main(int argc, char** argv) {
     if (argc < 2) return 64;
     const char* action = argv[1];

@@ -15,6 +15,8 @@
 #include "tests/game/platform/fixture.h"
 #include "tests/support/test_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 namespace fs = std::filesystem;

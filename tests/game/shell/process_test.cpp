@@ -18,6 +18,8 @@
 #include "tests/game/shell/shell_support.h"
 #include "tests/support/test_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 namespace fs = std::filesystem;

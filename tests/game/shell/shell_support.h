@@ -10,6 +10,8 @@
 
 #include "tests/game/platform/fixture.h"
 
+using namespace tavarix;
+
 // The pictures in the order of their marks: picture n paints its first 16
 // pixels with colour n + 1.
 const char* const kPictureNames[] = {"ZIZIO", "BRIL", "TAVX", "MENU", "QUIT", "GBYE", "G-OVER"};

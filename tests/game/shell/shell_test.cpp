@@ -18,6 +18,8 @@
 #include "game/sim/game_state.h"
 #include "tests/game/shell/shell_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 namespace fs = std::filesystem;

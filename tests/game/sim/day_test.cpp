@@ -12,6 +12,8 @@
 #include "game/sim/game_state.h"
 #include "tests/game/sim/features_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 const uint8_t GAME_OVER_MARK = 0x5A;

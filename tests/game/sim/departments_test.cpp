@@ -3,6 +3,8 @@
 #include "game/sim/features.h"
 #include "tests/game/sim/features_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 const std::vector<std::string> kListRows = {

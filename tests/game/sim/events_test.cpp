@@ -5,6 +5,8 @@
 #include "game/sim/features.h"
 #include "tests/game/sim/features_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 // The first event draw after a reseed: the one RandomEvent makes.

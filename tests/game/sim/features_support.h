@@ -16,6 +16,8 @@
 #include "game/platform/test_platform.h"
 #include "game/sim/game_state.h"
 
+using namespace tavarix;
+
 class SimScenario : public ::testing::Test {
   protected:
     void SetUp() override {

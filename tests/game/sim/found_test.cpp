@@ -1,6 +1,8 @@
 // Founding a market: limit, price, town choice, gas station and café.
 #include "tests/game/sim/features_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 std::string TownScreen() {

@@ -1,6 +1,8 @@
 // The shop list and the competitor list: print zones, and only Enter leaves.
 #include "tests/game/sim/features_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 std::vector<std::string> Legend() {

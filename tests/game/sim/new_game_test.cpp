@@ -10,6 +10,8 @@
 #include "game/sim/game_state.h"
 #include "tests/game/sim/features_support.h"
 
+using namespace tavarix;
+
 namespace {
 
 const char* const CHAIN_PROMPT = "Keksi supermarketketjullesi nimi:";

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using namespace quilview;
+
 namespace {
 
 std::vector<std::string> recorded;

@@ -9,6 +9,8 @@
 
 #include "reader/document/document.h"
 
+using namespace quilview;
+
 // Records every reported message instead of showing it.
 class DocumentTest : public ::testing::Test {
   protected:

@@ -3,6 +3,8 @@
 
 #include "tests/reader/document/document_support.h"
 
+using namespace quilview;
+
 namespace {
 
 class HeaderTest : public DocumentTest {};

@@ -5,6 +5,8 @@
 
 #include "tests/reader/document/document_support.h"
 
+using namespace quilview;
+
 namespace {
 
 class ManualTest : public DocumentTest {};

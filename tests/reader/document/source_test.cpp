@@ -10,6 +10,8 @@
 
 #include "tests/reader/document/document_support.h"
 
+using namespace quilview;
+
 namespace {
 
 class SourceTest : public DocumentTest {

@@ -4,6 +4,8 @@
 
 #include "tests/reader/document/document_support.h"
 
+using namespace quilview;
+
 namespace {
 
 class WrapTest : public DocumentTest {

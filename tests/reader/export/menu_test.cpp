@@ -14,6 +14,9 @@
 #include "reader/ui/ui.h"
 #include "tests/support/test_support.h"
 
+using namespace quilview;
+using namespace host;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "reader/platform/file_output.h"
 #include "tests/support/test_support.h"
 
+using namespace quilview;
+
 namespace {
 
 const char* kHeader =

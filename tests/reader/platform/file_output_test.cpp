@@ -14,6 +14,8 @@
 #include "reader/platform/file_output.h"
 #include "tests/support/test_support.h"
 
+using namespace quilview;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "reader/platform/test_platform.h"
 
+using namespace quilview;
+
 namespace {
 
 struct ModeCase {

@@ -8,6 +8,8 @@
 #include "reader/platform/test_platform.h"
 #include "reader/ui/ui.h"
 
+using namespace quilview;
+
 namespace {
 
 std::string Repeat(const char* text, int n) {

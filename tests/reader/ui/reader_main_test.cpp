@@ -9,6 +9,9 @@
 #include "reader/platform/test_platform.h"
 #include "reader/ui/ui.h"
 
+using namespace host;
+using namespace quilview;
+
 namespace {
 
 struct ReaderRun {

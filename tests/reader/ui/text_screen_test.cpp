@@ -7,6 +7,8 @@
 #include "reader/platform/test_platform.h"
 #include "reader/ui/ui.h"
 
+using namespace quilview;
+
 namespace {
 
 const uint8_t CANARY = 0xA5;

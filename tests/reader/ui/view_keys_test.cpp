@@ -9,6 +9,9 @@
 #include "reader/ui/viewer.h"
 #include "tests/reader/ui/viewer_support.h"
 
+using namespace host;
+using namespace quilview;
+
 namespace {
 
 struct KeyCase {

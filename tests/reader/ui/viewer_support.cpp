@@ -7,6 +7,8 @@
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
 
+using namespace quilview;
+
 const char* const TITLE_BAR = " Quilview v1.0 (C) 2026 Zizio & Bril <<FREEWARE>>   [F1 - HELP]";
 
 const std::map<uint8_t, char> VIEWER_LEGEND = {{0x07, '.'}, {0x1A, 'b'}, {0x05, 'l'}, {0x0D, 'S'},

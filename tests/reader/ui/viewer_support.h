@@ -10,6 +10,8 @@
 
 #include "reader/platform/test_platform.h"
 
+using namespace quilview;
+
 // The title bar as every viewer screen shows it.
 extern const char* const TITLE_BAR;
 

@@ -10,6 +10,8 @@
 #include "reader/ui/viewer.h"
 #include "tests/reader/ui/viewer_support.h"
 
+using namespace quilview;
+
 namespace {
 
 class Viewer : public ::testing::Test {
