@@ -4,7 +4,7 @@ SANBUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FILE ?=
 
-.PHONY: all setup setup-tests build run read test check-sanitize bench clean format
+.PHONY: all setup setup-tests build run read test check-sanitize check-builds bench clean format
 
 all: build
 
@@ -15,7 +15,7 @@ setup-tests:
 	@bash scripts/setup --tests
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVX_WERROR=ON
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,11 +30,16 @@ test: setup-tests build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(SANBUILD)/build.ninja:
-	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVX_SANITIZE=ON -DTAVX_BENCH=OFF
+	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVX_SANITIZE=ON -DTAVX_BENCH=OFF -DTAVX_WERROR=ON
 
 check-sanitize: setup-tests $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The packagers' builds (GCC and clang Release, Debian's flags), warnings as
+# errors; see scripts/check-builds.
+check-builds: setup-tests
+	@bash scripts/check-builds
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b; done
@@ -43,4 +48,4 @@ format: setup-tests
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) build-release build-clang build-debian

@@ -111,7 +111,8 @@ void TerminalIdle(benchmark::State& state) {
         } else {
             state.SkipWithError("the terminal presenter did not start");
         }
-        std::system((tmux + "kill-server >/dev/null 2>&1").c_str());
+        if (std::system((tmux + "kill-server >/dev/null 2>&1").c_str()) != 0)
+            std::fprintf(stderr, "idle_presenter_bench: the bench's tmux server did not stop\n");
     }
 }
 

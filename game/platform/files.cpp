@@ -106,7 +106,8 @@ bool ParseNumber(const std::string& field, double* value) {
         while (j < field.size() && std::isdigit(uint8_t(field[j])))
             j++;
         if (j == start) return false;
-        text += "E" + field.substr(i + 1, j - i - 1);
+        text += 'E';
+        text.append(field, i + 1, j - i - 1);
         i = j;
     }
     if (i != field.size()) return false;

@@ -83,9 +83,15 @@ TEST(ShippedMedia, EachPictureShowsAndFadesToBlackOrWithinOneUnitOfIt) {
 TEST(ShippedMedia, EachSoundPlaysWholeInOneBlockAtItsRate) {
     UnpackedFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const std::pair<const char*, double> sounds[] = {
-        {"ZS.WAV", 11000}, {"G-OVER.WAV", 10000}, {"GBYE.WAV", 17000}};
-    for (auto [name, rate] : sounds) {
+    // A struct, not structured bindings: clang 14 cannot capture those in
+    // the scenario's lambda.
+    const struct {
+        const char* name;
+        double rate;
+    } sounds[] = {{"ZS.WAV", 11000}, {"G-OVER.WAV", 10000}, {"GBYE.WAV", 17000}};
+    for (const auto& sound : sounds) {
+        const char* name = sound.name;
+        double rate = sound.rate;
         TestPlatformOptions options;
         options.folder = folder.path.string();
         StartTestPlatform(options);

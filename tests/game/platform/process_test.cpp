@@ -38,8 +38,8 @@ Outcome Probe(const std::vector<std::string>& args, const std::vector<std::strin
     std::string outPath = dir + "/out", errPath = dir + "/err";
     pid_t child = fork();
     if (child == 0) {
-        freopen(outPath.c_str(), "w", stdout);
-        freopen(errPath.c_str(), "w", stderr);
+        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
+            _exit(126);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // SDL's video drivers keep allocations to the end, which the leak
