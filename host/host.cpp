@@ -1,9 +1,9 @@
 // The host: choosing a presenter, handing frames and key reads to it, the
-// quit path, screenshots and the audio device (SDL2: a pull callback on
-// SDL's audio thread with a power-of-two buffer).
+// quit path, screenshots and the audio device (SDL2, loaded when the device
+// is opened: a pull callback on SDL's audio thread with a power-of-two
+// buffer).
 #include "host/host.h"
 
-#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "host/presenter.h"
+#include "host/sdl_runtime.h"
 #include "host/signals.h"
 
 namespace host {
@@ -214,9 +215,17 @@ bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* us
     if (pull == nullptr) {
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::string missing;
+    if (!LoadSdl(&missing)) {
         if (!audioFailureSaid) {
-            std::fprintf(stderr, "host: no sound (%s); going on without it\n", SDL_GetError());
+            std::fprintf(stderr, "host: no sound (%s); going on without it\n", missing.c_str());
+            audioFailureSaid = true;
+        }
+        return false;
+    }
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!audioFailureSaid) {
+            std::fprintf(stderr, "host: no sound (%s); going on without it\n", sdl.GetError());
             audioFailureSaid = true;
         }
         return false;
@@ -229,31 +238,31 @@ bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* us
     want.callback = AudioCallback;
     audioPull = pull;
     audioUser = user;
-    audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    audioDevice = sdl.OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audioDevice == 0) {
         if (!audioFailureSaid) {
             std::fprintf(stderr, "host: no sound device (%s); going on without sound\n",
-                         SDL_GetError());
+                         sdl.GetError());
             audioFailureSaid = true;
         }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     audioRate = have.freq;
     *deviceRate = audioRate;
-    SDL_PauseAudioDevice(audioDevice, 0);
+    sdl.PauseAudioDevice(audioDevice, 0);
     return true;
 }
 
 void LockHostAudio() {
     if (audioDevice != 0) {
-        SDL_LockAudioDevice(audioDevice);
+        sdl.LockAudioDevice(audioDevice);
     }
 }
 
 void UnlockHostAudio() {
     if (audioDevice != 0) {
-        SDL_UnlockAudioDevice(audioDevice);
+        sdl.UnlockAudioDevice(audioDevice);
     }
 }
 
@@ -261,9 +270,9 @@ void CloseHostAudio() {
     if (audioDevice == 0) {
         return;
     }
-    SDL_CloseAudioDevice(audioDevice);
+    sdl.CloseAudioDevice(audioDevice);
     audioDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace host

@@ -15,7 +15,6 @@
 // and SDL would poll them every millisecond, so there the wait is a poll()
 // on the signal pipe.
 // Either way a wait is cut to 100 ms so a termination signal is seen.
-#include <SDL.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 
 #include "host/keys.h"
 #include "host/presenter.h"
+#include "host/sdl_runtime.h"
 #include "host/signals.h"
 
 namespace host {
@@ -58,10 +58,10 @@ std::vector<uint32_t> pixels;
 
 void DestroyTextures() {
     if (scaledTexture != nullptr) {
-        SDL_DestroyTexture(scaledTexture);
+        sdl.DestroyTexture(scaledTexture);
     }
     if (frameTexture != nullptr) {
-        SDL_DestroyTexture(frameTexture);
+        sdl.DestroyTexture(frameTexture);
     }
     scaledTexture = frameTexture = nullptr;
     frameWidth = frameHeight = scaledWidth = scaledHeight = 0;
@@ -97,18 +97,18 @@ void UploadFrame(int64_t now) {
     RenderFrame(frame, renderedBlinkOn, renderedCursorOn, &pixels, &width, &height);
     if (frameTexture == nullptr || width != frameWidth || height != frameHeight) {
         if (frameTexture != nullptr) {
-            SDL_DestroyTexture(frameTexture);
+            sdl.DestroyTexture(frameTexture);
         }
-        frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+        frameTexture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
         if (frameTexture == nullptr) {
             return;
         }
-        SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+        sdl.SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
         frameWidth = width;
         frameHeight = height;
     }
-    SDL_UpdateTexture(frameTexture, nullptr, pixels.data(),
+    sdl.UpdateTexture(frameTexture, nullptr, pixels.data(),
                       width * static_cast<int>(sizeof(uint32_t)));
     frameDirty = false;
 }
@@ -129,10 +129,10 @@ void Draw(const SDL_Rect* changed = nullptr) {
         return;
     }
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    sdl.GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     SDL_Rect box = AspectBox(outputWidth, outputHeight);
     SDL_RendererInfo info;
-    SDL_GetRendererInfo(renderer, &info);
+    sdl.GetRendererInfo(renderer, &info);
     int factor = std::clamp(
         std::max((box.w + frameWidth - 1) / frameWidth, (box.h + frameHeight - 1) / frameHeight), 1,
         MAX_UPSCALE);
@@ -142,36 +142,36 @@ void Draw(const SDL_Rect* changed = nullptr) {
         --factor;
     }
     SDL_Texture* source = frameTexture;
-    if (factor > 1 && SDL_RenderTargetSupported(renderer)) {
+    if (factor > 1 && sdl.RenderTargetSupported(renderer)) {
         if (scaledTexture == nullptr || scaledWidth != frameWidth * factor ||
             scaledHeight != frameHeight * factor) {
             if (scaledTexture != nullptr) {
-                SDL_DestroyTexture(scaledTexture);
+                sdl.DestroyTexture(scaledTexture);
             }
             scaledWidth = frameWidth * factor;
             scaledHeight = frameHeight * factor;
-            scaledTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+            scaledTexture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                               SDL_TEXTUREACCESS_TARGET, scaledWidth, scaledHeight);
             if (scaledTexture != nullptr) {
-                SDL_SetTextureScaleMode(scaledTexture, SDL_ScaleModeLinear);
+                sdl.SetTextureScaleMode(scaledTexture, SDL_ScaleModeLinear);
             }
             changed = nullptr;
         }
-        if (scaledTexture != nullptr && SDL_SetRenderTarget(renderer, scaledTexture) == 0) {
-            SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+        if (scaledTexture != nullptr && sdl.SetRenderTarget(renderer, scaledTexture) == 0) {
+            sdl.SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
             if (changed != nullptr) {
                 SDL_Rect to = {changed->x * factor, changed->y * factor, changed->w * factor,
                                changed->h * factor};
-                SDL_RenderCopy(renderer, frameTexture, changed, &to);
+                sdl.RenderCopy(renderer, frameTexture, changed, &to);
             } else {
-                SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
+                sdl.RenderCopy(renderer, frameTexture, nullptr, nullptr);
             }
-            SDL_SetRenderTarget(renderer, nullptr);
+            sdl.SetRenderTarget(renderer, nullptr);
             source = scaledTexture;
         }
     }
     if (source == frameTexture) {
-        SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeLinear);
+        sdl.SetTextureScaleMode(frameTexture, SDL_ScaleModeLinear);
     }
     // The software renderer (no GPU, or the offscreen driver) draws into the
     // window's own surface, which keeps what was drawn: there only the part
@@ -185,20 +185,20 @@ void Draw(const SDL_Rect* changed = nullptr) {
             box.x + ((changed->x + changed->w) * box.w + frameWidth - 1) / frameWidth + 1 - clip.x;
         clip.h = box.y + ((changed->y + changed->h) * box.h + frameHeight - 1) / frameHeight + 1 -
                  clip.y;
-        SDL_RenderSetClipRect(renderer, &clip);
-        SDL_RenderCopy(renderer, source, nullptr, &box);
-        SDL_RenderSetClipRect(renderer, nullptr);
+        sdl.RenderSetClipRect(renderer, &clip);
+        sdl.RenderCopy(renderer, source, nullptr, &box);
+        sdl.RenderSetClipRect(renderer, nullptr);
     } else {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, source, nullptr, &box);
+        sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        sdl.RenderClear(renderer);
+        sdl.RenderCopy(renderer, source, nullptr, &box);
     }
-    SDL_RenderPresent(renderer);
+    sdl.RenderPresent(renderer);
 }
 
 void ToggleFullScreen() {
-    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SaveScreenshot() {
@@ -288,7 +288,7 @@ void HandleEvent(const SDL_Event& event) {
 
 void PumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl.PollEvent(&event)) {
         HandleEvent(event);
     }
 }
@@ -322,7 +322,7 @@ void KeepBlinking() {
     }
     SDL_Rect changed = {left * cellWidth, top * frame.fontHeight, (right - left + 1) * cellWidth,
                         (bottom - top + 1) * frame.fontHeight};
-    SDL_UpdateTexture(frameTexture, &changed, pixels.data() + changed.y * frameWidth + changed.x,
+    sdl.UpdateTexture(frameTexture, &changed, pixels.data() + changed.y * frameWidth + changed.x,
                       frameWidth * static_cast<int>(sizeof(uint32_t)));
     Draw(&changed);
 }
@@ -335,28 +335,29 @@ int MsToNextBlink(int64_t now) {
 }  // namespace
 
 bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
+    if (!LoadSdl(error)) return false;
     // The host handles signals itself (the quit handler gets the signal).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = sdl.GetError();
         return false;
     }
     // A headless driver that SDL fell back to on its own shows nothing and
     // delivers no keys: the program would wait for ever. Only a driver asked
     // for by name (tests, screenshots) is taken.
-    const char* fallback = SDL_GetCurrentVideoDriver();
+    const char* fallback = sdl.GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (fallback != nullptr && (asked == nullptr || *asked == '\0') &&
         (std::strcmp(fallback, "offscreen") == 0 || std::strcmp(fallback, "dummy") == 0)) {
         *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     // The largest multiple of 320x240 that fits the desktop with room left.
     int width = 960, height = 720;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (sdl.GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         int factor = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
         factor = std::min(factor, 4);
         width = 320 * factor;
@@ -366,15 +367,15 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
+    window = sdl.CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window == nullptr) {
-        *error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = sdl.GetError();
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
-    const char* driver = SDL_GetCurrentVideoDriver();
+    sdl.SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    const char* driver = sdl.GetCurrentVideoDriver();
     bool headless = driver != nullptr &&
                     (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     waitsForEvents = !headless;
@@ -382,28 +383,28 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
     // software OpenGL with a pool of threads; SDL's own software renderer
     // costs a fraction of that.
     if (headless) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    renderer = SDL_CreateRenderer(
+    renderer = sdl.CreateRenderer(
         window, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (renderer == nullptr) {
         renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (renderer == nullptr) {
-        *error = SDL_GetError();
-        SDL_DestroyWindow(window);
+        *error = sdl.GetError();
+        sdl.DestroyWindow(window);
         window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     InstallHostSignals();
     // The window does not own the terminal it was started from: Ctrl+Z there
     // stops the program as it stops any other.
     LetStopSignalStop(true);
-    SDL_StartTextInput();
+    sdl.StartTextInput();
     blinkEpochMs = HostNowMs();
     frameDirty = true;
     keyQueue.clear();
@@ -415,13 +416,13 @@ void CloseWindowPresenter() {
     if (window == nullptr) {
         return;
     }
-    SDL_StopTextInput();
+    sdl.StopTextInput();
     DestroyTextures();
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    sdl.DestroyRenderer(renderer);
+    sdl.DestroyWindow(window);
     renderer = nullptr;
     window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
     RemoveHostSignals();
 }
 
@@ -455,7 +456,7 @@ bool ReadWindowKey(int timeoutMs, std::string* key) {
         }
         if (waitsForEvents) {
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, wait)) {
+            if (sdl.WaitEventTimeout(&event, wait)) {
                 HandleEvent(event);
             }
         } else {
