@@ -223,4 +223,17 @@ constexpr std::string_view operator""_cp437() {
 
 }  // namespace literals
 
+// The small letter of a CP437 capital, every other byte as itself: A-Z, and
+// the Latin-1 capitals the table holds whose small letter it holds too
+// (Ä Å Ç É Æ Ö Ü Ñ); what case-blind search folds by.
+constexpr uint8_t Cp437Lower(uint8_t byte) {
+    if (byte >= 'A' && byte <= 'Z') return static_cast<uint8_t>(byte + ('a' - 'A'));
+    char32_t cp = kCp437ToUnicode[byte];
+    // Latin-1 puts each small letter 0x20 above its capital; 0xD7 is the
+    // multiplication sign.
+    if (cp < 0xC0 || cp > 0xDE || cp == 0xD7) return byte;
+    int small = UnicodeToCp437(cp + 0x20);
+    return small < 0 ? byte : static_cast<uint8_t>(small);
+}
+
 }  // namespace host

@@ -52,6 +52,7 @@ const int KEYMOD_CTRL = 2;
 const int KEYMOD_ALT = 4;
 
 // DOS scan codes the programs test for by name.
+const uint8_t SCAN_SHIFT_TAB = 15;
 const uint8_t SCAN_F1 = 59;
 const uint8_t SCAN_HOME = 71;
 const uint8_t SCAN_UP = 72;

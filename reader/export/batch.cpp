@@ -2,8 +2,6 @@
 //   quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]
 // The document is loaded as the viewer loads it (the header's default wrap
 // applied) and written with exactly the bytes the conversion menu writes.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,12 +36,6 @@ int UsageFail(const char* format, const char* argument = "") {
     std::snprintf(message.data(), message.size() + 1, format, argument);
     std::fputs(host::UsageMessage("quilview", message).c_str(), stderr);
     return host::EXIT_USAGE;
-}
-
-bool SameFile(const char* a, const char* b) {
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace

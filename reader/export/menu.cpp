@@ -104,6 +104,14 @@ void ConvertMenu() {
         if (choice == CHOICE_NONE) continue;
         name = document.fileName;
         ReplaceExtension(&name, extension);
+        // The conversion would replace the document it is made from (a
+        // NAME.TXT converted to TXT) and lose what the conversion drops.
+        if (!document.isBuiltIn && SameFile(document.fileName, name.c_str())) {
+            MessageBox("'%s' is the document itself; it would be replaced by its own conversion",
+                       ShownFileName(name.c_str()).c_str());
+            choice = CHOICE_NONE;
+            continue;
+        }
         if (AskYesNo(0, "Write file '%s'? (y/N)", ShownFileName(name.c_str()).c_str()) == 1) {
             if (choice == CHOICE_TXT) WriteTextFile(name.c_str());
             if (choice == CHOICE_HTML) WriteHtmlFile(name.c_str());

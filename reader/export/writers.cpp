@@ -27,14 +27,17 @@ void AppendCentred(std::string* out, const DocLine& line) {
     out->append(line.text, size_t(line.length));
 }
 
-// The characters the page names by entity; the rest of the printable ASCII
-// range goes out as itself ("&" stays bare), every other byte as the
-// numeric reference of its CP437 character so that no browser guesses a
-// code page.
+// The one escaping of the page, for text and attribute values alike: the
+// characters HTML names by entity, the rest of the printable ASCII range as
+// itself, every other byte as the numeric reference of its CP437 character
+// so that no browser guesses a code page.
 void AppendHtmlChar(std::string* out, uint8_t c) {
     switch (c) {
         case 0x22:
             *out += "&quot;";
+            return;
+        case 0x26:
+            *out += "&amp;";
             return;
         case 0x3C:
             *out += "&lt;";
@@ -87,24 +90,8 @@ std::string Format(const char* format, const char* a, const char* b = "", const 
 // quote or angle brackets cannot end its attribute and add markup.
 std::string AttributeValue(const char* name) {
     std::string value;
-    for (const char* c = name; *c; ++c) {
-        switch (*c) {
-            case '"':
-                value += "&quot;";
-                break;
-            case '<':
-                value += "&lt;";
-                break;
-            case '>':
-                value += "&gt;";
-                break;
-            case '&':
-                value += "&amp;";
-                break;
-            default:
-                value += *c;
-        }
-    }
+    for (const char* c = name; *c; ++c)
+        AppendHtmlChar(&value, uint8_t(*c));
     return value;
 }
 

@@ -123,4 +123,10 @@ void AbandonFileOutput(FileOutput* output) {
     output->temporary.clear();
 }
 
+bool SameFile(const char* a, const char* b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 }  // namespace quilview

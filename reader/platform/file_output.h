@@ -49,4 +49,8 @@ bool CommitFileOutput(FileOutput* output, const std::string& bytes);
 // Gives up an opened output, removing its temporary file.
 void AbandonFileOutput(FileOutput* output);
 
+// True when both names lead to one existing file (the same device and
+// inode), however they are spelt or linked.
+bool SameFile(const char* a, const char* b);
+
 }  // namespace quilview

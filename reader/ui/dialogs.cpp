@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/cp437.h"
 #include "reader/ui/ui.h"
@@ -39,9 +41,29 @@ int32_t DrawDialogBox(int32_t w, int32_t h, BoxColour background) {
     return y;
 }
 
-int32_t WidthFor(const char* message) {
-    int32_t n = int32_t(std::strlen(message));
-    return (n > MIN_TEXT_WIDTH ? n : MIN_TEXT_WIDTH) + 4;
+// The message as rows of a box that fits the screen: as it is when it
+// fits; else broken at blanks, when that gives rows that fit and a box no
+// taller than the screen; else as it is, the box clipped at the sides.
+std::vector<std::string> MessageRows(const char* message, int32_t height) {
+    std::string text = message;
+    size_t room = screenWidth > 6 + MIN_TEXT_WIDTH ? size_t(screenWidth - 6) : MIN_TEXT_WIDTH;
+    std::vector<std::string> rows;
+    while (text.size() > room) {
+        size_t cut = text.rfind(' ', room);
+        if (cut == std::string::npos || cut == 0) return {message};
+        rows.push_back(text.substr(0, cut));
+        text.erase(0, cut + 1);
+    }
+    rows.push_back(text);
+    if (height + int32_t(rows.size()) - 1 > screenRows) return {message};
+    return rows;
+}
+
+int32_t WidthFor(const std::vector<std::string>& rows) {
+    size_t n = MIN_TEXT_WIDTH;
+    for (const std::string& row : rows)
+        n = row.size() > n ? row.size() : n;
+    return int32_t(n) + 4;
 }
 
 // One text row of a box: its row below the box's top, its foreground
@@ -60,10 +82,19 @@ void ShowBox(const char* message, int32_t height, BoxColour background, const Bo
     uint8_t saved = currentAttribute;
     if (message[0] == '\0') return;
     PushScreen();
-    int32_t y = DrawDialogBox(WidthFor(message), height, background);
+    std::vector<std::string> rows = MessageRows(message, height);
+    int32_t extra = int32_t(rows.size()) - 1;  // rows below the message move down
+    int32_t y = DrawDialogBox(WidthFor(rows), height + extra, background);
+    int32_t shift = 0;
     for (const BoxLine& line : lines) {
         SetForeground(line.foreground);
-        PutCentered(y + line.row, line.text ? line.text : message);
+        if (line.text) {
+            PutCentered(y + line.row + shift, line.text);
+            continue;
+        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            PutCentered(y + line.row + int32_t(i), rows[i].c_str());
+        shift = extra;
     }
     WaitAnyKey();
     PopScreen();

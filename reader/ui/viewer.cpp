@@ -24,11 +24,17 @@ const int STATUS_LINES_WIDTH = 27;
 const uint8_t KEY_ESC = 27;
 const uint8_t KEY_BACKSPACE = 8;
 const uint8_t KEY_ENTER = 13;
+const uint8_t KEY_TAB = 9;
+// The wheel scrolls this many lines per notch.
+const int WHEEL_LINES = 3;
+// A match is highlighted in this when the header's highlight colour would
+// not show (plain text has none: black on black).
+const uint8_t FALLBACK_HIGHLIGHT = 0x70;
 const uint8_t BAR_FOREGROUND = 10;  // light green
 const uint8_t BAR_BACKGROUND = 1;   // blue
 
 const int HELP_WIDTH = 60;
-const int HELP_HEIGHT = 17;
+const int HELP_HEIGHT = 22;
 struct HelpRow {
     int row;  // below the box's top row
     const char* text;
@@ -46,7 +52,12 @@ const HelpRow HELP_ROWS[] = {
     {11, "<I>             -- Jump to index page (if defined)  "},
     {12, "<W>             -- Wrapping On/Off                  "},
     {13, "<ESC>           -- Quit                             "},
-    {15, "Press a key to continue.."},
+    {14, "<TAB/SHIFT-TAB> -- Selects the next / previous link "},
+    {15, "</> <n> <N>     -- Search, next / previous match    "},
+    {16, "<SPACE> <B>     -- Also one page down / up          "},
+    {17, "<G> <SHIFT-G>   -- Also the start / end of page     "},
+    {18, "<?> <Q>         -- Also this help page / quit       "},
+    {20, "Press a key to continue.."},
 };
 
 bool ValidDisplayLine(int32_t d) {
@@ -100,6 +111,12 @@ void SetBarAttribute() {
     SetBackground(BAR_BACKGROUND);
 }
 
+uint8_t HighlightAttribute() {
+    uint8_t a = document.header.highlightAttr;
+    bool invisible = (a & 0x0F) == ((a >> 4) & 0x07) || a == document.header.defaultAttr;
+    return invisible ? FALLBACK_HIGHLIGHT : a;
+}
+
 void DrawLine(int32_t row, int32_t d) {
     const DisplayLine& piece = document.displayLines[d];
     const DocLine& line = document.lines[piece.line];
@@ -125,9 +142,115 @@ void DrawLine(int32_t row, int32_t d) {
         PaintSpan(row, shift + link.startCol, shift + link.endCol,
                   selected ? document.header.selLinkAttr : document.header.linkAttr);
     }
+    if (search.matchShown && search.match.line == d) {
+        int32_t x = shift + piece.startCol + search.match.column;
+        PaintSpan(row, x, x + int32_t(search.text.size()) - 1, HighlightAttribute());
+    }
     // After the links, so link colour beyond the piece (the links of a wrapped
     // line's later pieces) is wiped again.
     if (clearTail) ClearToLineEnd(shown > 0 ? shown : 0, row);
+}
+
+// The current position, for Backspace to return to; the oldest entry goes
+// when the history is full.
+void PushHistory() {
+    if (view.historyDepth >= HISTORY_SIZE) {
+        std::memmove(&view.history[0], &view.history[1], sizeof(HistoryEntry) * (HISTORY_SIZE - 1));
+        view.historyDepth = HISTORY_SIZE - 1;
+    }
+    view.history[view.historyDepth++] = {StoredLineAt(view.topLine), view.cursorLine,
+                                         view.cursorLink};
+}
+
+// Scrolls sideways, if need be, so that columns first ... last (of stored
+// line `line`'s text) are on the screen.
+void RevealColumns(const DocLine& line, int32_t first, int32_t last) {
+    int32_t base = CenterShift(line, screenWidth);
+    int32_t limit = document.widestLine > screenWidth ? document.widestLine - screenWidth + 1 : 0;
+    if (base + first < view.leftColumn) {
+        view.leftColumn = base + first;
+    } else if (base + last >= view.leftColumn + screenWidth) {
+        view.leftColumn = base + last - screenWidth + 1;
+    }
+    if (view.leftColumn > limit) view.leftColumn = limit;
+    if (view.leftColumn < 0) view.leftColumn = 0;
+}
+
+// Brings display line d into the text area with as little scrolling as
+// possible.
+void RevealLine(int32_t d) {
+    if (d < view.topLine) {
+        view.topLine = d;
+    } else if (d > LastVisibleLine()) {
+        view.topLine = d - (screenRows - 3);
+    }
+    ClampTopLine();
+}
+
+// Moves the view to the match: to its page and its line on the top row as a
+// jump does (with a history entry) unless it is already on the screen.
+void ShowMatch(TextPlace match) {
+    bool onScreen = match.line >= view.topLine && match.line <= LastVisibleLine() &&
+                    match.line >= view.pageFirst && match.line <= view.pageLast;
+    if (!onScreen) {
+        PushHistory();
+        SetPageOf(match.line);
+        view.topLine = match.line;
+        ClampTopLine();
+        if (!CursorOnScreen()) SelectFirstLinkOnScreen();
+    }
+    const DisplayLine& piece = document.displayLines[match.line];
+    int32_t first = piece.startCol + match.column;
+    RevealColumns(document.lines[piece.line], first, first + int32_t(search.text.size()) - 1);
+    search.match = match;
+    search.matchShown = true;
+}
+
+// n and N, and Enter in the prompt: from just after (or before) the last
+// match while it is on the screen, else from the top line on.
+Redraw SearchAgain(bool forward) {
+    if (search.text.empty()) return REDRAW_NONE;
+    TextPlace from;
+    bool matchOnScreen =
+        search.match.line >= view.topLine && search.match.line <= LastVisibleLine();
+    if (matchOnScreen) {
+        from = {search.match.line, search.match.column + (forward ? 1 : -1)};
+    } else {
+        from = forward ? TextPlace{view.topLine + 1, 0} : TextPlace{view.topLine - 1, INT32_MAX};
+    }
+    if (from.column < 0) from = {from.line - 1, INT32_MAX};
+    if (from.line < 0) from = {document.displayCount - 1, INT32_MAX};
+    if (from.line >= document.displayCount) from = {0, 0};
+    TextPlace found;
+    bool wrapped = false;
+    if (!FindText(search.text, from, forward, &found, &wrapped)) {
+        search.message = "Not found: " + search.text;
+        return REDRAW_FULL;
+    }
+    if (wrapped) search.message = "Search wrapped";
+    ShowMatch(found);
+    return REDRAW_FULL;
+}
+
+Redraw StartSearch() {
+    std::string text = search.text;
+    if (!ReadSearchText(&text)) return REDRAW_FULL;
+    search.text = text;
+    search.match.line = -1;  // a new search starts after the top line
+    return SearchAgain(true);
+}
+
+// The display line of link k of stored line s on the current page: the
+// piece that holds its left border.
+int32_t DisplayLineOfLink(int32_t s, int32_t k) {
+    int32_t column = document.lines[s].links[k].startCol;
+    int32_t found = -1;
+    for (int32_t d = view.pageFirst; d <= view.pageLast; ++d) {
+        if (StoredLineAt(d) < s) continue;
+        if (StoredLineAt(d) > s) break;
+        if (found < 0 || document.displayLines[d].startCol <= column) found = d;
+    }
+    return found;
 }
 
 void ApplyRedraw(Redraw redraw) {
@@ -217,6 +340,8 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
             }
             SelectLastLinkOnScreen();
             return REDRAW_PAGE;
+        case host::SCAN_SHIFT_TAB:
+            return SelectLinkInOrder(false) ? REDRAW_FULL : REDRAW_NONE;
         case host::SCAN_CTRL_LEFT:
             for (int i = 0; i < SCROLL_STEPS; ++i) {
                 if (view.topLine > view.pageFirst) --view.topLine;
@@ -257,8 +382,12 @@ void DrawBars(int mode) {
         char lines[64];
         std::snprintf(lines, sizeof lines, " Lines: %ld-%ld/%ld", first, last, total);
         std::string status = lines;
+        // A Lines part longer than its columns still leaves a blank before
+        // the file name.
+        if (status.size() >= STATUS_LINES_WIDTH) status += ' ';
         PadTo(&status, STATUS_LINES_WIDTH);
         status += "File: '" + ShownFileName(document.fileName) + "'";
+        if (!search.message.empty()) status = " " + search.message;
         PadTo(&status, screenWidth);
         PutString(0, screenRows - 1, status.c_str());
     }
@@ -368,12 +497,7 @@ bool JumpToLabel(const char* name, const char* errorFormat) {
         ErrorDialog(errorFormat, name);
         return false;
     }
-    if (view.historyDepth >= HISTORY_SIZE) {
-        std::memmove(&view.history[0], &view.history[1], sizeof(HistoryEntry) * (HISTORY_SIZE - 1));
-        view.historyDepth = HISTORY_SIZE - 1;
-    }
-    view.history[view.historyDepth++] = {StoredLineAt(view.topLine), view.cursorLine,
-                                         view.cursorLink};
+    PushHistory();
     SetPageOf(target);
     view.topLine = target;
     // Kept: leftColumn stays as it was, so a jump from a page scrolled
@@ -408,7 +532,44 @@ bool GoBack() {
     return true;
 }
 
+bool SelectLinkInOrder(bool forward) {
+    if (view.pageLast < view.pageFirst) return false;
+    int32_t firstLine = StoredLineAt(view.pageFirst);
+    int32_t lastLine = StoredLineAt(view.pageLast);
+    int32_t s = view.cursorLine;
+    int32_t k = view.cursorLink;
+    if (s < firstLine || s > lastLine) {
+        // Nothing selected on this page: start at the screen's edge.
+        s = forward ? StoredLineAt(view.topLine) : StoredLineAt(LastVisibleLine());
+        k = forward ? -1 : document.lines[s].linkCount;
+    }
+    // Every link of the page is tried once, then the start link itself.
+    int32_t lines = lastLine - firstLine + 1;
+    for (int32_t step = 0; step <= lines; ++step) {
+        int32_t count = document.lines[s].linkCount;
+        int32_t next = forward ? k + 1 : k - 1;
+        if (next >= 0 && next < count) {
+            view.cursorLine = s;
+            view.cursorLink = next;
+            int32_t d = DisplayLineOfLink(s, next);
+            if (d >= 0) RevealLine(d);
+            const DocLine& line = document.lines[s];
+            RevealColumns(line, line.links[next].startCol, line.links[next].endCol);
+            return true;
+        }
+        if (forward) {
+            s = s < lastLine ? s + 1 : firstLine;
+            k = -1;
+        } else {
+            s = s > firstLine ? s - 1 : lastLine;
+            k = document.lines[s].linkCount;
+        }
+    }
+    return false;
+}
+
 void ToggleWrap() {
+    search.match.line = -1;  // display lines change
     int32_t s = StoredLineAt(view.topLine);
     int32_t d;
     if (document.wrapOn) {
@@ -443,6 +604,7 @@ void SetUpViewer() {
     view.leftColumn = 0;
     view.cursorLine = -1;
     view.cursorLink = 0;
+    search = {"", {-1, 0}, false, ""};
     JumpToLabel(document.header.homeLabel, HOME_ERROR);
     view.historyDepth = 0;  // the start-up jump leaves no history
     SelectFirstLinkOnScreen();
@@ -453,8 +615,37 @@ void FitViewToScreen() {
     if (!CursorOnScreen()) SelectFirstLinkOnScreen();
 }
 
-Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
+namespace {
+
+Redraw HandleKey(uint8_t key, bool extended, bool* quit) {
     if (extended) return HandleExtendedKey(key, quit);
+    // Keys of terminal pagers, on keys the viewer had no use for.
+    switch (key) {
+        case '?':
+            return HandleExtendedKey(host::SCAN_F1, quit);
+        case 'q':
+        case 'Q':
+            return HandleKey(KEY_ESC, false, quit);
+        case ' ':
+            return HandleExtendedKey(host::SCAN_PAGE_DOWN, quit);
+        case 'b':
+        case 'B':
+            return HandleExtendedKey(host::SCAN_PAGE_UP, quit);
+        case 'g':
+            return HandleExtendedKey(host::SCAN_HOME, quit);
+        case 'G':
+            return HandleExtendedKey(host::SCAN_END, quit);
+        case '/':
+            return StartSearch();
+        case 'n':
+            return SearchAgain(true);
+        case 'N':
+            return SearchAgain(false);
+        case KEY_TAB:
+            return SelectLinkInOrder(true) ? REDRAW_FULL : REDRAW_NONE;
+        default:
+            break;
+    }
     switch (key) {
         case KEY_ESC:
             *quit = true;
@@ -480,6 +671,17 @@ Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
         default:
             return REDRAW_NONE;
     }
+}
+
+}  // namespace
+
+Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
+    // A message and a highlighted match last until the next key.
+    bool transient = search.matchShown || !search.message.empty();
+    search.matchShown = false;
+    search.message.clear();
+    Redraw redraw = HandleKey(key, extended, quit);
+    return transient && redraw != REDRAW_FULL ? REDRAW_FULL : redraw;
 }
 
 void RunViewer() {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quilview {
 
@@ -77,5 +79,38 @@ bool JumpToLabel(const char* name, const char* errorFormat);
 bool FollowLink();
 bool GoBack();
 void ToggleWrap();
+
+// Tab and Shift+Tab: the next or previous link of the page in reading
+// order, round from the last to the first; the view scrolls to it. False
+// when the page has no link.
+bool SelectLinkInOrder(bool forward);
+
+// ---- Search ----------------------------------------------------------------
+
+// A place in the display lines: display line, column within its piece.
+struct TextPlace {
+    int32_t line;
+    int32_t column;
+};
+
+// The search the viewer remembers between keys.
+struct SearchState {
+    std::string text;     // the last text searched for, CP437
+    TextPlace match;      // where it was last found; line -1 for nowhere
+    bool matchShown;      // the match is highlighted until the next key
+    std::string message;  // shown on the status bar until the next key
+};
+
+extern SearchState search;
+
+// Looks for needle in any case in the display lines as they are shown (a
+// match never spans two pieces), forward from `from` (a match starting
+// there counts) or backward from it (a match starting there counts), round
+// the document's end once. *wrapped tells whether it had to go round.
+bool FindText(std::string_view needle, TextPlace from, bool forward, TextPlace* found,
+              bool* wrapped);
+// The one-line prompt on the status bar row, offering *text again; false
+// when Esc (or an empty line) cancelled it.
+bool ReadSearchText(std::string* text);
 
 }  // namespace quilview

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,25 @@ using namespace host;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The text of a shot with the frames and the blanks around each row taken
+// away, the rows joined by one blank: a message as it reads, however the
+// box broke it.
+std::string BoxText(const ScreenShot& shot) {
+    std::istringstream rows(ShotText(shot));
+    std::string row, text;
+    while (std::getline(rows, row)) {
+        for (const char* frame : {"║", "╔", "╗", "╚", "╝", "═"}) {
+            for (size_t at; (at = row.find(frame)) != std::string::npos;)
+                row.replace(at, std::strlen(frame), " ");
+        }
+        size_t first = row.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        text +=
+            (text.empty() ? "" : " ") + row.substr(first, row.find_last_not_of(' ') - first + 1);
+    }
+    return text;
+}
 
 const char* kQvd =
     "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
@@ -142,6 +162,37 @@ TEST_F(Menu, UnwritableNameShowsTheError) {
         std::string::npos)
         << ShotText(StepShots().at(2));
     EXPECT_TRUE(fs::is_directory(dir / "doc.TXT"));
+}
+
+// A conversion whose output is the document itself, by its own name or by
+// another one linked to it, is refused and the document keeps its tabs.
+TEST_F(Menu, TheDocumentItselfIsNeverReplaced) {
+    const std::string text = "a\tb\n";
+    struct Case {
+        const char* document;
+        const char* link;  // made a hard link to the document, or null
+        const char* output;
+    } cases[] = {
+        {"notes.TXT", nullptr, "notes.TXT"},
+        {"notes.txt", "notes.TXT", "notes.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        { std::ofstream(dir / c.document, std::ios::binary) << text; }
+        if (c.link) fs::create_hard_link(dir / c.document, dir / c.link);
+        Load(text, c.document);
+        Run({"1", "x", "q"});
+        std::string box = BoxText(StepShots().at(1));
+        EXPECT_NE(box.find("'" + (dir / c.output).string() +
+                           "' is the document itself; it would be replaced by its own conversion"),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(ShotText(StepShots().at(2)).find("File conversion menu"), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(dir / c.document), text);
+        FreeDocument();
+    }
 }
 
 }  // namespace

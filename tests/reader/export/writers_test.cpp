@@ -98,7 +98,8 @@ TEST(HtmlBytes, LinksEscapesCentringAndRules) {
                         "</FONT><FONT COLOR=\"#ffff00\"> now<BR>\n"),
               std::string::npos)
         << html;
-    EXPECT_NE(html.find("q&quot;&lt;&gt;&auml;& &#9556;&#9786;&#8962;<BR>\n"), std::string::npos)
+    EXPECT_NE(html.find("q&quot;&lt;&gt;&auml;&amp; &#9556;&#9786;&#8962;<BR>\n"),
+              std::string::npos)
         << html;
     EXPECT_NE(html.find("<CENTER>\n" + std::string(20, 'c') + "<BR>\n"), std::string::npos);
     size_t rules = 0;

@@ -16,7 +16,8 @@ using namespace quilview;
 extern const char* const TITLE_BAR;
 
 // The attributes the viewer scenarios name: '.' 0x07 plain, 'b' 0x1A bars,
-// 'l' 0x05 link, 'S' 0x0D selected link, 'd' 0x1E another default colour.
+// 'l' 0x05 link, 'S' 0x0D selected link, 'd' 0x1E another default colour,
+// 'H' 0x0F the highlight of a search match.
 extern const std::map<uint8_t, char> VIEWER_LEGEND;
 
 // A hypertext document with the given header values and body lines.

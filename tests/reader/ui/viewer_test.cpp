@@ -2,6 +2,7 @@
 // as text and attributes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -363,21 +364,177 @@ TEST_F(Viewer, AltXQuits) {
 
 TEST_F(Viewer, HelpBoxAndItsRestore) {
     LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
-    RunViewerOn({KEY_F1, KEY_SPACE, KEY_ESC});
+    RunViewerOn({KEY_F1, KEY_SPACE, "?", KEY_SPACE, KEY_ESC});
     const std::vector<ScreenShot>& shots = StepShots();
-    const ScreenShot& help = shots[1];
-    // 60 x 17 at column 10, row 16 of 50.
-    EXPECT_EQ(ShotRow(help, 16).substr(0, 13), "closing li╔");
-    EXPECT_NE(ShotRow(help, 17).find("Quilview online help"), std::string::npos);
-    EXPECT_NE(ShotRow(help, 19).find("<ARROW KEYS>    -- Moves the text / link selection  "),
-              std::string::npos);
-    EXPECT_NE(ShotRow(help, 29).find("<ESC>           -- Quit"), std::string::npos);
-    EXPECT_NE(ShotRow(help, 31).find("Press a key to continue.."), std::string::npos);
-    EXPECT_EQ(ShotAttribute(help, 10, 16), 0x1F);
-    EXPECT_EQ(ShotAttribute(help, 70, 17), 0x08);
+    for (int shown : {1, 3}) {
+        SCOPED_TRACE(shown == 1 ? "F1" : "?");
+        const ScreenShot& help = shots[shown];
+        // 60 x 22 at column 10, row 14 of 50.
+        EXPECT_EQ(ShotRow(help, 14).substr(0, 13), "[Tail] aft╔");
+        EXPECT_NE(ShotRow(help, 15).find("Quilview online help"), std::string::npos);
+        EXPECT_NE(ShotRow(help, 17).find("<ARROW KEYS>    -- Moves the text / link selection  "),
+                  std::string::npos);
+        EXPECT_NE(ShotRow(help, 27).find("<ESC>           -- Quit"), std::string::npos);
+        EXPECT_NE(ShotRow(help, 28).find("<TAB/SHIFT-TAB> -- Selects the next / previous link"),
+                  std::string::npos);
+        EXPECT_NE(ShotRow(help, 32).find("<?> <Q>         -- Also this help page / quit"),
+                  std::string::npos);
+        EXPECT_NE(ShotRow(help, 34).find("Press a key to continue.."), std::string::npos);
+        EXPECT_EQ(ShotAttribute(help, 10, 14), 0x1F);
+        EXPECT_EQ(ShotAttribute(help, 70, 15), 0x08);
+    }
     EXPECT_EQ(Text(shots[2]), Text(shots[0]));
     EXPECT_EQ(Attributes(shots[2]), Attributes(shots[0]));
+    EXPECT_EQ(Text(shots[4]), Text(shots[0]));
     EXPECT_EQ(currentAttribute, document.header.defaultAttr);
+}
+
+TEST_F(Viewer, PagerKeysPageAndQuit) {
+    LoadForViewer(NumberedLines(120), "long.txt");
+    RunViewerOn({KEY_SPACE, KEY_SPACE, "b", "G", "g", "B", "Q"});
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 7u);
+    EXPECT_EQ(Text(shots[1]), LongPageScreen(48, 48, 95));   // Space as PgDn
+    EXPECT_EQ(Text(shots[2]), LongPageScreen(73, 73, 120));  // to maxTop
+    EXPECT_EQ(Text(shots[3]), LongPageScreen(26, 26, 73));   // b as PgUp
+    EXPECT_EQ(Text(shots[4]), LongPageScreen(73, 73, 120));  // G as End
+    EXPECT_EQ(Text(shots[5]), LongPageScreen(1, 1, 48));     // g as Home
+    EXPECT_EQ(Text(CurrentShot()), LongPageScreen(1, 1, 48));
+    // q quits as Esc does: keys typed ahead of it are handled first.
+    RunViewerOn({TypedAhead({"q", KEY_SPACE})});
+    EXPECT_EQ(Text(CurrentShot()), LongPageScreen(48, 48, 95));
+}
+
+TEST_F(Viewer, StatusBarKeepsABlankBeforeTheFileName) {
+    LoadForViewer(NumberedLines(3), "x.txt");
+    StartTestPlatform({});
+    ASSERT_TRUE(SetVideoMode(80, 50));
+    struct Case {
+        int32_t top, pageLast;
+        const char* row;
+    } cases[] = {
+        {1000 - 1, 10000000 - 1, " Lines: 1000-1047/10000000 File: 'x.txt'"},   // 26: padded
+        {10000 - 1, 1000000 - 1, " Lines: 10000-10047/1000000 File: 'x.txt'"},  // 27
+        {1999999000, 2000000000, " Lines: 1999999001-1999999048/2000000001 File: 'x.txt'"},
+    };
+    for (const Case& c : cases) {
+        SetUpViewer();
+        view.pageFirst = 0;
+        view.pageLast = c.pageLast;
+        view.topLine = c.top;
+        DrawBars(BARS_STATUS);
+        std::string row = ShotRow(CurrentShot(), 49);
+        EXPECT_EQ(row.substr(0, std::strlen(c.row)), c.row);
+    }
+}
+
+// ---- Search ---------------------------------------------------------------
+
+// links.qvd's second page (display lines 17-20) on the 12-row terminal, with
+// the word "target" of one row highlighted.
+std::string SecondPageScreen(const std::string& status = StatusBar(1, 4, 4, "links.qvd")) {
+    return ScreenOf({"First page two", "P target", "Q target", "R target", "", "", "", "", "", ""},
+                    status);
+}
+std::string SecondPageAttributes(int highlightedRow) {
+    std::vector<std::string> rows = {"b80"};
+    for (int row = 1; row <= 10; ++row)
+        rows.push_back(row == highlightedRow ? ".2 H6 .72" : ".80");
+    rows.push_back("b80");
+    return Runs(rows);
+}
+
+TEST_F(Viewer, SearchFindsALaterPageAndBackspaceReturns) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    RunViewerOn({"/", "TARGET", KEY_ENTER, "n", "n", "n", "N", "x", KEY_BACKSPACE, KEY_ESC}, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 10u);
+    EXPECT_EQ(ShotRow(shots[1], 11), "/_" + std::string(78, ' '));
+    EXPECT_EQ(ShotAttribute(shots[1], 0, 11), 0x1A);
+    EXPECT_EQ(ShotRow(shots[2], 11).substr(0, 9), "/TARGET_ ");
+    EXPECT_EQ(Text(shots[2]).substr(0, Text(shots[2]).rfind('/')),
+              Text(shots[0]).substr(0, Text(shots[0]).rfind(" Lines")));
+    // Enter: the first match, in any case, on the second page.
+    struct Expected {
+        int row;
+        const char* message;
+    } states[] = {
+        {2, nullptr},           // P target
+        {3, nullptr},           // n: Q target, on the screen already
+        {4, nullptr},           // n: R target
+        {2, "Search wrapped"},  // n: round the end to P target
+        {4, "Search wrapped"},  // N: back round to R target
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("match " + std::to_string(i));
+        const ScreenShot& shot = shots[3 + i];
+        std::string status = states[i].message ? std::string(" ") + states[i].message
+                                               : StatusBar(1, 4, 4, "links.qvd");
+        EXPECT_EQ(Text(shot), SecondPageScreen(status));
+        EXPECT_EQ(Attributes(shot), SecondPageAttributes(states[i].row));
+    }
+    // The next key ends the highlight and the message.
+    EXPECT_EQ(Text(shots[8]), SecondPageScreen());
+    EXPECT_EQ(Attributes(shots[8]), SecondPageAttributes(0));
+    // Backspace: back on the first page, First selected, history empty.
+    EXPECT_EQ(Text(CurrentShot()), LinksScreen(0));
+    EXPECT_EQ(Attributes(CurrentShot()), LinksAttributes(0, FIRST));
+    EXPECT_EQ(view.historyDepth, 0);
+}
+
+TEST_F(Viewer, SearchNotFoundCancelAndTheLastTextOfferedAgain) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    // A search for "line" from the top starts after the top line: the end of
+    // the second row ("Links" is no match); then one that finds nothing,
+    // then one cancelled.
+    RunViewerOn({"/", "line", KEY_ENTER, "/", KEY_BACKSPACE + KEY_BACKSPACE + "ZZ", KEY_ENTER, "/",
+                 "\x15"
+                 "abc",
+                 KEY_ESC, "x", KEY_ESC},
+                12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 11u);
+    EXPECT_EQ(Text(shots[3]), LinksScreen(0));
+    EXPECT_EQ(Attributes(shots[3]),
+              Runs({"b80", "S7 .73", ".6 l3 .5 l3 .9 H4 .50", ".80", ".5 l3 .72", ".80", ".80",
+                    ".80", ".80", ".80", ".80", "b80"}));
+    EXPECT_EQ(ShotRow(shots[4], 11).substr(0, 7), "/line_ ");  // offered again
+    EXPECT_EQ(ShotRow(shots[6], 11).substr(0, 16), " Not found: liZZ");
+    EXPECT_EQ(Attributes(shots[6]), LinksAttributes(0, FIRST));  // nothing highlighted
+    EXPECT_EQ(ShotRow(shots[8], 11).substr(0, 6), "/abc_ ");
+    // Esc cancels: the view and the status bar as they were.
+    EXPECT_EQ(Text(shots[9]), LinksScreen(0));
+    EXPECT_EQ(search.text, "liZZ");
+    EXPECT_EQ(view.historyDepth, 0);
+}
+
+// ---- Tab and Shift+Tab ----------------------------------------------------
+
+TEST_F(Viewer, TabAndShiftTabWalkThePageLinksRoundAndScroll) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    std::vector<ScriptStep> keys(6, "\t");
+    keys.insert(keys.end(), 6, ExtendedKey(host::SCAN_SHIFT_TAB));
+    keys.push_back(KEY_ESC);
+    RunViewerOn(keys, 12);
+    struct Expected {
+        int top;
+        Link selected;
+    } states[] = {
+        {0, FIRST},   {0, P},     {0, Q},
+        {0, R},       {4, TAIL},  // scrolled just far enough: Tail's line on the last row
+        {5, MISSING},             // the last link of the page
+        {0, FIRST},               // Tab wraps to the first
+        {5, MISSING},             // Shift+Tab wraps to the last
+        {5, TAIL},    {3, R},     {1, Q},
+        {1, P},       {0, FIRST},
+    };
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 13u);
+    for (size_t i = 0; i < 13; ++i) {
+        SCOPED_TRACE("before key " + std::to_string(i));
+        EXPECT_EQ(Text(shots[i]), LinksScreen(states[i].top));
+        EXPECT_EQ(Attributes(shots[i]), LinksAttributes(states[i].top, states[i].selected));
+    }
 }
 
 TEST_F(Viewer, AResizeRedrawsWithTheTopLineClamped) {
