@@ -17,6 +17,17 @@
 // error alone, since a sanitizer's report ends the process without a way
 // back here.
 //
+// Frames are written without blocking: through a descriptor of the
+// terminal opened anew with O_NONBLOCK (or, failing that, standard output
+// set non-blocking until the undo), a frame's bytes are queued and written
+// as the terminal takes them, while keys are read and the program runs on.
+// While bytes are queued no new frame is drawn; once they are out, the
+// newest frame is (the ones in between are dropped), so a fade takes its
+// own time on any link. Frames also come no closer than FRAME_INTERVAL_MS
+// (a terminal shows no more anyway), which halves what a fade sends on a
+// fast link. Bytes cut off at the end (leaving, a crash) are
+// followed by CAN, which ends a sequence cut in two.
+//
 // Input is read raw from standard input and decoded by DecodeTerminalInput
 // (host/keys.h); a lone Esc waits ESC_TIMEOUT_MS, not curses' second.
 // Colour depth comes from $COLORTERM and terminfo (RGB flag, colors).
@@ -72,6 +83,18 @@ TerminalColours colours = COLOURS_16;
 int termColumns = 80;
 int termRows = 24;
 TermLayout shownLayout;
+// The non-blocking output: the descriptor, whether its flags were changed
+// (standard output's, restored by the undo), the queued bytes and how many
+// of them are out, and whether a newer frame waits for them.
+int outFd = STDOUT_FILENO;
+volatile int outFlagsChanged = -1;  // the flags to put back, -1 none
+std::string outQueue;
+size_t outSent = 0;
+volatile bool outCut = false;  // a frame is partly written
+bool frameWaiting = false;
+int64_t lastFrameMs = 0;
+const int FRAME_INTERVAL_MS = 33;
+const char CANCEL_SEQUENCE = '\x18';
 TerminalDecoder decoder;
 std::deque<std::string> keyQueue;
 std::string altScreenOn = ALT_SCREEN_ON;
@@ -161,12 +184,20 @@ void ReleaseStderr() {
     close(held);
 }
 
-// Async-signal-safe: only write(), tcsetattr() and ReleaseStderr().
+// Async-signal-safe: only write(), fcntl(), tcsetattr() and ReleaseStderr().
 void UndoAll() {
+    if (outCut) {
+        WriteAll(&CANCEL_SEQUENCE, 1);
+        outCut = false;
+    }
     while (undoCount > 0) {
         int i = undoCount - 1;
         WriteAll(undoBytes[i], undoLength[i]);
         undoCount = i;
+    }
+    if (outFlagsChanged >= 0) {
+        fcntl(STDOUT_FILENO, F_SETFL, outFlagsChanged);
+        outFlagsChanged = -1;
     }
     if (termiosSaved) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
@@ -199,6 +230,9 @@ void QuerySize() {
     }
 }
 
+void OpenOutput();
+void DropOutput();
+
 bool EnterFullScreen(std::string* error) {
     termios raw;
     if (tcgetattr(STDIN_FILENO, &raw) != 0) {
@@ -223,21 +257,109 @@ bool EnterFullScreen(std::string* error) {
     Change(CURSOR_HIDE, CURSOR_SHOW);
     HoldStderr();
     QuerySize();
+    OpenOutput();
+    DropOutput();
+    frameWaiting = false;
     shownLayout = TermLayout();
     return true;
 }
 
+// A descriptor of the terminal that never blocks, shared with no one else.
+void OpenOutput() {
+    if (outFd != STDOUT_FILENO) {
+        return;
+    }
+    const char* name = ttyname(STDOUT_FILENO);
+    int fd = name != nullptr ? open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    if (fd >= 0 && isatty(fd)) {
+        outFd = fd;
+        return;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK) &&
+        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0) {
+        outFlagsChanged = flags;
+    }
+}
+
+void CloseOutput() {
+    if (outFd != STDOUT_FILENO) {
+        close(outFd);
+        outFd = STDOUT_FILENO;
+    }
+}
+
+// Forgets the queued bytes; those cut off are ended by the undo's CAN.
+void DropOutput() {
+    outQueue.clear();
+    outSent = 0;
+}
+
+// Writes what the terminal takes now; true when nothing is left queued.
+bool FlushOutput() {
+    while (outSent < outQueue.size()) {
+        ssize_t n = write(outFd, outQueue.data() + outSent, outQueue.size() - outSent);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN) {
+                DropOutput();  // the terminal is gone
+                outCut = false;
+            }
+            break;
+        }
+        outSent += static_cast<size_t>(n);
+        outCut = true;
+    }
+    if (outSent < outQueue.size()) {
+        return false;
+    }
+    DropOutput();
+    outCut = false;
+    return true;
+}
+
+// Draws the newest frame once the terminal has taken the last one.
 void Redraw() {
     if (suspended) {
         return;
     }
+    int64_t now = HostNowMs();
+    if (!FlushOutput() || now - lastFrameMs < FRAME_INTERVAL_MS) {
+        frameWaiting = true;
+        return;
+    }
+    frameWaiting = false;
+    lastFrameMs = now;
     TermLayout want;
     LayoutTerminal(ShownFrame(), termColumns, termRows, &want);
-    WriteAll(DrawTerminal(want, &shownLayout, colours));
+    outQueue = DrawTerminal(want, &shownLayout, colours);
+    FlushOutput();
+}
+
+// Moves queued output on; called whenever the terminal may take more or a
+// waiting frame may be due.
+void PumpOutput() {
+    if (FlushOutput() && frameWaiting) {
+        Redraw();
+    }
+}
+
+// How long until a waiting frame may be drawn; -1 none waits.
+int FrameDueMs() {
+    if (!frameWaiting || !outQueue.empty() || suspended) {
+        return -1;
+    }
+    return static_cast<int>(std::max<int64_t>(lastFrameMs + FRAME_INTERVAL_MS - HostNowMs(), 0));
 }
 
 void StopForShell() {
     // Ctrl+Z: give the terminal back, stop, and take it again on SIGCONT.
+    DropOutput();
     UndoAll();
     kill(getpid(), SIGSTOP);
     std::string error;
@@ -257,6 +379,7 @@ void HandleSignals() {
     }
     if (TakeResizeSignal()) {
         QuerySize();
+        // Drawn whole, after whatever is still on its way.
         shownLayout = TermLayout();
         Redraw();
     }
@@ -308,7 +431,9 @@ void CloseTerminalPresenter() {
     if (!opened) {
         return;
     }
+    DropOutput();
     UndoAll();
+    CloseOutput();
     SetCrashRestore(nullptr);
     RemoveHostSignals();
     opened = false;
@@ -318,6 +443,7 @@ void SuspendTerminalPresenter() {
     if (!opened || suspended) {
         return;
     }
+    DropOutput();
     UndoAll();
     suspended = true;
     // A child program the caller waits for would otherwise be stopped by
@@ -362,8 +488,22 @@ bool ReadTerminalKey(int timeoutMs, std::string* key) {
             // Time is up; one last look without waiting.
             wait = 0;
         }
-        pollfd fds[2] = {{suspended ? -1 : STDIN_FILENO, POLLIN, 0}, {HostSignalFd(), POLLIN, 0}};
-        int ready = poll(fds, 2, wait);
+        int due = FrameDueMs();
+        if (due == 0) {
+            PumpOutput();
+            due = FrameDueMs();
+        }
+        if (due >= 0 && due < wait) {
+            wait = due;
+        }
+        bool writing = !suspended && !outQueue.empty();
+        pollfd fds[3] = {{suspended ? -1 : STDIN_FILENO, POLLIN, 0},
+                         {HostSignalFd(), POLLIN, 0},
+                         {writing ? outFd : -1, POLLOUT, 0}};
+        int ready = poll(fds, 3, wait);
+        if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            PumpOutput();
+        }
         std::vector<std::string> keys;
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             char buffer[READ_CHUNK];

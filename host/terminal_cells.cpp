@@ -15,6 +15,7 @@ namespace {
 // blue (1 red, 4 blue): the index of each DOS colour among the ANSI ones.
 const int DOS_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 const uint8_t UPPER_HALF_BLOCK = 0xDF;
+const uint8_t LOWER_HALF_BLOCK = 0xDC;
 const uint8_t ATTRIBUTE_BLINK = 0x80;
 // Width : height of the picture as shown, and of a half-block pixel pair.
 const int ASPECT_WIDTH = 4;
@@ -146,6 +147,183 @@ void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
     }
 }
 
+// The pen's code for a colour, as TermPen keeps it.
+int ColourCode(uint32_t rgb, TerminalColours colours, bool background) {
+    if (colours == COLOURS_TRUE) {
+        return static_cast<int>(rgb);
+    }
+    int c = NearestTextColour(rgb);
+    return colours == COLOURS_8 && background ? (c & 7) : c;
+}
+
+void AppendColour(std::string* out, int code, bool background, TerminalColours colours) {
+    if (colours == COLOURS_TRUE) {
+        AppendRgb(out, background ? 48 : 38, static_cast<uint32_t>(code));
+    } else if (colours == COLOURS_16) {
+        int base = background ? (code < 8 ? 40 : 100) : (code < 8 ? 30 : 90);
+        Append(out, ";%d", base + DOS_TO_ANSI[code & 7], 0);
+    } else {
+        Append(out, ";%d", (background ? 40 : 30) + DOS_TO_ANSI[code & 7], 0);
+    }
+}
+
+// The SGR that takes the terminal from pen `from` to `to` (-1 colours in
+// `to`: keep what is there); empty when nothing changes.
+std::string PenChange(const TermPen& from, const TermPen& to, TerminalColours colours) {
+    std::string params;
+    bool fresh = from.fg < 0 || from.bg < 0;
+    if (fresh) {
+        params = ";0";  // from a known start: reset, then set everything
+    }
+    if (to.bold != (fresh ? false : from.bold)) {
+        params += to.bold ? ";1" : ";22";
+    }
+    if (to.fg >= 0 && (fresh || to.fg != from.fg)) {
+        AppendColour(&params, to.fg, false, colours);
+    }
+    if (to.bg >= 0 && (fresh || to.bg != from.bg)) {
+        AppendColour(&params, to.bg, true, colours);
+    }
+    if (to.blink != (fresh ? false : from.blink)) {
+        params += to.blink ? ";5" : ";25";
+    }
+    if (params.empty()) {
+        return params;
+    }
+    params[0] = '[';
+    return "\x1b" + params + "m";
+}
+
+// One way to draw a cell: a glyph and the pen it needs.
+struct CellChoice {
+    uint8_t ch;
+    TermPen pen;
+};
+
+// The ways of drawing a cell that look the same: a blank needs no
+// foreground (nor blink), a half block may be the upper or the lower one,
+// one of one colour a blank.
+int CellChoices(const TermCell& cell, const TermPen& current, TerminalColours colours,
+                CellChoice choices[3]) {
+    TermPen pen;
+    pen.fg = ColourCode(cell.fg, colours, false);
+    pen.bg = ColourCode(cell.bg, colours, true);
+    pen.blink = cell.blink;
+    if (colours == COLOURS_8) {
+        pen.bold = pen.fg >= 8;
+    }
+    int n = 0;
+    if (cell.ch == ' ') {
+        TermPen blank = pen;
+        blank.fg = current.fg >= 0 ? current.fg : pen.fg;
+        blank.bold = current.fg >= 0 ? current.bold : pen.bold;
+        blank.blink = current.fg >= 0 ? current.blink : false;
+        choices[n++] = {' ', blank};
+        return n;
+    }
+    choices[n++] = {cell.ch, pen};
+    if (cell.ch == UPPER_HALF_BLOCK && !cell.blink) {
+        TermPen lower = pen;
+        lower.fg = ColourCode(cell.bg, colours, false);
+        lower.bg = ColourCode(cell.fg, colours, true);
+        if (colours == COLOURS_8) {
+            lower.bold = lower.fg >= 8;
+        }
+        choices[n++] = {LOWER_HALF_BLOCK, lower};
+        // Both halves alike (as sent): a blank in the background colour.
+        if (pen.bg == lower.bg || (colours != COLOURS_8 && pen.fg == pen.bg)) {
+            TermPen blank = pen;
+            blank.fg = current.fg >= 0 ? current.fg : pen.fg;
+            blank.bold = current.fg >= 0 ? current.bold : pen.bold;
+            choices[n++] = {' ', blank};
+        }
+    }
+    return n;
+}
+
+// Draws the cell with the choice that sends the fewest bytes.
+void DrawCell(const TermCell& cell, TerminalColours colours, TermPen* pen, std::string* out) {
+    CellChoice choices[3];
+    int n = CellChoices(cell, *pen, colours, choices);
+    int best = 0;
+    std::string bestSgr;
+    size_t bestCost = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string sgr = PenChange(*pen, choices[i].pen, colours);
+        size_t cost = sgr.size() + std::strlen(Cp437GlyphUtf8(choices[i].ch));
+        if (i == 0 || cost < bestCost) {
+            best = i;
+            bestSgr = sgr;
+            bestCost = cost;
+        }
+    }
+    *out += bestSgr;
+    *out += Cp437GlyphUtf8(choices[best].ch);
+    *pen = choices[best].pen;
+}
+
+// Moves the cursor from (atRow, atColumn) (-1: unknown) to (row, column)
+// with the shortest sequence: a position, a column, a move right or left,
+// or writing the cells in between again when they need no pen change.
+void MoveCursor(const TermLayout& want, int row, int column, int atRow, int atColumn,
+                const TermPen& pen, TerminalColours colours, std::string* out) {
+    if (atRow == row && atColumn == column) {
+        return;
+    }
+    std::string best;
+    if (row == 0 && column == 0) {
+        best = "\x1b[H";
+    } else if (column == 0) {
+        Append(&best, "\x1b[%dH", row + 1, 0);
+    } else {
+        Append(&best, "\x1b[%d;%dH", row + 1, column + 1);
+    }
+    auto consider = [&](const std::string& candidate) {
+        if (candidate.size() < best.size()) {
+            best = candidate;
+        }
+    };
+    if (atRow == row && atColumn >= 0) {
+        std::string move;
+        Append(&move, "\x1b[%dG", column + 1, 0);
+        consider(move);
+        if (column > atColumn) {
+            move.clear();
+            if (column - atColumn == 1) {
+                move = "\x1b[C";
+            } else {
+                Append(&move, "\x1b[%dC", column - atColumn, 0);
+            }
+            consider(move);
+            // The cells in between are already right: write them again if
+            // the pen draws them as they are.
+            std::string again;
+            for (int c = atColumn; c < column && again.size() < best.size(); ++c) {
+                const TermCell& cell = want.cells[static_cast<size_t>(row) * want.columns + c];
+                CellChoice choices[3];
+                int n = CellChoices(cell, pen, colours, choices);
+                int fits = -1;
+                for (int i = 0; i < n && fits < 0; ++i) {
+                    if (PenChange(pen, choices[i].pen, colours).empty()) {
+                        fits = i;
+                    }
+                }
+                if (fits < 0) {
+                    again = best;  // not cheaper
+                    break;
+                }
+                again += Cp437GlyphUtf8(choices[fits].ch);
+            }
+            consider(again);
+        } else {
+            move.clear();
+            Append(&move, "\x1b[%dD", atColumn - column, 0);
+            consider(move);
+        }
+    }
+    *out += best;
+}
+
 }  // namespace
 
 TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors) {
@@ -226,37 +404,52 @@ std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColo
     std::string out;
     bool full = shown->columns != want.columns || shown->rows != want.rows ||
                 shown->cells.size() != want.cells.size();
+    TermPen pen = shown->pen;
+    bool cursorShown = shown->cursorShown;
     if (full) {
         out += "\x1b[0m\x1b[2J";
+        pen = TermPen();
     }
-    // Hidden while drawing, so it does not run along the screen.
-    out += "\x1b[?25l";
-    std::string sgr;
+    auto hideCursor = [&] {
+        // Hidden while drawing, so it does not run along the screen.
+        if (cursorShown) {
+            out += "\x1b[?25l";
+            cursorShown = false;
+        }
+    };
+    int atRow = -1, atColumn = -1;  // where the terminal's cursor is, -1 unknown
     for (int row = 0; row < want.rows; ++row) {
-        int at = -1;  // the column the terminal's cursor is at, -1 unknown
         for (int column = 0; column < want.columns; ++column) {
             size_t i = static_cast<size_t>(row) * want.columns + column;
             const TermCell& cell = want.cells[i];
             if (!full && shown->cells[i] == cell) {
                 continue;
             }
-            if (at != column) {
-                Append(&out, "\x1b[%d;%dH", row + 1, column + 1);
-            }
-            std::string cellSgr = CellSgr(cell, colours);
-            if (cellSgr != sgr) {
-                out += cellSgr;
-                sgr = cellSgr;
-            }
-            out += Cp437GlyphUtf8(cell.ch);
-            at = column + 1;
+            hideCursor();
+            MoveCursor(want, row, column, atRow, atColumn, pen, colours, &out);
+            DrawCell(cell, colours, &pen, &out);
+            atRow = row;
+            // Autowrap is off: after the last column the cursor stays on it.
+            atColumn = column + 1 < want.columns ? column + 1 : -1;
         }
     }
     if (want.cursorVisible) {
-        Append(&out, "\x1b[%d;%dH", want.cursorRow + 1, want.cursorColumn + 1);
-        out += "\x1b[?25h";
+        // Drawing hid it; else it may already stand where it should.
+        if (!cursorShown || !shown->cursorVisible || shown->cursorRow != want.cursorRow ||
+            shown->cursorColumn != want.cursorColumn) {
+            MoveCursor(want, want.cursorRow, want.cursorColumn, atRow, atColumn, pen, colours,
+                       &out);
+        }
+        if (!cursorShown) {
+            out += "\x1b[?25h";
+            cursorShown = true;
+        }
+    } else {
+        hideCursor();
     }
     *shown = want;
+    shown->pen = pen;
+    shown->cursorShown = cursorShown;
     return out;
 }
 

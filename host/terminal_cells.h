@@ -38,6 +38,17 @@ int NearestTextColour(uint32_t rgb);
 // The fewest columns any frame needs; a wider text frame needs its width.
 const int MIN_TERMINAL_COLUMNS = 80;
 
+// The colours and blink the terminal draws with, as sent: fg and bg are
+// 0xRRGGBB in true colour, else a text colour (0-15; backgrounds 0-7 with
+// eight colours, where a bright foreground is bold); -1 unknown.
+struct TermPen {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+    bool operator==(const TermPen&) const = default;
+};
+
 struct TermLayout {
     int columns = 0;
     int rows = 0;
@@ -45,6 +56,18 @@ struct TermLayout {
     bool cursorVisible = false;
     int cursorColumn = 0;
     int cursorRow = 0;
+    // The picture's place, in cells (width 0: none). Its cells are upper
+    // half blocks (the foreground the upper pixel), except where text lies
+    // over it. An image encoder (kitty graphics, sixel) draws this rectangle
+    // itself and leaves DrawTerminal the text cells over it.
+    int pictureLeft = 0;
+    int pictureTop = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    // Only in the layout DrawTerminal keeps as shown: the terminal's pen and
+    // whether its cursor is shown.
+    TermPen pen;
+    bool cursorShown = true;
 };
 
 // Lays a frame out on a terminal of the given size: text cell for cell
@@ -55,6 +78,11 @@ void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* l
 
 // The bytes that turn the terminal from `shown` (empty: unknown, redraw
 // everything) into `want`, cursor placement included; updates *shown.
+// Per cell only what changed is sent: the glyph, and of the pen only the
+// colour or blink that differs (a blank needs no foreground; a half block
+// is drawn as the upper or the lower one, whichever keeps the pen); the
+// cursor moves by the shortest sequence. Nothing at all when nothing
+// changed.
 std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColours colours);
 
 }  // namespace host

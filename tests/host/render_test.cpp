@@ -374,10 +374,215 @@ TEST(TerminalCells, DrawWritesGlyphsNeverControlBytesAndOnlyChanges) {
             EXPECT_FALSE(c < 0x20 || c == 0x7F) << "byte " << int(c) << " at " << i;
         }
     }
-    // Unchanged: nothing but hiding the cursor; one cell changed: one cell.
-    EXPECT_EQ(DrawTerminal(want, &shown, COLOURS_16), "\x1b[?25l");
+    // Unchanged: nothing; cells changed: those, with only the foreground
+    // (the last cell drawn was a blank on black), the blank between them
+    // written again as it is shorter than a move, a longer gap moved over.
+    EXPECT_EQ(DrawTerminal(want, &shown, COLOURS_16), "");
     want.cells[5 * 80 + 10].ch = 'Z';
-    EXPECT_EQ(DrawTerminal(want, &shown, COLOURS_16), "\x1b[?25l\x1b[6;11H\x1b[0;37;40mZ");
+    want.cells[5 * 80 + 12].ch = 'Y';
+    want.cells[5 * 80 + 20].ch = 'X';
+    EXPECT_EQ(DrawTerminal(want, &shown, COLOURS_16), "\x1b[6;11H\x1b[37mZ Y\x1b[7CX");
+}
+
+// What a terminal shows after the bytes: CUP, CHA, CUF, CUB, ED 2, SGR and
+// glyphs, enough to check what DrawTerminal sends.
+struct ModelTerminal {
+    struct Cell {
+        std::string glyph = " ";
+        int fg = -2, bg = -2;  // 0xRRGGBB or a DOS text colour; -2 default
+        bool blink = false;
+    };
+    int columns, rows, row = 0, column = 0, fg = -2, bg = -2;
+    bool bold = false, blink = false;
+    std::vector<Cell> cells;
+    ModelTerminal(int c, int r) : columns(c), rows(r), cells(size_t(c) * r) {}
+
+    void Sgr(const std::vector<int>& p) {
+        const int ANSI_TO_DOS[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (size_t i = 0; i < p.size(); ++i) {
+            int v = p[i];
+            if (v == 0) {
+                fg = bg = -2;
+                bold = blink = false;
+            } else if (v == 1 || v == 22) {
+                bold = v == 1;
+            } else if (v == 5 || v == 25) {
+                blink = v == 5;
+            } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                (v == 38 ? fg : bg) = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+                i += 4;
+            } else if (v >= 30 && v <= 37) {
+                fg = ANSI_TO_DOS[v - 30];
+            } else if (v >= 90 && v <= 97) {
+                fg = 8 + ANSI_TO_DOS[v - 90];
+            } else if (v >= 40 && v <= 47) {
+                bg = ANSI_TO_DOS[v - 40];
+            } else if (v >= 100 && v <= 107) {
+                bg = 8 + ANSI_TO_DOS[v - 100];
+            } else {
+                ADD_FAILURE() << "SGR " << v;
+            }
+        }
+    }
+    void Feed(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\x1b') {
+                ASSERT_EQ(bytes[i + 1], '[');
+                size_t end = i + 2;
+                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) {
+                    ++end;
+                }
+                std::string body = bytes.substr(i + 2, end - i - 2);
+                char final = bytes[end];
+                i = end + 1;
+                if (!body.empty() && body[0] == '?') {
+                    continue;  // modes
+                }
+                std::vector<int> p;
+                size_t at = 0;
+                while (at <= body.size() && !body.empty()) {
+                    size_t semi = body.find(';', at);
+                    if (semi == std::string::npos) semi = body.size();
+                    p.push_back(semi > at ? std::stoi(body.substr(at, semi - at)) : 0);
+                    at = semi + 1;
+                }
+                int n = p.empty() || p[0] == 0 ? 1 : p[0];
+                if (final == 'H') {
+                    row = n - 1;
+                    column = p.size() > 1 && p[1] > 0 ? p[1] - 1 : 0;
+                } else if (final == 'G') {
+                    column = n - 1;
+                } else if (final == 'C') {
+                    column += n;
+                } else if (final == 'D') {
+                    column -= n;
+                } else if (final == 'J') {
+                    cells.assign(cells.size(), Cell());
+                } else if (final == 'm') {
+                    Sgr(p.empty() ? std::vector<int>{0} : p);
+                } else {
+                    ADD_FAILURE() << "sequence " << body << final;
+                }
+                continue;
+            }
+            size_t length = 1;
+            unsigned char lead = static_cast<unsigned char>(bytes[i]);
+            length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            ASSERT_TRUE(row >= 0 && row < rows && column >= 0 && column < columns)
+                << row << "," << column;
+            Cell& cell = cells[size_t(row) * columns + column];
+            cell.glyph = bytes.substr(i, length);
+            cell.fg = fg;
+            cell.bg = bg;
+            cell.blink = blink;
+            if (column + 1 < columns) ++column;
+            i += length;
+        }
+    }
+};
+
+// How a cell looks: a blank and a half block by their colours (top,
+// bottom), a glyph with its colours.
+std::string Looks(const std::string& glyph, int fg, int bg, bool blink) {
+    int top = fg, bottom = bg;
+    if (glyph == " ") {
+        return "blank " + std::to_string(bg);
+    }
+    if (glyph == "▄") {
+        std::swap(top, bottom);
+    } else if (glyph != "▀") {
+        return glyph + " " + std::to_string(fg) + "/" + std::to_string(bg) + (blink ? "b" : "");
+    }
+    if (top == bottom) {
+        return "blank " + std::to_string(bg);
+    }
+    return "half " + std::to_string(top) + "/" + std::to_string(bottom);
+}
+
+std::string ScreenDifference(const TermLayout& want, const ModelTerminal& model,
+                             TerminalColours colours) {
+    for (int i = 0; i < want.columns * want.rows; ++i) {
+        const TermCell& cell = want.cells[i];
+        auto code = [&](uint32_t rgb) {
+            return colours == COLOURS_TRUE ? int(rgb) : NearestTextColour(rgb);
+        };
+        std::string expected =
+            Looks(Cp437GlyphUtf8(cell.ch), code(cell.fg), code(cell.bg), cell.blink);
+        const ModelTerminal::Cell& got = model.cells[i];
+        std::string seen = Looks(got.glyph, got.fg, got.bg, got.blink);
+        if (seen != expected) {
+            return "cell " + std::to_string(i % want.columns) + "," +
+                   std::to_string(i / want.columns) + ": " + seen + " instead of " + expected;
+        }
+    }
+    return "";
+}
+
+TEST(TerminalCells, ChangesDrawnByDeltasShowEveryFrame) {
+    // Text in several colours and blink, then a picture fading step by step
+    // (each step a new palette, so halves change one at a time or both),
+    // then text again: the model terminal must show each layout exactly,
+    // and after the first full draw no SGR resets.
+    std::vector<uint8_t> pixels(320 * 200), palette(768);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            pixels[y * 320 + x] = static_cast<uint8_t>((x / 40) * 8 + (y / 25) % 8);
+        }
+    }
+    std::vector<FrameCopy> frames;
+    frames.push_back(TextFrame(80, 25, "Hello \x01\x02 world", 0x1E));
+    frames.push_back(TextFrame(80, 25, "Hellp \x01\x02 wprld", 0x9C));
+    for (int step = 0; step < 6; ++step) {
+        for (int i = 0; i < 256; ++i) {
+            palette[i * 3] = static_cast<uint8_t>(std::max(0, (i * 7) % 64 - step * 9));
+            palette[i * 3 + 1] = static_cast<uint8_t>(std::max(0, (i * 3) % 64 - step * 11));
+            palette[i * 3 + 2] = static_cast<uint8_t>(step % 2 ? 0 : (i % 4) * 20);
+        }
+        FrameCopy copy;
+        CopyFrame(PictureFrame(pixels, palette), &copy);
+        frames.push_back(copy);
+    }
+    frames.push_back(TextFrame(80, 25, "Back", 0x07));
+    for (TerminalColours colours : {COLOURS_TRUE, COLOURS_16}) {
+        ModelTerminal model(80, 25);
+        TermLayout shown;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            TermLayout want;
+            LayoutTerminal(frames[f], 80, 25, &want);
+            std::string out = DrawTerminal(want, &shown, colours);
+            if (f > 0) {
+                EXPECT_EQ(out.find("\x1b[0"), std::string::npos) << "frame " << f;
+            }
+            model.Feed(out);
+            EXPECT_EQ(ScreenDifference(want, model, colours), "")
+                << "frame " << f << " colours " << colours;
+        }
+    }
+}
+
+TEST(TerminalCells, HalfBlockKeepsTheColourAlreadySet) {
+    // Upper halves stay red, lower halves go from black to blue: each cell
+    // sends only a new background (or, drawn the other way up, foreground),
+    // never both.
+    std::vector<uint8_t> pixels(320 * 200, 0), palette(768, 0);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            pixels[y * 320 + x] = (y * 50 / 200) % 2 == 0 ? 1 : 2;
+        }
+    }
+    palette[3] = 63;
+    FrameCopy copy;
+    CopyFrame(PictureFrame(pixels, palette), &copy);
+    TermLayout want, shown;
+    LayoutTerminal(copy, 80, 25, &want);
+    DrawTerminal(want, &shown, COLOURS_TRUE);
+    palette[8] = 40;
+    CopyFrame(PictureFrame(pixels, palette), &copy);
+    LayoutTerminal(copy, 80, 25, &want);
+    std::string out = DrawTerminal(want, &shown, COLOURS_TRUE);
+    EXPECT_EQ(out.find("38;2;255;0;0"), std::string::npos);
+    // 66 x 25 cells change; one colour and a glyph each, a move per row.
+    EXPECT_LT(out.size(), size_t(66 * 25 * 4 + 25 * 8 + 25 * 20));
 }
 
 }  // namespace
