@@ -51,6 +51,17 @@ const int KEYMOD_SHIFT = 1;
 const int KEYMOD_CTRL = 2;
 const int KEYMOD_ALT = 4;
 
+// One-byte DOS key codes the programs test for by name, and the same keys
+// as DOS key text for code that keeps keys as strings.
+const char CODE_BACKSPACE = 8;
+const char CODE_TAB = 9;
+const char CODE_ENTER = 13;
+const char CODE_ESC = 27;
+inline constexpr char TEXT_BACKSPACE[] = {CODE_BACKSPACE, 0};
+inline constexpr char TEXT_TAB[] = {CODE_TAB, 0};
+inline constexpr char TEXT_ENTER[] = {CODE_ENTER, 0};
+inline constexpr char TEXT_ESC[] = {CODE_ESC, 0};
+
 // DOS scan codes the programs test for by name.
 const uint8_t SCAN_SHIFT_TAB = 15;
 const uint8_t SCAN_F1 = 59;

@@ -13,6 +13,9 @@ namespace tavarix {
 void ShowPicture(const char* baseName);
 // Fades colours 1-189 to black over 63 display refreshes.
 void FadeToBlack();
+// Back to the text mode; the way out of the picture mode always passes
+// through the 640x480 mode.
+void LeavePictureMode();
 
 // One fade step of one palette component: |x - 1|.
 inline int FadeComponent(int x) {

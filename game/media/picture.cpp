@@ -98,4 +98,9 @@ void FadeToBlack() {
     }
 }
 
+void LeavePictureMode() {
+    SetScreenMode(MODE_VGA16);
+    SetScreenMode(MODE_TEXT);
+}
+
 }  // namespace tavarix

@@ -306,8 +306,20 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     // Kept for the driver, which reads the card's settings from BLASTER.
     if (std::getenv("BLASTER") == nullptr) setenv("BLASTER", BLASTER_SETTINGS, 1);
 
-    hooks = {Present, ReadKey,   Sleep, SteadySeconds, TimeOfDay,   RealEnvironment,
-             Run,     Arguments, End,   LockAudio,     UnlockAudio, nullptr};
+    hooks = {
+        .present = Present,
+        .readKey = ReadKey,
+        .sleepSeconds = Sleep,
+        .monotonicSeconds = SteadySeconds,
+        .timeOfDaySeconds = TimeOfDay,
+        .environment = RealEnvironment,
+        .runProgram = Run,
+        .displayArguments = Arguments,
+        .end = End,
+        .lockAudio = LockAudio,
+        .unlockAudio = UnlockAudio,
+        .portAccess = nullptr,
+    };
     SetCardClockDriven(true);
     ResetMachine();
 

@@ -19,8 +19,6 @@ const size_t BUFFER_LIMIT = 15;
 const int POLL_WAIT_MS = 5;
 const int IDLE_POLL_WAIT_MS = 25;
 const int IDLE_POLLS = 10;
-const char KEY_ENTER = 13;
-const char KEY_BACKSPACE = 8;
 
 std::deque<std::string> typeAhead;
 int emptyPolls = 0;
@@ -62,7 +60,7 @@ std::string WaitKey() {
 }
 
 void WaitForEnter() {
-    while (WaitKey() != std::string(1, KEY_ENTER)) {
+    while (WaitKey() != host::TEXT_ENTER) {
     }
 }
 
@@ -74,8 +72,8 @@ std::string InputLine(std::string_view prompt) {
         std::string key = WaitKey();
         if (key.size() != 1) continue;  // extended keys are not typed
         char c = key[0];
-        if (c == KEY_ENTER) break;
-        if (c == KEY_BACKSPACE) {
+        if (c == host::CODE_ENTER) break;
+        if (c == host::CODE_BACKSPACE) {
             if (!line.empty()) {
                 line.pop_back();
                 EraseLastCharacter();

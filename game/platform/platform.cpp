@@ -67,9 +67,20 @@ std::string RealEnvironment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-PlatformHooks hooks = {NoPresent,      NoKeys,          SleepSeconds, SteadySeconds,
-                       LocalTimeOfDay, RealEnvironment, NoPrograms,   NoDisplayArguments,
-                       PlainEnd,       NoLock,          NoLock,       nullptr};
+PlatformHooks hooks = {
+    .present = NoPresent,
+    .readKey = NoKeys,
+    .sleepSeconds = SleepSeconds,
+    .monotonicSeconds = SteadySeconds,
+    .timeOfDaySeconds = LocalTimeOfDay,
+    .environment = RealEnvironment,
+    .runProgram = NoPrograms,
+    .displayArguments = NoDisplayArguments,
+    .end = PlainEnd,
+    .lockAudio = NoLock,
+    .unlockAudio = NoLock,
+    .portAccess = nullptr,
+};
 
 void EndProgram(int status) {
     hooks.end(status, "");

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cp437.h"  // the "..."_cp437 literals
+#include "host/cp437.h"
+#include "host/keys.h"  // the "..."_cp437 literals
 
 namespace tavarix {
 

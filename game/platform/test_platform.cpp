@@ -13,10 +13,10 @@
 
 namespace tavarix {
 
-const std::string KEY_ENTER = "\r";
-const std::string KEY_ESC = "\x1B";
-const std::string KEY_BACKSPACE = "\b";
-const std::string KEY_TAB = "\t";
+const std::string KEY_ENTER = host::TEXT_ENTER;
+const std::string KEY_ESC = host::TEXT_ESC;
+const std::string KEY_BACKSPACE = host::TEXT_BACKSPACE;
+const std::string KEY_TAB = host::TEXT_TAB;
 // Script markers begin with two NULs, which no key text does.
 const std::string KEY_STOP = std::string("\0\0stop", 6);
 
@@ -219,9 +219,20 @@ void StartTestPlatform(const TestPlatformOptions& options) {
     playedSamples.clear();
     cardBlocks.clear();
     programRuns.clear();
-    hooks = {TestPresent,   TestReadKey,     TestSleep,      TestMonotonic,
-             TestTimeOfDay, TestEnvironment, TestRunProgram, TestDisplayArguments,
-             TestEnd,       NoLock,          NoLock,         TestPortAccess};
+    hooks = {
+        .present = TestPresent,
+        .readKey = TestReadKey,
+        .sleepSeconds = TestSleep,
+        .monotonicSeconds = TestMonotonic,
+        .timeOfDaySeconds = TestTimeOfDay,
+        .environment = TestEnvironment,
+        .runProgram = TestRunProgram,
+        .displayArguments = TestDisplayArguments,
+        .end = TestEnd,
+        .lockAudio = NoLock,
+        .unlockAudio = NoLock,
+        .portAccess = TestPortAccess,
+    };
     testPlayedByte = TestPlayedByte;
     testStartedBlock = TestStartedBlock;
     testEndedBlock = TestEndedBlock;

@@ -15,18 +15,11 @@ namespace tavarix {
 
 namespace {
 
-const char* const KEY_ESC = "\x1b";
 const int CAPTION_PAUSE_MS = 1200;
 
 const std::string_view kCredits[] = {"Peli-idea"_cp437, "Zizio"_cp437, "Suunnittelu"_cp437,
                                      "Zizio"_cp437,     "Bril"_cp437,  "Koodaus"_cp437,
                                      "Bril"_cp437};
-
-// Leaving the picture mode always passes through the 640x480 mode.
-void LeavePictureMode() {
-    SetScreenMode(MODE_VGA16);
-    SetScreenMode(MODE_TEXT);
-}
 
 void ShowHelp() {
     LeavePictureMode();
@@ -91,7 +84,7 @@ void MainMenu() {
         if (k == "1") {
             PlayGame();
             ShowPicture("MENU");
-        } else if (k == KEY_ESC) {
+        } else if (k == host::TEXT_ESC) {
             ConfirmQuit();
             ShowPicture("MENU");
         } else if (k == "5") {
@@ -121,21 +114,6 @@ void ShowCaption(std::string_view text) {
     SetColor(Dice(6));
     Locate(15, CaptionColumn(int(text.size())));
     Print(text, PRINT_NEWLINE);
-}
-
-void ConfirmQuit() {
-    ShowPicture("QUIT");
-    if (!WaitYesNo()) return;
-    ShowPicture("GBYE");
-    PlayWave("GBYE.WAV", 17000);
-    WaitForEnter();
-    LeavePictureMode();
-    // Only the unpacked files of the private run folder are deleted; the
-    // run folder itself goes with the program's end.
-    DeleteFiles("*.KUV");
-    DeleteFiles("*.PAL");
-    DeleteFiles("*.WAV");
-    EndProgram(0);
 }
 
 }  // namespace tavarix

@@ -20,9 +20,6 @@ const int GROWTH_FACE = 2;
 const int GROWTH_STEP_SIDES = 12;
 const int GAME_OVER_RATE = 10000;
 
-const char* const KEY_ESC = "\x1b";
-const char* const KEY_ENTER = "\r";
-
 // Everything a finished game leaves behind goes back to the start values.
 void EndGame() {
     game.day = 0;
@@ -73,7 +70,7 @@ void RunDay() {
         if (game.actionsLeft == 0) return;
         std::string k = Inkey();
         if (k.empty()) continue;
-        if (k == KEY_ESC) {
+        if (k == host::TEXT_ESC) {
             SetScreenMode(MODE_PICTURE);
             game.quitRequested = 1;
             return;
@@ -93,7 +90,7 @@ void RunDay() {
                 ShowCompetitors();
             }
         }
-        if (k == KEY_ENTER) return;
+        if (k == host::TEXT_ENTER) return;
     }
 }
 

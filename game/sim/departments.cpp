@@ -117,7 +117,7 @@ void EditShop() {
     int market = 0;
     while (market == 0) {
         std::string key = WaitKey();
-        if (key == "\x1b") return;
+        if (key == host::TEXT_ESC) return;
         market = ChosenMarket(key, count);
     }
     float visitPoints = 0;

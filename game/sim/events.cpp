@@ -2,8 +2,8 @@
 // sponsor, takeover offer and burglary.
 #include <cmath>
 
+#include "game/media/media.h"
 #include "game/platform/platform.h"
-#include "game/shell/shell.h"
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
 
@@ -57,8 +57,7 @@ void Tax() {
     // main screen is not drawn on the 40-column picture grid. An evening
     // after Esc was already in the picture mode and stays there.
     if (before == MODE_TEXT) {
-        SetScreenMode(MODE_VGA16);
-        SetScreenMode(MODE_TEXT);
+        LeavePictureMode();
         SetColor(7);
     }
 }

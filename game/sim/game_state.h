@@ -72,5 +72,7 @@ void ShowShopList();
 void ShowCompetitors();
 // Waits for k or e in either case; true for k.
 bool WaitYesNo();
+// The quit question (quit.cpp); returns only when the player declines.
+void ConfirmQuit();
 
 }  // namespace tavarix

@@ -58,17 +58,17 @@ void EnterName(std::string_view prompt, std::string* field, bool resetDisplay) {
         // Kept: a two-character key at length 38 makes a text of 40, whose
         // cursor mark then covers the box's right side, as it always did.
         if (t.size() + 1 <= NAME_LENGTH) t += k;
-        if (k == "\t") t = copy;
-        if (k == "\x1b") {
+        if (k == host::TEXT_TAB) t = copy;
+        if (k == host::TEXT_ESC) {
             ClearScreen();
             EndProgram(0);
         }
-        if (k == "\r") {
+        if (k == host::TEXT_ENTER) {
             t = copy;
             *field = t;
             return;
         }
-        if (k == "\b") {
+        if (k == host::TEXT_BACKSPACE) {
             t = copy;
             if (!t.empty()) {
                 t.pop_back();

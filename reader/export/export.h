@@ -1,6 +1,6 @@
-// reader/export: saving the open document as plain text, as an HTML page,
-// or (the built-in manual only) as its QVD source; from the viewer's
-// conversion menu or from the command line.
+// reader/export: the bytes of the open document as plain text, as an HTML
+// page, or (the built-in manual only) as its QVD source, for the viewer's
+// conversion menu (reader/ui) and for the command-line conversion here.
 #pragma once
 
 #include <string>
@@ -12,19 +12,9 @@ namespace quilview {
 // Colour strings of the 16 text colours (foreground 0-15, background 0-7).
 extern const char* const HtmlColors[16];
 
-// The conversion menu over the viewer's screen; returns when it closes.
-void ConvertMenu();
-
 // Replaces or appends the extension of the last path component:
 // "tavx.qvd" -> "tavx.TXT", "README" -> "README.TXT", "./ab" -> "./ab.TXT".
 void ReplaceExtension(std::string* name, const char* extension);
-
-// The writers of the menu: each writes the whole file or, on any failure,
-// leaves an existing file of that name as it was; each reports the outcome
-// in a dialog.
-void WriteTextFile(const char* name);
-void WriteHtmlFile(const char* name);
-void WriteManualFile(const char* name);
 
 // The bytes of the TXT, HTML and QVD forms of the loaded document, streamed
 // into an opened output (the caller commits it). WriteText: wrapped = one

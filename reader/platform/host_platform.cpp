@@ -128,8 +128,20 @@ void End() {
 }  // namespace
 
 void UseHostPlatform() {
-    hooks = {Open,    Present, AvailableRows, CanShow, ModeChanging, PollKey,
-             WaitKey, Sleep,   Write,         Flush,   WriteError,   End};
+    hooks = {
+        .open = Open,
+        .present = Present,
+        .availableRows = AvailableRows,
+        .canShow = CanShow,
+        .modeChanging = ModeChanging,
+        .pollKey = PollKey,
+        .waitKey = WaitKey,
+        .delay = Sleep,
+        .write = Write,
+        .flush = Flush,
+        .writeError = WriteError,
+        .end = End,
+    };
     ResetMachine();
     ResetKeyboard();
 }

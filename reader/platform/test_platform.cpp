@@ -11,9 +11,9 @@
 
 namespace quilview {
 
-const std::string KEY_ENTER = "\r";
-const std::string KEY_ESC = "\x1B";
-const std::string KEY_BACKSPACE = "\b";
+const std::string KEY_ENTER = host::TEXT_ENTER;
+const std::string KEY_ESC = host::TEXT_ESC;
+const std::string KEY_BACKSPACE = host::TEXT_BACKSPACE;
 const std::string KEY_SPACE = " ";
 
 std::string ExtendedKey(uint8_t scanCode) {
@@ -157,8 +157,20 @@ void StartTestPlatform(const TestPlatformOptions& options) {
     events.clear();
     presentCount = 0;
     presenterOpen = options.presenterOpen;
-    hooks = {Open,    Present,     AvailableRows, CanShow, ModeChanging, PollKey,
-             WaitKey, RecordDelay, Write,         Flush,   WriteError,   End};
+    hooks = {
+        .open = Open,
+        .present = Present,
+        .availableRows = AvailableRows,
+        .canShow = CanShow,
+        .modeChanging = ModeChanging,
+        .pollKey = PollKey,
+        .waitKey = WaitKey,
+        .delay = RecordDelay,
+        .write = Write,
+        .flush = Flush,
+        .writeError = WriteError,
+        .end = End,
+    };
     displayChoice = host::DISPLAY_AUTO;
     ResetMachine();
     ResetKeyboard();

@@ -16,9 +16,6 @@ SearchState search = {"", {-1, 0}, false, ""};
 
 namespace {
 
-const uint8_t KEY_ESC = 27;
-const uint8_t KEY_BACKSPACE = 8;
-const uint8_t KEY_ENTER = 13;
 const uint8_t KEY_CTRL_U = 21;  // clears the line, as in shells
 const uint8_t BAR_ATTRIBUTE = 0x1A;
 
@@ -118,12 +115,12 @@ bool ReadSearchText(std::string* text) {
         uint8_t key = ReadKey();
         if (key == 0) {
             ReadKey();  // extended keys do not edit
-        } else if (key == KEY_ESC) {
+        } else if (key == host::CODE_ESC) {
             break;
-        } else if (key == KEY_ENTER) {
+        } else if (key == host::CODE_ENTER) {
             accepted = !text->empty();
             break;
-        } else if (key == KEY_BACKSPACE) {
+        } else if (key == host::CODE_BACKSPACE) {
             if (!text->empty()) text->pop_back();
         } else if (key == KEY_CTRL_U) {
             text->clear();

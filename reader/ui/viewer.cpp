@@ -6,7 +6,6 @@
 #include <string>
 
 #include "reader/document/document.h"
-#include "reader/export/export.h"
 #include "reader/ui/ui.h"
 
 namespace quilview {
@@ -21,10 +20,6 @@ const char* const LINK_ERROR = "Link label '%s' is not defined!";
 // Left, Right, Ctrl-Left and Ctrl-Right move this many steps per press.
 const int SCROLL_STEPS = 4;
 const int STATUS_LINES_WIDTH = 27;
-const uint8_t KEY_ESC = 27;
-const uint8_t KEY_BACKSPACE = 8;
-const uint8_t KEY_ENTER = 13;
-const uint8_t KEY_TAB = 9;
 // The wheel scrolls this many lines per notch.
 const int WHEEL_LINES = 3;
 // A match is highlighted in this when the header's highlight colour would
@@ -625,7 +620,7 @@ Redraw HandleKey(uint8_t key, bool extended, bool* quit) {
             return HandleExtendedKey(host::SCAN_F1, quit);
         case 'q':
         case 'Q':
-            return HandleKey(KEY_ESC, false, quit);
+            return HandleKey(host::CODE_ESC, false, quit);
         case ' ':
             return HandleExtendedKey(host::SCAN_PAGE_DOWN, quit);
         case 'b':
@@ -641,18 +636,18 @@ Redraw HandleKey(uint8_t key, bool extended, bool* quit) {
             return SearchAgain(true);
         case 'N':
             return SearchAgain(false);
-        case KEY_TAB:
+        case host::CODE_TAB:
             return SelectLinkInOrder(true) ? REDRAW_FULL : REDRAW_NONE;
         default:
             break;
     }
     switch (key) {
-        case KEY_ESC:
+        case host::CODE_ESC:
             *quit = true;
             return REDRAW_NONE;
-        case KEY_BACKSPACE:
+        case host::CODE_BACKSPACE:
             return GoBack() ? REDRAW_FULL : REDRAW_NONE;
-        case KEY_ENTER:
+        case host::CODE_ENTER:
             return FollowLink() ? REDRAW_FULL : REDRAW_NONE;
         case 'C':
         case 'c':

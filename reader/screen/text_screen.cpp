@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reader/ui/ui.h"
+#include "reader/screen/screen.h"
 
 namespace quilview {
 

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "host/cp437.h"
-#include "reader/ui/ui.h"
+#include "reader/screen/screen.h"
 
 namespace quilview {
 
 namespace {
 
-const uint8_t ENTER = 13;
 const char* const PRESS_A_KEY = "Press a key to continue!";
 const int MIN_TEXT_WIDTH = 24;  // the width of PRESS_A_KEY
 
@@ -117,12 +116,12 @@ uint8_t AskQuestion(uint8_t defaultAnswer, const char* question) {
         }
         if (key == 'y') key = 'Y';
         if (key == 'n') key = 'N';
-        if (key == 'Y' || key == 'N' || key == ENTER) break;
+        if (key == 'Y' || key == 'N' || key == host::CODE_ENTER) break;
     }
     PopScreen();
     currentAttribute = saved;
     if (key == 'Y') return 1;
-    return key == ENTER ? defaultAnswer : 0;
+    return key == host::CODE_ENTER ? defaultAnswer : 0;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "reader/platform/test_platform.h"
-#include "reader/ui/ui.h"
+#include "reader/screen/screen.h"
 
 using namespace quilview;
 

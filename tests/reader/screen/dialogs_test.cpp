@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "reader/platform/test_platform.h"
-#include "reader/ui/ui.h"
+#include "reader/screen/screen.h"
 
 using namespace quilview;
 

@@ -96,7 +96,7 @@ void ConvertMenu() {
             } else if (k == '3' && offerQvd) {
                 choice = CHOICE_QVD;
                 extension = "QVD";
-            } else if (k == 27 || k == 'Q' || k == 'q') {
+            } else if (k == host::CODE_ESC || k == 'Q' || k == 'q') {
                 choice = CHOICE_QUIT;
             }
         } while (KeyPressed());
