@@ -31,52 +31,57 @@ void AppendCentred(std::string* out, const DocLine& line) {
 // characters HTML names by entity, the rest of the printable ASCII range as
 // itself, every other byte as the numeric reference of its CP437 character
 // so that no browser guesses a code page.
-void AppendHtmlChar(std::string* out, uint8_t c) {
+std::string HtmlCharText(uint8_t c) {
     switch (c) {
         case 0x22:
-            *out += "&quot;";
-            return;
+            return "&quot;";
         case 0x26:
-            *out += "&amp;";
-            return;
+            return "&amp;";
         case 0x3C:
-            *out += "&lt;";
-            return;
+            return "&lt;";
         case 0x3E:
-            *out += "&gt;";
-            return;
+            return "&gt;";
         case 0x84:
-            *out += "&auml;";
-            return;
+            return "&auml;";
         case 0x86:
-            *out += "&aring;";
-            return;
+            return "&aring;";
         case 0x8E:
-            *out += "&Auml;";
-            return;
+            return "&Auml;";
         case 0x8F:
-            *out += "&Aring;";
-            return;
+            return "&Aring;";
         case 0x94:
-            *out += "&ouml;";
-            return;
+            return "&ouml;";
         case 0x99:
-            *out += "&Ouml;";
-            return;
+            return "&Ouml;";
         case 0x9C:
-            *out += "&#163;";
-            return;
+            return "&#163;";
         case 0xAB:
-            *out += "&#189;";
-            return;
+            return "&#189;";
         default:
             break;
     }
-    if (c >= 0x20 && c < 0x7F) {
-        *out += char(c);
-        return;
+    if (c >= 0x20 && c < 0x7F) return std::string(1, char(c));
+    return "&#" + std::to_string(uint32_t(host::kCp437ToUnicode[c])) + ";";
+}
+
+// HtmlCharText of every byte, made once: the page writes one per character.
+struct HtmlChar {
+    uint8_t length;
+    char text[15];
+};
+
+const HtmlChar* HtmlCharTable() {
+    static HtmlChar table[256];
+    static bool made = false;
+    if (!made) {
+        for (int c = 0; c < 256; c++) {
+            std::string text = HtmlCharText(uint8_t(c));
+            table[c].length = uint8_t(text.size());
+            std::memcpy(table[c].text, text.data(), text.size());
+        }
+        made = true;
     }
-    *out += "&#" + std::to_string(uint32_t(host::kCp437ToUnicode[c])) + ";";
+    return table;
 }
 
 std::string Format(const char* format, const char* a, const char* b = "", const char* c = "") {
@@ -88,11 +93,10 @@ std::string Format(const char* format, const char* a, const char* b = "", const 
 // A label name as an attribute value. Names are written into NAME and HREF
 // alike, so escaping both keeps every anchor matching, and a name holding a
 // quote or angle brackets cannot end its attribute and add markup.
-std::string AttributeValue(const char* name) {
-    std::string value;
+void AppendAttributeValue(std::string* value, const char* name) {
+    const HtmlChar* table = HtmlCharTable();
     for (const char* c = name; *c; ++c)
-        AppendHtmlChar(&value, uint8_t(*c));
-    return value;
+        value->append(table[uint8_t(*c)].text, table[uint8_t(*c)].length);
 }
 
 // The anchors of the labels that refer to stored line j, in table order.
@@ -101,52 +105,120 @@ void AppendAnchors(std::string* out, int32_t j, int32_t* label) {
     const Document& d = document;
     while (*label < d.labelCount && d.storedLabels[*label].line < j)
         ++*label;
-    for (; *label < d.labelCount && d.storedLabels[*label].line == j; ++*label)
-        *out +=
-            Format("<A NAME=\"%s\"></A>\n", AttributeValue(d.storedLabels[*label].name).c_str());
+    for (; *label < d.labelCount && d.storedLabels[*label].line == j; ++*label) {
+        *out += "<A NAME=\"";
+        AppendAttributeValue(out, d.storedLabels[*label].name);
+        *out += "\"></A>\n";
+    }
 }
 
-// For each column of a line with links: the first link (in table order)
-// starting there, or -1, and whether one ends there. Kept per line in
-// buffers reused for the next, so a long line with many links stays linear.
-struct LinkColumns {
+// A line of the page is composed in a block reused for the next line and
+// handed to the output in one append: the characters as one 8-byte store of
+// their table entry each, the tags between them. For each column of a line
+// with links the block's maps hold the first link (in table order) starting
+// there, or -1, and whether one ends there, so a long line with many links
+// stays linear.
+struct HtmlLineBlock {
+    std::vector<char> bytes;
     std::vector<int32_t> start;
     std::vector<uint8_t> end;
 };
 
-void MapLinks(const DocLine& line, LinkColumns* map) {
-    map->start.assign(size_t(line.length), -1);
-    map->end.assign(size_t(line.length), 0);
+void MapLinks(const DocLine& line, HtmlLineBlock* block) {
+    block->start.assign(size_t(line.length), -1);
+    block->end.assign(size_t(line.length), 0);
     for (int32_t l = line.linkCount - 1; l >= 0; l--) {
         const DocLink& link = line.links[l];
         if (link.startCol >= 0 && link.startCol < line.length)
-            map->start[size_t(link.startCol)] = l;
-        if (link.endCol >= 0 && link.endCol < line.length) map->end[size_t(link.endCol)] = 1;
+            block->start[size_t(link.startCol)] = l;
+        if (link.endCol >= 0 && link.endCol < line.length) block->end[size_t(link.endCol)] = 1;
     }
 }
 
-void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, LinkColumns* map) {
+char* Put(char* at, const char* text) {
+    size_t n = std::strlen(text);
+    std::memcpy(at, text, n);
+    return at + n;
+}
+
+// A label name as an attribute value, escaped as AppendAttributeValue does.
+char* PutAttributeValue(char* at, const char* name) {
+    std::string value;
+    AppendAttributeValue(&value, name);
+    std::memcpy(at, value.data(), value.size());
+    return at + value.size();
+}
+
+// The tags a character may bring: a colour change and a link's opening
+// with its escaped label (at most six bytes per character of it).
+const size_t COLOUR_TAG_MAX = sizeof "</FONT><FONT COLOR=\"#000000\">";
+const size_t LINK_TAG_MAX = sizeof "<A HREF=\"#\"></A>" + 6 * LABEL_FIELD_SIZE;
+
+// Eight bytes at once (any byte order): whether each is printable ASCII
+// that no entity names, and whether each attribute has the foreground
+// `colour`. A false answer only sends the bytes the slow way.
+const uint64_t ONES = 0x0101010101010101ULL;
+const uint64_t HIGHS = 0x8080808080808080ULL;
+
+bool HasZeroByte(uint64_t v) {
+    return ((v - ONES) & ~v & HIGHS) != 0;
+}
+
+bool EightPlainCharacters(const char* text, const uint8_t* attrs, int colour) {
+    uint64_t t, a;
+    std::memcpy(&t, text, 8);
+    std::memcpy(&a, attrs, 8);
+    if (((a ^ (ONES * uint64_t(colour))) & (ONES * 0x0F)) != 0) return false;
+    bool below = ((t - ONES * 0x20) & ~t & HIGHS) != 0;   // a byte under 0x20
+    bool above = (((t + ONES * 0x01) | t) & HIGHS) != 0;  // a byte over 0x7E
+    // The characters HtmlCharText may name by entity take the table's way.
+    return !below && !above && !HasZeroByte(t ^ (ONES * '"')) && !HasZeroByte(t ^ (ONES * '<')) &&
+           !HasZeroByte(t ^ (ONES * '>')) && !HasZeroByte(t ^ (ONES * '&'));
+}
+
+void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLineBlock* block) {
+    const HtmlChar* table = HtmlCharTable();
     bool hasLinks = line.linkCount > 0;
-    if (hasLinks) MapLinks(line, map);
+    if (hasLinks) MapLinks(line, block);
+    size_t most =
+        size_t(line.length) * (8 + COLOUR_TAG_MAX) + size_t(line.linkCount) * LINK_TAG_MAX + 16;
+    if (block->bytes.size() < most) block->bytes.resize(most);
+    char* first = block->bytes.data();
+    char* at = first;
     bool inLink = false;
     for (int32_t i = 0; i < line.length; i++) {
+        // Runs of plain text in one colour, the bulk of a page, are copied
+        // eight bytes at a time.
+        while (!hasLinks && i + 8 <= line.length &&
+               EightPlainCharacters(line.text + i, line.attrs + i, *colour)) {
+            std::memcpy(at, line.text + i, 8);
+            at += 8;
+            i += 8;
+        }
+        if (i == line.length) break;
         int c = line.attrs[i] & 0x0F;
         if (c != *colour && !inLink) {
             *colour = c;
-            *out += Format("</FONT><FONT COLOR=\"%s\">", HtmlColors[c]);
+            at = Put(at, "</FONT><FONT COLOR=\"");
+            at = Put(at, HtmlColors[c]);
+            at = Put(at, "\">");
         }
-        if (hasLinks && !inLink && map->start[size_t(i)] >= 0) {
-            *out += Format("<A HREF=\"#%s\">",
-                           AttributeValue(line.links[map->start[size_t(i)]].label).c_str());
+        if (hasLinks && !inLink && block->start[size_t(i)] >= 0) {
+            at = Put(at, "<A HREF=\"#");
+            at = PutAttributeValue(at, line.links[block->start[size_t(i)]].label);
+            at = Put(at, "\">");
             inLink = true;
         }
-        AppendHtmlChar(out, uint8_t(line.text[i]));
-        if (inLink && map->end[size_t(i)]) {
-            *out += "</A>";
+        const HtmlChar& e = table[uint8_t(line.text[i])];
+        std::memcpy(at, e.text, 8);
+        at += e.length;
+        if (inLink && block->end[size_t(i)]) {
+            at = Put(at, "</A>");
             inLink = false;
         }
     }
-    if (inLink) *out += "</A>";
+    if (inLink) at = Put(at, "</A>");
+    out->append(first, size_t(at - first));
 }
 
 }  // namespace
@@ -195,7 +267,7 @@ void WriteHtml(FileOutput* output) {
     int32_t page = 0;
     int32_t label = 0;
     int32_t breaks = document.pageCount - 1;  // the last page end draws no rule
-    LinkColumns map;
+    HtmlLineBlock block;
     bool centring = false;
     for (int32_t j = 0; j < document.lineCount; j++) {
         const DocLine& line = document.lines[j];
@@ -212,7 +284,7 @@ void WriteHtml(FileOutput* output) {
                 *out += "<CENTER>\n";
                 centring = true;
             }
-            AppendHtmlLine(out, line, &colour, &map);
+            AppendHtmlLine(out, line, &colour, &block);
         }
         *out += "<BR>\n";
         DrainFileOutput(output);

@@ -180,6 +180,35 @@ TEST(HtmlBytes, LabelsPagesAndLinksOnCrowdedLines) {
     FreeDocument();
 }
 
+// Plain text goes out eight bytes at a time: an escaped character or a
+// colour change at any offset of such a stretch still takes its own form.
+TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
+    struct Special {
+        std::string source;
+        std::string html;
+    } specials[] = {
+        {"\"", "&quot;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"&", "&"},
+        {"\x84", "&auml;"},
+        {"\x7F", "&#8962;"},
+        {"^C:0E^", "</FONT><FONT COLOR=\"#ffff00\">"},
+    };
+    for (const Special& special : specials) {
+        for (int offset = 0; offset <= 17; offset++) {
+            std::string line =
+                std::string(size_t(offset), 'a') + special.source + "bbbbbbbbbbbbbbbbbbb";
+            Load(std::string(kHeader) + line + "\n");
+            std::string expected =
+                std::string(size_t(offset), 'a') + special.html + "bbbbbbbbbbbbbbbbbbb<BR>\n";
+            EXPECT_NE(HtmlBytes().find("\">\n" + expected), std::string::npos)
+                << "'" << special.source << "' at " << offset;
+            FreeDocument();
+        }
+    }
+}
+
 // Streamed into a file, a conversion of many blocks has exactly the bytes
 // of the string form.
 TEST(WriteHtml, StreamedFileEqualsTheStringForm) {
