@@ -85,7 +85,7 @@ bool OpenHost(const HostOptions& options, std::string* error) {
             kind = DISPLAY_WINDOW;
         } else if (HaveTerminal()) {
             std::string terminalError;
-            if (!OpenTerminalPresenter(&terminalError)) {
+            if (!OpenTerminalPresenter(options, &terminalError)) {
                 *error = terminalError;
                 return false;
             }
@@ -108,7 +108,7 @@ bool OpenHost(const HostOptions& options, std::string* error) {
             *error = "standard input and output must be a terminal for --display terminal";
             return false;
         }
-        if (!OpenTerminalPresenter(error)) {
+        if (!OpenTerminalPresenter(options, error)) {
             return false;
         }
         kind = DISPLAY_TERMINAL;

@@ -48,6 +48,9 @@ struct HostOptions {
     DisplayKind display = DISPLAY_AUTO;
     bool fullscreen = false;
     const char* title = "";
+    // Clicks of the left button and the wheel arrive as mouse key texts
+    // (MouseKeyText of host/keys.h).
+    bool mouse = false;
 };
 
 // Opens the presenter. On failure returns false and sets *error to a message

@@ -80,6 +80,12 @@ std::string Extended(uint8_t scan) {
 
 }  // namespace
 
+std::string MouseKeyText(MouseEvent event, int column, int row) {
+    auto clamp = [](int v) { return static_cast<char>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return std::string{'\0', static_cast<char>(SCAN_MOUSE), static_cast<char>(event), clamp(column),
+                       clamp(row)};
+}
+
 std::string DosKeyText(HostKey key, int mods) {
     if (key <= HOST_KEY_NONE || key >= HOST_KEY_COUNT) {
         return "";
@@ -277,6 +283,9 @@ Parse ParseCsi(std::string_view buf, size_t start, size_t* length, std::vector<s
         }
         return PARSE_DONE;
     }
+    // SGR mouse report: ESC [ < button ; column ; row, M for a press, m for
+    // a release; columns and rows from 1.
+    bool mouseReport = i < buf.size() && buf[i] == '<';
     bool privateParams = false;
     int params[4] = {0, 0, 0, 0};
     int count = 0;
@@ -306,6 +315,20 @@ Parse ParseCsi(std::string_view buf, size_t start, size_t* length, std::vector<s
     }
     char final = buf[i];
     *length = i + 1 - start;
+    if (mouseReport && final == 'M' && count == 2) {
+        const int MOTION = 32, WHEEL = 64, BUTTONS = 3;
+        int button = params[0];
+        if ((button & MOTION) == 0) {
+            if (button & WHEEL) {
+                MouseEvent wheel = (button & 1) ? MOUSE_WHEEL_DOWN : MOUSE_WHEEL_UP;
+                if ((button & BUTTONS) <= 1)
+                    Emit(MouseKeyText(wheel, params[1] - 1, params[2] - 1), keys);
+            } else if ((button & BUTTONS) == 0) {
+                Emit(MouseKeyText(MOUSE_CLICK, params[1] - 1, params[2] - 1), keys);
+            }
+        }
+        return PARSE_DONE;
+    }
     if (privateParams) {
         return PARSE_DONE;
     }

@@ -79,6 +79,14 @@ const uint8_t SCAN_CTRL_LEFT = 115;
 const uint8_t SCAN_CTRL_RIGHT = 116;
 const uint8_t SCAN_ALT_X = 45;
 
+// A mouse event travels as a key text of its own, which DOS never had: 0,
+// SCAN_MOUSE, the event, then the cell's column and row (from 0, at most
+// 255). The reader's keyboard takes the last three bytes off again.
+const uint8_t SCAN_MOUSE = 0xFE;
+enum MouseEvent : uint8_t { MOUSE_CLICK = 1, MOUSE_WHEEL_UP = 2, MOUSE_WHEEL_DOWN = 3 };
+const size_t MOUSE_KEY_LENGTH = 5;
+std::string MouseKeyText(MouseEvent event, int column, int row);
+
 // The DOS key text of a named key with modifiers (an empty text when DOS
 // had no code for the combination).
 std::string DosKeyText(HostKey key, int mods);
@@ -106,9 +114,10 @@ struct TerminalDecoder {
 };
 
 // Decodes raw terminal input (xterm, tmux, rxvt and Linux console
-// encodings; UTF-8 text) that arrived at nowMs into DOS key texts, appended
-// to *keys. Call it with empty input when TerminalDecoderWaitMs says so, to
-// let a lone Esc out.
+// encodings; UTF-8 text; SGR mouse reports, mode 1006: a press of the left
+// button and the wheel, other buttons, releases and motion dropped) that arrived at nowMs into DOS
+// key texts, appended to *keys. Call it with empty input when TerminalDecoderWaitMs says so, to let
+// a lone Esc out.
 void DecodeTerminalInput(TerminalDecoder* decoder, std::string_view input, int64_t nowMs,
                          std::vector<std::string>* keys);
 // How long from nowMs until the pending bytes must be given up on (0: now),

@@ -28,7 +28,7 @@ void PresentWindow();
 bool ReadWindowKey(int timeoutMs, std::string* key);
 
 // terminal.cpp (ncursesw's terminfo)
-bool OpenTerminalPresenter(std::string* error);
+bool OpenTerminalPresenter(const HostOptions& options, std::string* error);
 void CloseTerminalPresenter();
 void SuspendTerminalPresenter();
 void ResumeTerminalPresenter();

@@ -68,6 +68,10 @@ const char* const AUTOWRAP_OFF = "\x1b[?7l";
 const char* const AUTOWRAP_ON = "\x1b[?7h";
 const char* const CURSOR_HIDE = "\x1b[?25l";
 const char* const CURSOR_SHOW = "\x1b[?25h";
+// Button presses and releases (1000) reported in the SGR form (1006), which
+// has no limit on the column and row.
+const char* const MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
+const char* const MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 const char* const COLOURS_RESET = "\x1b[0m";
 
 // The undo stack: bytes to write, newest last; the termios comes last.
@@ -78,6 +82,7 @@ termios savedTermios;
 volatile bool termiosSaved = false;
 
 bool opened = false;
+bool mouseReporting = false;
 bool suspended = false;
 TerminalColours colours = COLOURS_16;
 int termColumns = 80;
@@ -255,6 +260,9 @@ bool EnterFullScreen(std::string* error) {
     Change("", COLOURS_RESET);
     Change(AUTOWRAP_OFF, AUTOWRAP_ON);
     Change(CURSOR_HIDE, CURSOR_SHOW);
+    // On the undo stack, so every way out (exit, signal, crash, Ctrl+Z,
+    // a shell escape) turns the reports off again.
+    if (mouseReporting) Change(MOUSE_ON, MOUSE_OFF);
     HoldStderr();
     QuerySize();
     OpenOutput();
@@ -387,7 +395,7 @@ void HandleSignals() {
 
 }  // namespace
 
-bool OpenTerminalPresenter(std::string* error) {
+bool OpenTerminalPresenter(const HostOptions& options, std::string* error) {
     if (opened) {
         return true;
     }
@@ -415,6 +423,7 @@ bool OpenTerminalPresenter(std::string* error) {
         // emulator in use.
         colours = ChooseTerminalColours(std::getenv("COLORTERM"), false, 8);
     }
+    mouseReporting = options.mouse;
     InstallHostSignals();
     SetCrashRestore(UndoAll);
     if (!EnterFullScreen(error)) {

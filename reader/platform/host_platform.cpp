@@ -44,6 +44,7 @@ void Open() {
     HostOptions options;
     options.display = displayChoice;
     options.title = "Quilview";
+    options.mouse = true;
     std::string error;
     std::fflush(stdout);
     if (!OpenHost(options, &error)) {

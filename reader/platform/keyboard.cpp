@@ -17,6 +17,7 @@ host::DisplayKind displayChoice = host::DISPLAY_AUTO;
 namespace {
 
 std::string buffered;  // bytes of keys read from the host, not yet handed out
+MouseInput lastMouse = {0, 0, 0};
 
 void ShowScreen() {
     if (hooks.open) hooks.open();
@@ -28,6 +29,10 @@ void ShowScreen() {
 
 void ResetKeyboard() {
     buffered.clear();
+}
+
+MouseInput LastMouseInput() {
+    return lastMouse;
 }
 
 bool KeyPressed() {
@@ -45,6 +50,14 @@ uint8_t ReadKey() {
         std::string key;
         if (hooks.waitKey && hooks.waitKey(&key)) buffered += key;
         NoteAvailableRows();
+    }
+    // A mouse key is handed out as 0 and SCAN_MOUSE; its event and cell are
+    // kept for LastMouseInput, so whoever reads the key, the next reader of
+    // the mouse finds the right one.
+    if (buffered.size() >= host::MOUSE_KEY_LENGTH && buffered[0] == '\0' &&
+        uint8_t(buffered[1]) == host::SCAN_MOUSE) {
+        lastMouse = {uint8_t(buffered[2]), uint8_t(buffered[3]), uint8_t(buffered[4])};
+        buffered.erase(2, 3);
     }
     uint8_t byte = uint8_t(buffered[0]);
     buffered.erase(0, 1);

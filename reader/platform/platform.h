@@ -54,6 +54,14 @@ bool KeyPressed();
 // extended key comes as 0 and then its scan code (SCAN_* of host/keys.h).
 uint8_t ReadKey();
 
+// The mouse event of the last mouse key (0 and SCAN_MOUSE) read.
+struct MouseInput {
+    uint8_t event;  // host::MouseEvent
+    uint8_t column;
+    uint8_t row;
+};
+MouseInput LastMouseInput();
+
 // ---- Time and standard output ----------------------------------------------
 
 // Waits; keys typed meanwhile stay in the keyboard buffer.

@@ -260,6 +260,52 @@ void DrawWholeScreen() {
     DrawPage();
 }
 
+// The link drawn at column x of display line d, as DrawLine places it; -1
+// when there is none (a link of another piece of the line included).
+int32_t LinkAtColumn(int32_t d, int32_t x) {
+    const DisplayLine& piece = document.displayLines[d];
+    const DocLine& line = document.lines[piece.line];
+    int32_t centre = CenterShift(line, screenWidth);
+    int32_t shift = centre > 0 ? centre - view.leftColumn : -(piece.startCol + view.leftColumn);
+    int32_t pieceFirst = shift + piece.startCol;
+    if (x < pieceFirst || x >= pieceFirst + piece.length) return -1;
+    for (int32_t k = 0; k < line.linkCount; ++k) {
+        if (x >= shift + line.links[k].startCol && x <= shift + line.links[k].endCol) return k;
+    }
+    return -1;
+}
+
+// A click on a link selects and follows it; the wheel scrolls as Up and
+// Down do, the link cursor kept on the screen.
+Redraw HandleMouse(MouseInput mouse) {
+    if (mouse.event == host::MOUSE_CLICK) {
+        int32_t d = view.topLine + mouse.row - 1;
+        if (mouse.row < 1 || mouse.row > screenRows - 2 || d > LastVisibleLine())
+            return REDRAW_NONE;
+        if (!ValidDisplayLine(d)) return REDRAW_NONE;
+        int32_t k = LinkAtColumn(d, mouse.column);
+        if (k < 0) return REDRAW_NONE;
+        view.cursorLine = StoredLineAt(d);
+        view.cursorLink = k;
+        return FollowLink() ? REDRAW_FULL : REDRAW_PAGE;
+    }
+    bool down = mouse.event == host::MOUSE_WHEEL_DOWN;
+    if (!down && mouse.event != host::MOUSE_WHEEL_UP) return REDRAW_NONE;
+    int32_t before = view.topLine;
+    for (int i = 0; i < WHEEL_LINES; ++i) {
+        if (down && view.topLine < MaxTop()) ++view.topLine;
+        if (!down && view.topLine > view.pageFirst) --view.topLine;
+    }
+    if (view.topLine == before) return REDRAW_NONE;
+    if (!CursorOnScreen()) {
+        if (down)
+            SelectFirstLinkOnScreen();
+        else
+            SelectLastLinkOnScreen();
+    }
+    return REDRAW_FULL;
+}
+
 Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
     int32_t step = screenRows - 3;
     bool moved = false;
@@ -335,6 +381,8 @@ Redraw HandleExtendedKey(uint8_t scanCode, bool* quit) {
             }
             SelectLastLinkOnScreen();
             return REDRAW_PAGE;
+        case host::SCAN_MOUSE:
+            return HandleMouse(LastMouseInput());
         case host::SCAN_SHIFT_TAB:
             return SelectLinkInOrder(false) ? REDRAW_FULL : REDRAW_NONE;
         case host::SCAN_CTRL_LEFT:

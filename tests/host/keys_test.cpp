@@ -168,7 +168,6 @@ TEST(TerminalKeys, EveryNamedKeyInXtermTmuxRxvtAndConsoleEncodings) {
         // reports, mouse and focus events are no keys
         {"\x1b[?1;2c", ""},
         {"\x1b[I", ""},
-        {"\x1b[<0;3;4M", ""},
         // sequences back to back
         {"\x1b[A\x1b[B", "0,72 0,80"},
         {"x\x1b[3~y", "120 0,83 121"},
@@ -177,6 +176,43 @@ TEST(TerminalKeys, EveryNamedKeyInXtermTmuxRxvtAndConsoleEncodings) {
         EXPECT_EQ(DecodeAll(c.input), c.keys) << "input " << Escaped(c.input);
     }
     EXPECT_EQ(DecodeAll(std::string_view("\0", 1)), "0,3");
+}
+
+// SGR mouse reports (mode 1006): the press of the left button and the wheel
+// become mouse key texts with the cell from 0; everything else is dropped
+// whole, leaving no stray bytes behind.
+TEST(TerminalKeys, SgrMouseReports) {
+    const std::string click = std::to_string(SCAN_MOUSE) + ",1";
+    const std::string up = std::to_string(SCAN_MOUSE) + ",2";
+    const std::string down = std::to_string(SCAN_MOUSE) + ",3";
+    struct Case {
+        const char* input;
+        std::string keys;
+    } cases[] = {
+        {"\x1b[<0;3;4M", "0," + click + ",2,3"},
+        {"\x1b[<0;1;1M", "0," + click + ",0,0"},
+        {"\x1b[<0;300;60M", "0," + click + ",255,59"},  // beyond a byte: the last column
+        {"\x1b[<16;10;5M", "0," + click + ",9,4"},      // with Ctrl: still a click
+        {"\x1b[<0;3;4m", ""},                           // the release
+        {"\x1b[<2;3;4M", ""},                           // the right button
+        {"\x1b[<1;3;4M", ""},                           // the middle button
+        {"\x1b[<32;3;4M", ""},                          // motion with the button held
+        {"\x1b[<35;3;4M", ""},                          // motion without one
+        {"\x1b[<64;12;20M", "0," + up + ",11,19"},
+        {"\x1b[<65;12;20M", "0," + down + ",11,19"},
+        {"\x1b[<66;12;20M", ""},  // the wheel tilted sideways
+        {"\x1b[<0;3M", ""},       // a report short of its row
+        {"\x1b[<0;3;4Mq\x1b[<0;3;4m\x1b[A", "0," + click + ",2,3 113 0,72"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeAll(c.input), c.keys) << "input " << Escaped(c.input);
+    }
+    // A report split between two reads is joined.
+    TerminalDecoder decoder;
+    std::vector<std::string> keys;
+    DecodeTerminalInput(&decoder, "\x1b[<64;5", 1000, &keys);
+    DecodeTerminalInput(&decoder, ";6M", 1001, &keys);
+    EXPECT_EQ(Show(keys), "0," + up + ",4,5");
 }
 
 TEST(TerminalKeys, LoneEscWaitsOnlyTheTimeout) {

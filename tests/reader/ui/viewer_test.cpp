@@ -508,6 +508,44 @@ TEST_F(Viewer, SearchNotFoundCancelAndTheLastTextOfferedAgain) {
     EXPECT_EQ(view.historyDepth, 0);
 }
 
+// ---- The mouse ------------------------------------------------------------
+
+TEST_F(Viewer, AClickFollowsALinkAndTheWheelScrollsKeepingTheCursorOnScreen) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    using host::MouseKeyText;
+    RunViewerOn(
+        {MouseKeyText(host::MOUSE_CLICK, 6, 4),  // the right border of [R]
+         KEY_BACKSPACE, MouseKeyText(host::MOUSE_WHEEL_DOWN, 50, 5),
+         MouseKeyText(host::MOUSE_WHEEL_DOWN, 50, 5), MouseKeyText(host::MOUSE_WHEEL_UP, 50, 5),
+         MouseKeyText(host::MOUSE_CLICK, 40, 1),  // beside "[P]"'s line: no link
+         MouseKeyText(host::MOUSE_CLICK, 3, 0),   // the title bar
+         MouseKeyText(host::MOUSE_CLICK, 5, 1), KEY_ESC},
+        12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 9u);
+    EXPECT_EQ(Text(shots[1]), SecondPageScreen());
+    EXPECT_EQ(Attributes(shots[1]), SecondPageAttributes(0));
+    struct Expected {
+        int top;
+        Link selected;
+    } states[] = {
+        {0, R},     // Backspace: back, R selected as it was when clicked
+        {3, R},     // the wheel: three lines, R still on the screen
+        {6, TAIL},  // R gone above: the first link on the screen
+        {3, R},     // up: Tail gone below: the last link on the screen
+        {3, R},     // a click on plain text does nothing
+        {3, R},     // nor one on the title bar
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE("after mouse step " + std::to_string(i + 1));
+        EXPECT_EQ(Text(shots[2 + i]), LinksScreen(states[i].top));
+        EXPECT_EQ(Attributes(shots[2 + i]), LinksAttributes(states[i].top, states[i].selected));
+    }
+    // A click on the left border of "[R]", now on the top row, follows it.
+    EXPECT_EQ(Text(CurrentShot()), SecondPageScreen());
+    EXPECT_EQ(view.historyDepth, 1);
+}
+
 // ---- Tab and Shift+Tab ----------------------------------------------------
 
 TEST_F(Viewer, TabAndShiftTabWalkThePageLinksRoundAndScroll) {

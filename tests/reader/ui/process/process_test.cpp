@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,11 +19,12 @@ namespace {
 // One tmux server of its own, killed when the test ends.
 class Terminal {
   public:
-    Terminal(int columns, int rows) {
+    // arguments: more of quilview's command line, quoted for the shell.
+    Terminal(int columns, int rows, const std::string& arguments = "") {
         static int count = 0;
         socket_ = "quilview-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        std::string command =
-            std::string("'") + QUILVIEW_PATH + "' --display terminal; echo EXIT=$?; sleep 60";
+        std::string command = std::string("'") + QUILVIEW_PATH + "' --display terminal " +
+                              arguments + "; echo EXIT=$?; sleep 60";
         Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
              " \"" + command + "\"");
     }
@@ -33,6 +35,16 @@ class Terminal {
     std::string Text() { return Tmux("capture-pane -p"); }
     std::string Coloured() { return Tmux("capture-pane -p -e"); }
     void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+    // Bytes as the terminal would send them (a mouse report, say).
+    void Bytes(const std::string& bytes) {
+        std::string hex;
+        char code[4];
+        for (unsigned char c : bytes) {
+            std::snprintf(code, sizeof code, " %02x", c);
+            hex += code;
+        }
+        Tmux("send-keys -H" + hex);
+    }
     std::vector<std::string> Lines() {
         std::vector<std::string> lines;
         std::string text = Text();
@@ -146,6 +158,39 @@ TEST(Process, A24RowTerminalGetsA24RowLayout) {
     })) << terminal.Text();
     terminal.Keys("Escape");
     ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+}
+
+// The reader turns SGR mouse reporting on (tmux then forwards the mouse) and
+// off again on its way out; a click follows a link, the wheel scrolls.
+TEST(Process, MouseClickFollowsALinkAndTheWheelScrolls) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    TempFolder folder("quilview-mouse");
+    std::string text =
+        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
+        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
+        "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\n";
+    text += "{L:FAR}Far away{E}\n";
+    for (int i = 2; i <= 120; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "<EOP>\n<LABEL:FAR>\nArrived.\n";
+    std::string path = (folder.path / "mouse.qvd").string();
+    { std::ofstream(path, std::ios::binary) << text; }
+    Terminal terminal(80, 50, "'" + path + "'");
+    ASSERT_TRUE(terminal.WaitForText(" Lines: 1-48/121")) << terminal.Text();
+    EXPECT_EQ(terminal.Tmux("display -p '#{mouse_sgr_flag}#{mouse_standard_flag}'"), "11\n");
+
+    terminal.Bytes("\x1b[<65;30;20M");  // the wheel, down: three lines
+    ASSERT_TRUE(terminal.WaitForText(" Lines: 4-51/121")) << terminal.Text();
+    terminal.Bytes("\x1b[<64;30;20M\x1b[<64;30;20M");  // up, twice: back at the top
+    ASSERT_TRUE(terminal.WaitForText(" Lines: 1-48/121")) << terminal.Text();
+    terminal.Bytes("\x1b[<0;40;2M\x1b[<0;40;2m");  // beside the link: nothing
+    terminal.Bytes("\x1b[<0;3;2M\x1b[<0;3;2m");    // on it: followed
+    ASSERT_TRUE(terminal.WaitForText("Arrived.")) << terminal.Text();
+    EXPECT_NE(terminal.Text().find(" Lines: 1-1/1 "), std::string::npos) << terminal.Text();
+
+    terminal.Keys("q");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+    EXPECT_EQ(terminal.Tmux("display -p '#{mouse_sgr_flag}#{mouse_standard_flag}'"), "00\n");
 }
 
 }  // namespace
