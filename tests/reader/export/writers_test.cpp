@@ -190,7 +190,7 @@ TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
         {"\"", "&quot;"},
         {"<", "&lt;"},
         {">", "&gt;"},
-        {"&", "&"},
+        {"&", "&amp;"},
         {"\x84", "&auml;"},
         {"\x7F", "&#8962;"},
         {"^C:0E^", "</FONT><FONT COLOR=\"#ffff00\">"},
