@@ -110,3 +110,15 @@ std::vector<int32_t> StoredPageEnds() {
     return std::vector<int32_t>(document.storedPageEnds,
                                 document.storedPageEnds + document.pageCount);
 }
+
+void ExpectEmptyDocument() {
+    EXPECT_EQ(document.lines, nullptr);
+    EXPECT_EQ(document.lineCount, 0);
+    EXPECT_EQ(document.displayLines, nullptr);
+    EXPECT_EQ(document.pageEnds, nullptr);
+    EXPECT_EQ(document.storedLabels, nullptr);
+    EXPECT_EQ(document.fileName, nullptr);
+    EXPECT_EQ(document.header.defaultAttr, 0x07);
+    EXPECT_EQ(document.header.linkBorderLeft, '[');
+    EXPECT_EQ(document.header.homeLabel[0], '\0');
+}

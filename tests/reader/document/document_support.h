@@ -29,6 +29,9 @@ std::string Header(int line = 0, const std::string& replacement = "");
 // A hypertext document: the header followed by the body lines.
 std::string Qvd(const std::vector<std::string>& body);
 
+// Expects the state of no document loaded: no blocks, default header.
+void ExpectEmptyDocument();
+
 std::string LineText(int k);
 // Attributes of stored line k as two hex digits each, separated by blanks.
 std::string LineAttrs(int k);

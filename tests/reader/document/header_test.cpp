@@ -9,18 +9,6 @@ namespace {
 
 class HeaderTest : public DocumentTest {};
 
-void ExpectEmptyDocument() {
-    EXPECT_EQ(document.lines, nullptr);
-    EXPECT_EQ(document.lineCount, 0);
-    EXPECT_EQ(document.displayLines, nullptr);
-    EXPECT_EQ(document.pageEnds, nullptr);
-    EXPECT_EQ(document.storedLabels, nullptr);
-    EXPECT_EQ(document.fileName, nullptr);
-    EXPECT_EQ(document.header.defaultAttr, 0x07);
-    EXPECT_EQ(document.header.linkBorderLeft, '[');
-    EXPECT_EQ(document.header.homeLabel[0], '\0');
-}
-
 struct HeaderCase {
     int line;
     std::string replacement;
@@ -141,41 +129,6 @@ TEST_F(HeaderTest, FileEndingAfterLineEightMissesTheBorders) {
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "'<LINK_BORDERS:xx>' expected on line #9..");
     ExpectEmptyDocument();
-}
-
-TEST_F(HeaderTest, SourceErrors) {
-    EXPECT_FALSE(Load(""));
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "File 'test.qvd' is too short..");
-    ExpectEmptyDocument();
-
-    // Carriage returns alone make no line.
-    EXPECT_FALSE(Load("\r\r"));
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "File 'test.qvd' is too short..");
-
-    EXPECT_FALSE(
-        Load("\x1A"
-             "after the end mark\n"));
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "File 'test.qvd' is too short..");
-
-    EXPECT_FALSE(LoadPath("/nonexistent-folder/missing.qvd"));
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "Unable to open file '/nonexistent-folder/missing.qvd'..");
-    ExpectEmptyDocument();
-
-    // A folder opens but cannot be read.
-    EXPECT_FALSE(LoadPath(TAVX_SOURCE_DIR));
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], std::string("Unable to open file '") + TAVX_SOURCE_DIR + "'..");
-}
-
-TEST_F(HeaderTest, FailedLoadAfterGoodOneLeavesNothing) {
-    ASSERT_TRUE(Load(Qvd({"<LABEL:A>", "{L:A}a link{E}"})));
-    EXPECT_FALSE(Load(Header(3, "<VERSION:7>")));
-    ExpectEmptyDocument();
-    EXPECT_EQ(FindLabel("A"), -1);
 }
 
 }  // namespace

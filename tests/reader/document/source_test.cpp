@@ -1,5 +1,5 @@
 // Reading sources: line ends, carriage returns, the end mark, pieces of
-// long lines, tabs, plain text, and files against memory.
+// long lines, tabs, plain text, files against memory, the control scan.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/document/loader.h"
 #include "tests/reader/document/document_support.h"
 
 using namespace quilview;
@@ -163,6 +164,37 @@ TEST_F(SourceTest, ErrorsGoToStandardErrorWithoutHook) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadDocumentFromMemory("", 0, "empty.txt"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "File 'empty.txt' is too short..\n");
+}
+
+// The first byte below 0x20 at every offset of a buffer longer than two
+// scan words, behind bytes that make the word arithmetic borrow (0x20) or
+// carry a top bit (0x80, 0xA0, 0xFF), with a second control byte after it
+// to tempt the scan to report that one. Both scans and every build: the
+// portable one is what a machine without SSE2 or of the other byte order
+// runs, and a test build forces it for the whole loader.
+TEST(FindControlTest, FindsTheFirstControlByteAtEveryOffset) {
+    const unsigned char fillers[] = {0x20, 0x21, 0x7F, 0x80, 0xA0, 0xFF};
+    const unsigned char controls[] = {0x00, 0x09, 0x0A, 0x0D, 0x1A, 0x1F};
+    const size_t size = 40;
+    for (unsigned char filler : fillers) {
+        for (unsigned char control : controls) {
+            for (size_t at = 0; at <= size; at++) {
+                std::vector<unsigned char> bytes(size, filler);
+                if (at < size) bytes[at] = control;
+                if (at + 1 < size) bytes[at + 1] = 0x00;
+                for (size_t n : {at, at + 1, size}) {
+                    if (n > size) continue;
+                    size_t expected = at < n ? at : n;
+                    EXPECT_EQ(loading::FindControl(bytes.data(), n), expected)
+                        << "filler " << int(filler) << " control " << int(control) << " at " << at
+                        << " of " << n;
+                    EXPECT_EQ(loading::FindControlPortable(bytes.data(), n), expected)
+                        << "portable: filler " << int(filler) << " control " << int(control)
+                        << " at " << at << " of " << n;
+                }
+            }
+        }
+    }
 }
 
 TEST(UtilityTest, StringHelpers) {

@@ -1,0 +1,406 @@
+// The body parser: control lines (page ends, labels, the colour, link and
+// centring switches), colour codes, link markers and continued lines, each
+// line stored in the document's blocks as it is parsed.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "reader/document/loader.h"
+
+namespace quilview::loading {
+
+bool Fail(Parser& p, const char* format, ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    ReportError("%s", message);
+    p.failed = true;
+    return false;
+}
+
+namespace {
+
+// The line at lineCount takes text and attrs in the common blocks.
+bool StoreLine(Parser& p, const char* text, const uint8_t* attrs, int length) {
+    Document& d = document;
+    if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
+        return Fail(p, "File '%s' changed while it was read..", d.fileName);
+    }
+    DocLine& line = d.lines[d.lineCount];
+    line.text = d.textStore + p.storeUsed;
+    line.attrs = d.attrStore + p.storeUsed;
+    memcpy(line.text, text, length);
+    line.text[length] = '\0';
+    memcpy(line.attrs, attrs, length);
+    line.attrs[length] = 0;
+    line.length = length;
+    p.storeUsed += length + 1;
+    return true;
+}
+
+// Keeps link columns inside the text whatever overlapping markers did.
+void ClampLinks(DocLink* links, int count, int length) {
+    int last = length > 0 ? length - 1 : 0;
+    for (int i = 0; i < count; i++) {
+        DocLink& link = links[i];
+        if (link.endCol > last) link.endCol = last;
+        if (link.startCol > link.endCol) link.startCol = link.endCol;
+        if (link.startCol < 0) link.startCol = 0;
+    }
+}
+
+bool IsCaretC(char c) {
+    return c == 'C' || c == 'c';
+}
+
+char HexDigit(int value) {
+    return "0123456789ABCDEF"[value & 0x0F];
+}
+
+// Resolves X (default) and H (highlight) to the hex digit of the chosen half.
+char ResolveHalf(char c, bool background, const DocHeader& h) {
+    uint8_t source;
+    if (c == 'X' || c == 'x') {
+        source = h.defaultAttr;
+    } else if (c == 'H' || c == 'h') {
+        source = h.highlightAttr;
+    } else {
+        return c;
+    }
+    return HexDigit(background ? source >> 4 : source);
+}
+
+// Interprets the colour codes of one line in place; *length shrinks.
+void ApplyColorCodes(Parser& p, char* text, uint8_t* attrs, int* length) {
+    const DocHeader& h = document.header;
+    int n = *length;
+    int w = 0;
+    int r = 0;
+    auto copy = [&](int count) {
+        for (int k = 0; k < count && r < n; k++) {
+            text[w] = text[r++];
+            attrs[w++] = p.attr;
+        }
+    };
+    while (r < n) {
+        // Characters up to the next caret keep their places' order as a run.
+        const void* caret = memchr(text + r, '^', n - r);
+        int run =
+            caret != nullptr ? static_cast<int>(static_cast<const char*>(caret) - text) - r : n - r;
+        if (run > 0) {
+            memmove(text + w, text + r, run);
+            memset(attrs + w, p.attr, run);
+            w += run;
+            r += run;
+            if (r >= n) break;
+        }
+        char c = text[r];
+        char next = r + 1 < n ? text[r + 1] : '\0';
+        if (c == '^' && next == '^') {
+            if (r + 2 < n && IsCaretC(text[r + 2])) {
+                r++;  // the escape caret goes; "^C" stays as text
+                copy(2);
+            } else {
+                copy(3);
+            }
+        } else if (c == '^' && IsCaretC(next)) {
+            int attr = -1;
+            if (r + 5 < n && text[r + 2] == ':' && text[r + 5] == '^') {
+                attr = ParseAttrPair(ResolveHalf(text[r + 3], true, h),
+                                     ResolveHalf(text[r + 4], false, h));
+            }
+            if (attr >= 0) {
+                p.attr = static_cast<uint8_t>(attr);
+                r += 6;
+            } else {
+                copy(6);
+            }
+        } else {
+            copy(1);
+        }
+    }
+    text[w] = '\0';
+    *length = w;
+}
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool OpensAt(const char* text, int n, int i) {
+    return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'L' && text[i + 2] == ':';
+}
+
+bool ClosesAt(const char* text, int n, int i) {
+    return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'E' && text[i + 2] == '}';
+}
+
+void RemoveAt(char* text, uint8_t* attrs, int* n, int at, int count) {
+    memmove(text + at, text + at + count, *n - at - count + 1);
+    memmove(attrs + at, attrs + at + count, *n - at - count);
+    *n -= count;
+}
+
+// Replaces the link markers of one line by the border characters and
+// collects the links; false when memory ran out.
+bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** linksOut,
+                  int* countOut, int* roomOut) {
+    *linksOut = nullptr;
+    *countOut = 0;
+    *roomOut = 0;
+    int n = *length;
+    if (n < 8) return true;
+    int openers = 0;
+    int closers = 0;
+    for (const char* brace = static_cast<const char*>(memchr(text, '{', n)); brace != nullptr;
+         brace = static_cast<const char*>(memchr(brace + 1, '{', n - (brace + 1 - text)))) {
+        int i = static_cast<int>(brace - text);
+        openers += OpensAt(text, n, i);
+        closers += ClosesAt(text, n, i);
+    }
+    int capacity = (openers < closers ? openers : closers);
+    if (capacity == 0) return true;
+    DocLink* links = static_cast<DocLink*>(malloc(sizeof(DocLink) * capacity));
+    if (links == nullptr) return Fail(p, "%s", OUT_OF_MEMORY);
+    const DocHeader& h = document.header;
+    int count = 0;
+    int open = -1;
+    int labelLength = 0;
+    char label[LABEL_FIELD_SIZE];
+    int i = 0;
+    while (i < n) {
+        if (open < 0 && OpensAt(text, n, i)) {
+            int close = -1;
+            for (int j = i + 3; j <= i + 3 + LINK_LABEL_MAX && j < n; j++) {
+                char c = text[j];
+                if (c == '}') {
+                    close = j;
+                    break;
+                }
+                if (c == '{' || c == '#') break;
+            }
+            if (close > i + 3) {
+                labelLength = close - (i + 3);
+                for (int k = 0; k < labelLength; k++)
+                    label[k] = Upper(text[i + 3 + k]);
+                label[labelLength] = '\0';
+                open = i;
+            }
+            i++;
+        } else if (open >= 0 && ClosesAt(text, n, i)) {
+            if (count == capacity) {
+                // Border characters can form new markers; make room.
+                DocLink* grown =
+                    static_cast<DocLink*>(realloc(links, sizeof(DocLink) * capacity * 2));
+                if (grown == nullptr) {
+                    free(links);
+                    return Fail(p, "%s", OUT_OF_MEMORY);
+                }
+                links = grown;
+                capacity *= 2;
+            }
+            DocLink& link = links[count++];
+            link.startCol = open;
+            link.endCol = i - labelLength - 3;
+            memcpy(link.label, label, labelLength + 1);
+            RemoveAt(text, attrs, &n, i, 2);
+            text[i] = h.linkBorderRight;
+            RemoveAt(text, attrs, &n, open, labelLength + 3);
+            text[open] = h.linkBorderLeft;
+            open = -1;
+            // Kept: the scan steps back three characters into the link text,
+            // so a marker among them is looked at again.
+            i = i - labelLength - 6;
+            if (i < 0) i = 0;
+        } else {
+            // On to the next brace: only there can a marker start.
+            const void* brace = i + 1 < n ? memchr(text + i + 1, '{', n - i - 1) : nullptr;
+            i = brace != nullptr ? static_cast<int>(static_cast<const char*>(brace) - text) : n;
+        }
+    }
+    *length = n;
+    ClampLinks(links, count, n);
+    if (count == 0) {
+        free(links);
+        return true;
+    }
+    *linksOut = links;
+    *countOut = count;
+    *roomOut = capacity;
+    return true;
+}
+
+// Records a joined line's links have room for: the next power of two.
+int64_t RoomFor(int64_t count) {
+    int64_t room = 1;
+    while (room < count)
+        room *= 2;
+    return room;
+}
+
+// Appends the line in the work buffers to the last stored line.
+bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, DocLink* links,
+              int linkCount) {
+    Document& d = document;
+    DocLine& prev = d.lines[d.lineCount - 1];
+    size_t at = static_cast<size_t>(prev.text - d.textStore) + prev.length;
+    if (static_cast<int64_t>(prev.length) + length > INT32_MAX - 1) {
+        free(links);
+        return Fail(p, "%s", OUT_OF_MEMORY);
+    }
+    if (at + length + 1 > d.storeSize) {
+        free(links);
+        return Fail(p, "File '%s' changed while it was read..", d.fileName);
+    }
+    if (linkCount > 0) {
+        // The links of a joined line grow in powers of two, so that a long
+        // run of continued lines with links costs linear time.
+        int64_t total = static_cast<int64_t>(prev.linkCount) + linkCount;
+        if (total > p.linkRoom) {
+            DocLink* joined = static_cast<DocLink*>(
+                realloc(prev.links, sizeof(DocLink) * static_cast<size_t>(RoomFor(total))));
+            if (joined == nullptr) {
+                free(links);
+                return Fail(p, "%s", OUT_OF_MEMORY);
+            }
+            prev.links = joined;
+            p.linkRoom = RoomFor(total);
+        }
+        for (int k = 0; k < linkCount; k++) {
+            DocLink& link = prev.links[prev.linkCount + k];
+            link = links[k];
+            link.startCol += prev.length;
+            link.endCol += prev.length;
+        }
+        free(links);
+        prev.linkCount += linkCount;
+    }
+    memcpy(d.textStore + at, text, length);
+    d.textStore[at + length] = '\0';
+    memcpy(d.attrStore + at, attrs, length);
+    d.attrStore[at + length] = 0;
+    prev.length += length;
+    prev.centered = p.center;
+    p.storeUsed = at + length + 1;
+    return true;
+}
+
+// Cuts the caret of a line ending in " ^" and marks the next line as its
+// continuation.
+void TestContinuation(Parser& p) {
+    Document& d = document;
+    DocLine& last = d.lines[d.lineCount - 1];
+    p.pending = false;
+    if (last.length > 2 && last.text[last.length - 1] == '^' && last.text[last.length - 2] == ' ') {
+        last.length--;
+        last.text[last.length] = '\0';
+        p.storeUsed = static_cast<size_t>(last.text - d.textStore) + last.length + 1;
+        ClampLinks(last.links, last.linkCount, last.length);
+        p.pending = true;
+    }
+}
+
+}  // namespace
+
+bool AddPageEnd(Parser& p, int32_t line) {
+    Document& d = document;
+    if (d.pageCount >= d.pageCapacity) {
+        return Fail(p, "File '%s' changed while it was read..", d.fileName);
+    }
+    d.storedPageEnds[d.pageCount++] = line;
+    return true;
+}
+
+void ResetPageState(Parser& p) {
+    p.attr = document.header.defaultAttr;
+    p.center = false;
+    p.colors = true;
+    p.links = true;
+}
+
+bool ParseBodyLine(Parser& p, char* text, int length) {
+    Document& d = document;
+    if (length == 2 && text[0] == '/' && text[1] == '0') {
+        text[0] = ' ';
+        text[1] = '\0';
+        length = 1;
+    }
+    // Only a line whose first non-blank character is "<" can be a control
+    // line (its normalised form begins with "<"); every other line, an empty
+    // one included, is text and needs no normalised copy.
+    int first = 0;
+    while (first < length && (text[first] == ' ' || text[first] == '\t'))
+        first++;
+    if (first < length && text[first] == '<' && !p.pending) {
+        memcpy(p.norm, text, length + 1);
+        NormalizeLine(p.norm);
+        const char* n = p.norm;
+        int normLength = static_cast<int>(strlen(n));
+        bool isControl =
+            CountChar(n, '<') == 1 && CountChar(n, '>') == 1 && n[normLength - 1] == '>';
+        if (strcmp(n, "<EOP>") == 0) {
+            uint8_t blankAttr = d.header.defaultAttr;
+            if (!StoreLine(p, " ", &blankAttr, 1)) return false;
+            if (!AddPageEnd(p, d.lineCount)) return false;
+            d.lineCount++;
+            ResetPageState(p);
+        } else if (StartsWith(n, "<LABEL:") && n[normLength - 1] == '>' && normLength >= 9 &&
+                   normLength <= 9 + LABEL_NAME_MAX - 1) {
+            if (d.labelCount >= d.labelCapacity) {
+                return Fail(p, "File '%s' changed while it was read..", d.fileName);
+            }
+            DocLabel& label = d.storedLabels[d.labelCount++];
+            label.line = d.lineCount;
+            memcpy(label.name, n + 7, normLength - 8);
+            label.name[normLength - 8] = '\0';
+        } else if (strcmp(n, "<NO_COLORS>") == 0) {
+            p.colors = false;
+        } else if (strcmp(n, "<COLORS>") == 0) {
+            p.colors = true;
+        } else if (strcmp(n, "<NO_LINKS>") == 0) {
+            p.links = false;
+        } else if (strcmp(n, "<LINKS>") == 0) {
+            p.links = true;
+        } else if (strcmp(n, "<NO_CENTER>") == 0) {
+            p.center = false;
+        } else if (strcmp(n, "<CENTER>") == 0) {
+            p.center = true;
+        } else {
+            isControl = false;
+        }
+        if (isControl) return true;
+    }
+
+    // A text line.
+    memset(p.attrs, p.attr, length);
+    if (p.colors && memchr(text, '^', length) != nullptr) {
+        ApplyColorCodes(p, text, p.attrs, &length);
+    }
+    DocLink* links = nullptr;
+    int linkCount = 0;
+    int linkRoom = 0;
+    if (p.links && !ExtractLinks(p, text, p.attrs, &length, &links, &linkCount, &linkRoom)) {
+        return false;
+    }
+    if (p.pending) {
+        if (!JoinLine(p, text, p.attrs, length, links, linkCount)) return false;
+    } else {
+        if (!StoreLine(p, text, p.attrs, length)) {
+            free(links);
+            return false;
+        }
+        DocLine& line = d.lines[d.lineCount++];
+        line.links = links;
+        line.linkCount = linkCount;
+        line.centered = p.center;
+        p.linkRoom = linkRoom;
+    }
+    TestContinuation(p);
+    return true;
+}
+
+}  // namespace quilview::loading

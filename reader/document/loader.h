@@ -1,0 +1,111 @@
+// Private to reader/document: the parts of the loader that its files share.
+// source.cpp reads a source in pieces, count.cpp makes the first pass,
+// header.cpp and body.cpp parse, loader.cpp allocates and runs the passes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "reader/document/document.h"
+
+namespace quilview::loading {
+
+const int HEADER_LINES = 12;
+// A piece with every byte a tab, expanded, and its NUL.
+const int WORK_SIZE = SOURCE_PIECE_MAX * TAB_SPACES + 1;
+const size_t READ_CHUNK = 64 * 1024;
+
+inline constexpr char OUT_OF_MEMORY[] = "Out of memory!";
+
+// ---- Reading sources in pieces (source.cpp) ------------------------------
+
+// A file, a block of memory or the manual's table, read as a byte stream.
+// A line ends at a line feed, carriage returns are dropped wherever they are
+// (and do not count towards the piece size), and 0x1A ends the source.
+struct LineSource {
+    FILE* file;
+    const unsigned char* memory;
+    size_t memorySize;
+    const char* const* table;
+    int tableCount;
+    int tableIndex;
+    bool tableLineEnd;          // the table line's own end is due next
+    const unsigned char* data;  // current chunk
+    size_t size;
+    size_t pos;
+    bool ended;
+    bool failed;
+    unsigned char* buffer;
+};
+
+struct Piece {
+    int length;
+    int tabs;
+    bool nul;  // a NUL byte is in it (the text ends there)
+};
+
+// Back to the first line; false when the source cannot be read again (a
+// pipe).
+bool Rewind(LineSource& s);
+// Reads the next piece and copies its first `keep` bytes to out (which
+// has room for them); false when the source has no more lines.
+bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX);
+
+// Index of the first byte below 0x20 in p[0, n), or n: the scan that finds
+// line ends, carriage returns, tabs and the end mark in one go. SSE2 where
+// the machine has it (and TAVX_PORTABLE_SCAN is not defined), else the
+// portable scan, which is right on either byte order.
+size_t FindControl(const unsigned char* p, size_t n);
+size_t FindControlPortable(const unsigned char* p, size_t n);
+
+// ---- The first pass (count.cpp) ------------------------------------------
+
+struct SourceCounts {
+    int64_t lines;
+    int64_t pageEnds;  // normalised form begins with "<EOP>"
+    int64_t labels;    // ... not, but begins with "<LABEL:"
+    int64_t storage;   // characters after tab expansion, plus a NUL per line
+    int64_t longest;   // characters of the longest line after tab expansion
+    bool firstIsHypertext;
+};
+
+// Bytes of each line after the first that the count looks at.
+const int COUNT_HEAD = 64;
+
+// Counts the whole source; work has room for a piece.
+void CountSource(LineSource& s, char* work, SourceCounts* counts);
+
+// ---- The parser (body.cpp, header.cpp) -----------------------------------
+
+struct Parser {
+    int sourceLine;  // 1-based number of the line being parsed
+    uint8_t attr;    // current attribute
+    bool colors;
+    bool links;
+    bool center;
+    bool pending;      // the last stored line is continued
+    int64_t linkRoom;  // records allocated for the links of the last stored line
+    size_t storeUsed;
+    size_t plainAttrSize;  // plain text: the size of the shared attribute block
+    int64_t plainDisplay;  // plain text: the display-line reservation so far
+    bool failed;
+    // Work buffers of WORK_SIZE bytes.
+    char* text;
+    uint8_t* attrs;
+    char* norm;
+};
+
+// Reports the message through the error hook and marks the parse failed;
+// returns false.
+bool Fail(Parser& p, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The attribute and switches every page starts with.
+void ResetPageState(Parser& p);
+bool AddPageEnd(Parser& p, int32_t line);
+// One body line in the work buffer (text of length bytes, NUL after it).
+bool ParseBodyLine(Parser& p, char* text, int length);
+// Checks header line `number` (2-12) in its normalised form.
+bool ParseHeaderLine(Parser& p, int number, const char* n);
+
+}  // namespace quilview::loading

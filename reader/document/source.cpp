@@ -1,0 +1,151 @@
+// Reading sources in pieces: a file, a block of memory or the manual's
+// table as one byte stream, cut at line feeds and after SOURCE_PIECE_MAX
+// bytes, carriage returns dropped, 0x1A ending the source.
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#include <emmintrin.h>
+#endif
+
+#include "reader/document/loader.h"
+
+namespace quilview::loading {
+
+namespace {
+
+const unsigned char LINE_FEED = '\n';
+
+bool Refill(LineSource& s) {
+    s.pos = 0;
+    s.size = 0;
+    if (s.ended) return false;
+    if (s.file != nullptr) {
+        size_t got = fread(s.buffer, 1, READ_CHUNK, s.file);
+        if (got == 0) {
+            if (ferror(s.file)) s.failed = true;
+            s.ended = true;
+            return false;
+        }
+        s.data = s.buffer;
+        s.size = got;
+        return true;
+    }
+    if (s.table != nullptr) {
+        if (s.tableLineEnd) {
+            s.tableLineEnd = false;
+            s.data = &LINE_FEED;
+            s.size = 1;
+            return true;
+        }
+        if (s.tableIndex >= s.tableCount) {
+            s.ended = true;
+            return false;
+        }
+        const char* line = s.table[s.tableIndex++];
+        s.data = reinterpret_cast<const unsigned char*>(line);
+        s.size = strlen(line);
+        s.tableLineEnd = true;
+        return true;
+    }
+    s.ended = true;  // memory is one chunk, handed out by Rewind
+    return false;
+}
+
+}  // namespace
+
+bool Rewind(LineSource& s) {
+    s.ended = false;
+    s.failed = false;
+    s.tableIndex = 0;
+    s.tableLineEnd = false;
+    s.data = s.memory;
+    s.size = s.memorySize;
+    s.pos = 0;
+    if (s.file != nullptr) {
+        s.size = 0;
+        if (fseek(s.file, 0, SEEK_SET) != 0) return false;
+        clearerr(s.file);
+    }
+    return true;
+}
+
+size_t FindControlPortable(const unsigned char* p, size_t n) {
+    // Eight at a time: a byte below 0x20 sets its top bit in
+    // (x - 0x20..) & ~x; a borrow can flag bytes above the first one found,
+    // never below it. The word is put together little end first whatever
+    // the machine's byte order, so its lowest flag is the first byte.
+    const uint64_t low = 0x2020202020202020ULL;
+    const uint64_t high = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        for (int k = 7; k >= 0; k--)
+            x = x << 8 | p[i + k];
+        uint64_t flags = (x - low) & ~x & high;
+        if (flags != 0) return i + (std::countr_zero(flags) >> 3);
+    }
+    for (; i < n; i++) {
+        if (p[i] < 0x20) return i;
+    }
+    return n;
+}
+
+size_t FindControl(const unsigned char* p, size_t n) {
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+    // Sixteen at a time: a byte is below 0x20 when min(byte, 0x1F) == byte.
+    const __m128i limit = _mm_set1_epi8(0x1F);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes));
+        if (mask != 0) return i + std::countr_zero(static_cast<unsigned>(mask));
+    }
+    return i + FindControlPortable(p + i, n - i);
+#else
+    return FindControlPortable(p, n);
+#endif
+}
+
+bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep) {
+    *piece = Piece{};
+    int n = 0;
+    bool any = false;
+    for (;;) {
+        if (s.pos >= s.size && !Refill(s)) break;
+        const unsigned char* p = s.data + s.pos;
+        size_t avail = s.size - s.pos;
+        size_t room = static_cast<size_t>(SOURCE_PIECE_MAX - n);
+        size_t span = avail < room ? avail : room;
+        size_t plain = FindControl(p, span);
+        if (n < keep) memcpy(out + n, p, plain < static_cast<size_t>(keep - n) ? plain : keep - n);
+        n += static_cast<int>(plain);
+        s.pos += plain;
+        any = any || plain > 0;
+        if (plain == span) {
+            if (n == SOURCE_PIECE_MAX) break;
+            continue;  // on to the next chunk
+        }
+        unsigned char c = p[plain];
+        s.pos++;
+        // Dropped wherever it stands: a carriage return alone starts no line.
+        if (c == '\r') continue;
+        any = true;
+        if (c == '\n') break;
+        if (c == 0x1A) {
+            any = n > 0;
+            s.ended = true;
+            s.pos = s.size;
+            break;
+        }
+        if (n < keep) out[n] = static_cast<char>(c);
+        n++;
+        if (c == '\t') piece->tabs++;
+        if (c == '\0') piece->nul = true;
+        if (n == SOURCE_PIECE_MAX) break;
+    }
+    piece->length = n;
+    return any;
+}
+
+}  // namespace quilview::loading
