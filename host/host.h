@@ -28,6 +28,8 @@ enum FrameKind {
 
 const int PICTURE_WIDTH = 320;
 const int PICTURE_HEIGHT = 200;
+const int PICTURE_TEXT_COLUMNS = 40;
+const int PICTURE_TEXT_ROWS = 25;
 
 struct Frame {
     FrameKind kind = FRAME_TEXT;
@@ -42,6 +44,11 @@ struct Frame {
     // FRAME_PICTURE
     const uint8_t* pixels = nullptr;   // 320 * 200 bytes
     const uint8_t* palette = nullptr;  // 256 * 3 bytes, each 0..63
+    // Text printed over the picture, or null: 40 x 25 cells of (CP437
+    // character, palette index of its ink), character 0 where none lies.
+    // The pixels hold it drawn already (8x8 glyphs on colour 0), as the
+    // window shows it; the terminal draws these cells as characters.
+    const uint8_t* pictureText = nullptr;
 };
 
 struct HostOptions {

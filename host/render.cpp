@@ -10,6 +10,8 @@ namespace host {
 
 namespace {
 
+const size_t PICTURE_TEXT_BYTES = PICTURE_TEXT_COLUMNS * PICTURE_TEXT_ROWS * 2;
+
 const int MAX_TEXT_COLUMNS = 255;
 const int MAX_TEXT_ROWS = 255;
 const int BLANK_WIDTH = 640;
@@ -53,6 +55,9 @@ void CopyFrame(const Frame& frame, FrameCopy* copy) {
         copy->kind = FRAME_PICTURE;
         copy->pixels.assign(frame.pixels, frame.pixels + PICTURE_WIDTH * PICTURE_HEIGHT);
         copy->palette.assign(frame.palette, frame.palette + 256 * 3);
+        if (frame.pictureText != nullptr) {
+            copy->pictureText.assign(frame.pictureText, frame.pictureText + PICTURE_TEXT_BYTES);
+        }
     }
 }
 
@@ -74,7 +79,12 @@ bool SameFrame(const FrameCopy& copy, const Frame& frame) {
     if (copy.kind == FRAME_PICTURE) {
         return frame.pixels != nullptr && frame.palette != nullptr &&
                std::memcmp(frame.pixels, copy.pixels.data(), copy.pixels.size()) == 0 &&
-               std::memcmp(frame.palette, copy.palette.data(), copy.palette.size()) == 0;
+               std::memcmp(frame.palette, copy.palette.data(), copy.palette.size()) == 0 &&
+               (frame.pictureText == nullptr
+                    ? copy.pictureText.empty()
+                    : !copy.pictureText.empty() &&
+                          std::memcmp(frame.pictureText, copy.pictureText.data(),
+                                      PICTURE_TEXT_BYTES) == 0);
     }
     CopyFrame(frame, &other);
     return other.kind == FRAME_BLANK;

@@ -29,6 +29,7 @@ struct FrameCopy {
     std::vector<uint8_t> cells;
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> palette;
+    std::vector<uint8_t> pictureText;  // empty: none
 };
 
 // Copies the frame; a frame with missing data or an impossible size becomes

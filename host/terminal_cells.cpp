@@ -96,6 +96,65 @@ void LayoutText(const FrameCopy& frame, TermLayout* layout) {
     }
 }
 
+// The picture's text as characters over it: each text row on the terminal
+// row its middle falls on, each run of characters from the column its
+// first cell lies on. Rows that would share a terminal row go on the next ones, in order.
+void LayoutPictureText(const FrameCopy& frame, const uint32_t colours[256],
+                       const bool text[PICTURE_TEXT_ROWS][PICTURE_TEXT_COLUMNS],
+                       TermLayout* layout) {
+    int left = layout->pictureLeft, top = layout->pictureTop;
+    int width = layout->pictureWidth, height = layout->pictureHeight;
+    int place[PICTURE_TEXT_ROWS];
+    int used[PICTURE_TEXT_ROWS];
+    int count = 0;
+    for (int row = 0; row < PICTURE_TEXT_ROWS; ++row) {
+        bool any = false;
+        for (int column = 0; column < PICTURE_TEXT_COLUMNS; ++column) {
+            any = any || text[row][column];
+        }
+        if (any) {
+            int glyphHeight = PICTURE_HEIGHT / PICTURE_TEXT_ROWS;
+            int want = top + (row * glyphHeight + glyphHeight / 2) * height / PICTURE_HEIGHT;
+            place[count] = count > 0 ? std::max(want, place[count - 1] + 1) : want;
+            used[count++] = row;
+        }
+    }
+    // Pushed past the bottom: back up, keeping the order.
+    for (int i = count - 1; i >= 0; --i) {
+        int limit = i == count - 1 ? top + height - 1 : place[i + 1] - 1;
+        place[i] = std::min(place[i], limit);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (place[i] < 0) {
+            continue;  // more text rows than the terminal has
+        }
+        int row = used[i];
+        for (int start = 0; start < PICTURE_TEXT_COLUMNS;) {
+            if (!text[row][start]) {
+                ++start;
+                continue;
+            }
+            int end = start;
+            while (end < PICTURE_TEXT_COLUMNS && text[row][end]) {
+                ++end;
+            }
+            // From where its first cell lies: lines that start alike stay
+            // aligned, and a run cannot reach the next one (a cell is at
+            // least one column wide).
+            int at = left + start * width / PICTURE_TEXT_COLUMNS;
+            for (int c = start; c < end; ++c, ++at) {
+                const uint8_t* cell = &frame.pictureText[(row * PICTURE_TEXT_COLUMNS + c) * 2];
+                TermCell& out = layout->cells[place[i] * layout->columns + at];
+                out.ch = cell[0];
+                out.fg = colours[cell[1]];
+                out.bg = colours[0];
+                out.blink = false;
+            }
+            start = end;
+        }
+    }
+}
+
 void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
     // A cell is about twice as tall as wide, so its two halves are square
     // pixels: w cells by 2h half-cells shows 4:3 when w : 2h = 4 : 3.
@@ -113,12 +172,32 @@ void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
         colours[i] =
             static_cast<uint32_t>(Expand6(p[0])) << 16 | Expand6(p[1]) << 8 | Expand6(p[2]);
     }
+    layout->pictureLeft = left;
+    layout->pictureTop = top;
+    layout->pictureWidth = width;
+    layout->pictureHeight = height;
+    // Where text lies the picture shows its background, colour 0: the
+    // glyph's pixels would only be noise at this size.
+    bool text[PICTURE_TEXT_ROWS][PICTURE_TEXT_COLUMNS] = {};
+    bool anyText = false;
+    if (frame.pictureText.size() == size_t(PICTURE_TEXT_ROWS * PICTURE_TEXT_COLUMNS * 2)) {
+        for (int row = 0; row < PICTURE_TEXT_ROWS; ++row) {
+            for (int column = 0; column < PICTURE_TEXT_COLUMNS; ++column) {
+                text[row][column] =
+                    frame.pictureText[(row * PICTURE_TEXT_COLUMNS + column) * 2] != 0;
+                anyText = anyText || text[row][column];
+            }
+        }
+    }
+    int glyphWidth = PICTURE_WIDTH / PICTURE_TEXT_COLUMNS;
+    int glyphHeight = PICTURE_HEIGHT / PICTURE_TEXT_ROWS;
     // Each half-cell is the average of the source pixels it covers.
     auto average = [&](int x0, int x1, int y0, int y1) {
         uint32_t r = 0, g = 0, b = 0, n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                uint32_t c = colours[frame.pixels[y * PICTURE_WIDTH + x]];
+                bool under = anyText && text[y / glyphHeight][x / glyphWidth];
+                uint32_t c = colours[under ? 0 : frame.pixels[y * PICTURE_WIDTH + x]];
                 r += c >> 16;
                 g += (c >> 8) & 0xFF;
                 b += c & 0xFF;
@@ -144,6 +223,9 @@ void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
             out.fg = half[0];
             out.bg = half[1];
         }
+    }
+    if (anyText) {
+        LayoutPictureText(frame, colours, text, layout);
     }
 }
 

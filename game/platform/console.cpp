@@ -23,7 +23,6 @@ bool showCursor = false;
 namespace {
 
 const int ZONE_WIDTH = 14;
-const int GLYPH_SIZE = 8;
 
 int cursorRow = 1;
 int cursorColumn = 1;  // one past the right edge after the last column is written

@@ -51,6 +51,38 @@ const uint8_t HUE_STEPS[24][3] = {{0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4
                                   {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0}, {0, 4, 0}, {0, 4, 1},
                                   {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
 
+// The picture's text for the host: each cell the console printed whose
+// glyph the pixels still show (a picture placed over it since takes it
+// away), as (character, ink); 0 elsewhere.
+uint8_t pictureTextCells[PICTURE_ROWS * PICTURE_COLUMNS * 2];
+
+bool GlyphStillShown(int row, int column, const PictureCell& cell) {
+    const uint8_t* font = pictureFont;
+    if (font == nullptr) return true;  // nothing was drawn to compare with
+    const uint8_t* glyph = font + cell.character * GLYPH_SIZE;
+    const uint8_t* pixels =
+        Memory() + FRAME_BUFFER + row * GLYPH_SIZE * FRAME_WIDTH + column * GLYPH_SIZE;
+    for (int y = 0; y < GLYPH_SIZE; y++) {
+        for (int x = 0; x < GLYPH_SIZE; x++) {
+            uint8_t want = (glyph[y] & (0x80 >> x)) ? cell.color : 0;
+            if (pixels[y * FRAME_WIDTH + x] != want) return false;
+        }
+    }
+    return true;
+}
+
+void CollectPictureText() {
+    for (int row = 0; row < PICTURE_ROWS; row++) {
+        for (int column = 0; column < PICTURE_COLUMNS; column++) {
+            const PictureCell& cell = pictureText[row][column];
+            uint8_t* out = &pictureTextCells[(row * PICTURE_COLUMNS + column) * 2];
+            bool shown = cell.character != 0 && GlyphStillShown(row, column, cell);
+            out[0] = shown ? cell.character : 0;
+            out[1] = shown ? cell.color : 0;
+        }
+    }
+}
+
 void Snapshot(std::vector<uint8_t>* out) {
     out->clear();
     out->push_back(uint8_t(screenMode));
@@ -63,6 +95,8 @@ void Snapshot(std::vector<uint8_t>* out) {
     } else if (screenMode == MODE_PICTURE) {
         out->insert(out->end(), memory + FRAME_BUFFER, memory + FRAME_BUFFER + PICTURE_BYTES);
         out->insert(out->end(), dac, dac + PALETTE_BYTES);
+        const uint8_t* text = &pictureText[0][0].character;
+        out->insert(out->end(), text, text + sizeof pictureText);
     }
 }
 
@@ -120,6 +154,8 @@ Frame CurrentFrame() {
         frame.kind = FRAME_PICTURE;
         frame.pixels = Memory() + FRAME_BUFFER;
         frame.palette = dac;
+        CollectPictureText();
+        frame.pictureText = pictureTextCells;
     } else {
         frame.kind = FRAME_BLANK;
     }

@@ -63,6 +63,7 @@ const int PICTURE_COLUMNS = 40;
 const int PICTURE_ROWS = 25;
 const int FRAME_WIDTH = 320;  // picture mode pixels
 const int FRAME_HEIGHT = 200;
+const int GLYPH_SIZE = 8;  // picture mode glyphs: 8x8 pixels
 const uint8_t DEFAULT_TEXT_COLOR = 7;
 const uint8_t DEFAULT_PICTURE_COLOR = 15;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "host/cp437.h"
 #include "host/font.h"
@@ -353,6 +354,91 @@ TEST(TerminalCells, PictureAsHalfBlocksKeepsFourToThree) {
         EXPECT_EQ(topLeft.fg, 0xFF0000u);
         EXPECT_EQ(bottomLeft.bg, 0u);
     }
+}
+
+// The picture's text as the terminal shows it: rows of the layout where
+// some text character lies, "row:column:text" for each run.
+std::string TextOverPicture(const TermLayout& layout) {
+    std::string out;
+    for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+            const TermCell& cell = layout.cells[row * layout.columns + column];
+            if (cell.ch == 0xDF || cell.ch == ' ') continue;
+            int start = column;
+            std::string run;
+            for (; column < layout.columns; ++column) {
+                uint8_t ch = layout.cells[row * layout.columns + column].ch;
+                if (ch == 0xDF) break;
+                run += static_cast<char>(ch);
+            }
+            while (!run.empty() && run.back() == ' ')
+                run.pop_back();
+            out += std::to_string(row) + ":" + std::to_string(start) + ":" + run + "\n";
+        }
+    }
+    return out;
+}
+
+TEST(TerminalCells, PictureTextDrawnAsCharactersWhereItLies) {
+    // A picture of colour 5 everywhere, with text printed in ink 9 on it.
+    std::vector<uint8_t> pixels(320 * 200, 5), palette(768, 0);
+    palette[5 * 3] = 63;      // colour 5: red
+    palette[9 * 3 + 2] = 63;  // ink 9: blue
+    auto withText = [&](const std::vector<std::tuple<int, int, std::string>>& texts) {
+        std::vector<uint8_t> cells(40 * 25 * 2, 0);
+        for (const auto& [row, column, text] : texts) {
+            for (size_t i = 0; i < text.size(); ++i) {
+                cells[(row * 40 + column + i) * 2] = static_cast<uint8_t>(text[i]);
+                cells[(row * 40 + column + i) * 2 + 1] = 9;
+            }
+        }
+        Frame frame = PictureFrame(pixels, palette);
+        frame.pictureText = cells.data();
+        FrameCopy copy;
+        CopyFrame(frame, &copy);
+        return copy;
+    };
+    struct Case {
+        int columns, rows;
+        std::vector<std::tuple<int, int, std::string>> texts;
+        const char* expected;
+    };
+    std::vector<std::tuple<int, int, std::string>> credits = {{14, 15, "Peli-idea"}};
+    std::vector<std::tuple<int, int, std::string>> labels = {
+        {4, 0, "PCX-rutiinit by"}, {4, 30, "Bril"}, {24, 0, "(k/e)?"}};
+    // Every row of text, on a terminal of 24 rows: two text rows would fall
+    // on one row, so some move down one, all in order and none lost but
+    // the first when 25 rows do not fit in 24.
+    std::vector<std::tuple<int, int, std::string>> everyRow;
+    for (int row = 0; row < 25; ++row) {
+        everyRow.emplace_back(row, 0, std::string(1, static_cast<char>('A' + row)));
+    }
+    const Case cases[] = {
+        {80, 25, credits, "14:31:Peli-idea\n"},
+        {160, 50, credits, "29:62:Peli-idea\n"},
+        {80, 25, labels, "4:7:PCX-rutiinit by\n4:56:Bril\n24:7:(k/e)?\n"},
+        {80, 24, everyRow,
+         "0:8:B\n1:8:C\n2:8:D\n3:8:E\n4:8:F\n5:8:G\n6:8:H\n7:8:I\n8:8:J\n9:8:K\n"
+         "10:8:L\n11:8:M\n12:8:N\n13:8:O\n14:8:P\n15:8:Q\n16:8:R\n17:8:S\n18:8:T\n"
+         "19:8:U\n20:8:V\n21:8:W\n22:8:X\n23:8:Y\n"},
+    };
+    for (const Case& c : cases) {
+        TermLayout layout;
+        LayoutTerminal(withText(c.texts), c.columns, c.rows, &layout);
+        EXPECT_EQ(TextOverPicture(layout), c.expected) << c.columns << "x" << c.rows;
+    }
+    // The characters in their ink on colour 0; the picture around them as
+    // it is, and where the text's cells lie the picture's colour 0.
+    TermLayout layout;
+    LayoutTerminal(withText(labels), 80, 25, &layout);
+    const TermCell& p = layout.cells[4 * 80 + 7];
+    EXPECT_EQ(p.ch, 'P');
+    EXPECT_EQ(p.fg, 0x0000FFu);
+    EXPECT_EQ(p.bg, 0u);
+    EXPECT_EQ(layout.cells[4 * 80 + 30].bg, 0u);  // under "rutiinit", past the run
+    EXPECT_EQ(layout.cells[10 * 80 + 30].fg, 0xFF0000u);
+    EXPECT_EQ(layout.pictureLeft, 7);
+    EXPECT_EQ(layout.pictureWidth, 66);
 }
 
 TEST(TerminalCells, DrawWritesGlyphsNeverControlBytesAndOnlyChanges) {

@@ -85,4 +85,27 @@ TEST_F(DisplayTest, PresentsOnlyWhenSomethingChanged) {
     EXPECT_EQ(PresentCount(), 4);
 }
 
+TEST_F(DisplayTest, PictureFrameCarriesTheTextItsPixelsStillShow) {
+    // A font whose glyphs light every pixel of their rows.
+    static uint8_t font[256 * 8];
+    std::fill(std::begin(font), std::end(font), uint8_t(0xFF));
+    SetPictureFont(font);
+    SetScreenMode(MODE_PICTURE);
+    SetColor(9);
+    Locate(3, 5);
+    Print("Hi there", PRINT_NEWLINE);
+    auto textAt = [](int row, int column) {
+        const uint8_t* cell = CurrentFrame().pictureText + (row * 40 + column) * 2;
+        return std::string(1, char(cell[0])) + "/" + std::to_string(cell[1]);
+    };
+    EXPECT_EQ(textAt(2, 4), "H/9");
+    EXPECT_EQ(textAt(2, 6), " /9");  // a printed blank is text too
+    EXPECT_EQ(textAt(2, 3), std::string(1, '\0') + "/0");
+    // Pixels placed over a glyph (a picture loaded on top) take it away;
+    // the cells beside it stay.
+    Memory()[FRAME_BUFFER + 2 * 8 * 320 + 5 * 8 + 3] = 77;
+    EXPECT_EQ(textAt(2, 5), std::string(1, '\0') + "/0");
+    EXPECT_EQ(textAt(2, 4), "H/9");
+}
+
 }  // namespace
