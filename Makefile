@@ -4,7 +4,7 @@ SANBUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FILE ?=
 
-.PHONY: all setup setup-tests build run read test check-sanitize check-builds bench clean format
+.PHONY: all setup setup-tests build run read test check-sanitize check-builds deb bench clean format
 
 all: build
 
@@ -40,6 +40,13 @@ check-sanitize: setup-tests $(SANBUILD)/build.ninja
 # errors; see scripts/check-builds.
 check-builds: setup-tests
 	@bash scripts/check-builds
+
+# A .deb of both programs in Debian's games layout, from the Debian-flags
+# build (its packaging tests run first).
+deb: setup-tests
+	@bash scripts/check-builds debian
+	cd build-debian && cpack -G DEB
+	@ls build-debian/*.deb
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b; done

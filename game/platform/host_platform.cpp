@@ -4,7 +4,11 @@
 // auto|window|terminal, --audio auto|none|wav:PATH, --fullscreen, --help,
 // --version.
 // The data folder is TAVARIX_DATA if set, else the executable's folder when
-// it holds PICDATA.BIN (a build tree), else <exe>/../share/tavarix. The run
+// it holds PICDATA.BIN (a build tree), else the installed data folder found
+// from the executable's through TAVX_DATA_FROM_BINDIR, the relative path from
+// the install's bin folder to its data that the build compiles in
+// (../share/tavarix; ../share/games/tavarix in Debian's games layout), so
+// that DESTDIR and moved installs still find it. The run
 // folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
 // removed on every way out: EndProgram, FatalFileError, a closed window or
 // a termination signal (through the host's quit handler), a plain exit.
@@ -278,7 +282,7 @@ std::string FindDataFolder() {
     std::string folder = ExecutableFolder();
     std::error_code error;
     if (std::filesystem::exists(folder + "/" + ARCHIVE_MARK, error)) return folder;
-    return (std::filesystem::path(folder).parent_path() / "share" / "tavarix").string();
+    return (std::filesystem::path(folder) / TAVX_DATA_FROM_BINDIR).lexically_normal().string();
 }
 
 bool MakeRunFolder() {

@@ -171,6 +171,9 @@ Image CanvasImage(const Canvas& canvas);
 Image ContactSheet();  // all pictures through their palettes, with margins
 // A square icon cut from the title picture and scaled to size pixels.
 Image IconImage(int size);
+// The same crop as a scalable icon: the picture's own pixels as SVG
+// rectangles (a run of one colour per rectangle), 1.2 times as tall as wide.
+std::string IconSvg();
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 
 // Luminance (0..1) of each pixel of the picture area-averaged into a

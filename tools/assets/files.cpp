@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "host/cp437.h"
@@ -354,6 +355,42 @@ Image IconImage(int size) {
     // as tall as it is wide; each icon pixel averages its share of the crop.
     return Shrink(CanvasImage(*canvas), kIconCrop[0], kIconCrop[1], kIconCrop[2], kIconCrop[3],
                   size, size);
+}
+
+std::string IconSvg() {
+    auto canvas = DrawnPicture("TAVX");
+    Image image = CanvasImage(*canvas);
+    const int left = kIconCrop[0], top = kIconCrop[1], width = kIconCrop[2], height = kIconCrop[3];
+    auto colour = [&](int x, int y) {
+        const uint8_t* p = &image.rgb[(size_t(y) * image.width + x) * 3];
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", p[0], p[1], p[2]);
+        return std::string(hex);
+    };
+    // One path per colour, a subpath per run of it in a row; rows are scaled
+    // by 6/5 in the group so that every coordinate stays a whole number.
+    std::map<std::string, std::string> runs;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width;) {
+            std::string fill = colour(left + x, top + y);
+            int run = 1;
+            while (x + run < width && colour(left + x + run, top + y) == fill)
+                run++;
+            runs[fill] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" +
+                          std::to_string(run) + "v1h-" + std::to_string(run) + "z";
+            x += run;
+        }
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg +=
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"128\" "
+        "height=\"128\" viewBox=\"0 0 " +
+        std::to_string(width * 5) + " " + std::to_string(height * 6) +
+        "\" shape-rendering=\"crispEdges\">\n<title>Tavarix</title>\n<g "
+        "transform=\"scale(5 6)\">\n";
+    for (const auto& [fill, path] : runs)
+        svg += "<path fill=\"" + fill + "\" d=\"" + path + "\"/>\n";
+    svg += "</g>\n</svg>\n";
+    return svg;
 }
 
 bool WritePng(const std::string& path, const Image& image, std::string* error) {

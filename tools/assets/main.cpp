@@ -5,7 +5,8 @@
 //
 // writes DIR/PICDATA.BIN and DIR/WAVDATA.BIN and, given the help source in
 // UTF-8, DIR/tavx.qvd in code page 437. --icons writes the icon in the
-// layout of an icon theme, DIR/NxN/apps/tavarix.png. --contact-sheet shows all pictures
+// layout of an icon theme, DIR/NxN/apps/tavarix.png and
+// DIR/scalable/apps/tavarix.svg. --contact-sheet shows all pictures
 // in one PNG; --pictures writes each one, doubled in size, as DIR/NAME.png.
 #include <cstdio>
 #include <cstring>
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
             if (!WriteFile(out + "/tavx.qvd", cp437, &error)) return Fail(error);
         }
     }
-    if (!icons.empty())
+    if (!icons.empty()) {
         for (int size : kIconSizes) {
             std::string folder =
                 icons + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(folder, e);
             if (!WritePng(folder + "/tavarix.png", IconImage(size), &error)) return Fail(error);
         }
+        std::error_code e;
+        std::filesystem::create_directories(icons + "/scalable/apps", e);
+        if (!WriteFile(icons + "/scalable/apps/tavarix.svg", IconSvg(), &error)) return Fail(error);
+    }
     if (!sheet.empty() && !WritePng(sheet, ContactSheet(), &error)) return Fail(error);
     if (!pictures.empty())
         for (int i = 0; i < kPictureCount; i++) {

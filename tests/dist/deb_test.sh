@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the .deb of this build tree with CPack, checks its control fields,
+# unpacks it into a root with dpkg -x and runs both programs from there.
+# Usage: deb_test.sh VERSION BUILD BINDIR (BINDIR a full path)
+set -euo pipefail
+version=$1 build=$2 bindir=$3
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (package dpkg-dev; scripts/setup --tests installs it)"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/*.deb)
+field() { dpkg-deb -f "$deb" "$1"; }
+fail=0
+check() {
+  local name=$1 pattern=$2 value
+  value=$(field "$name")
+  if ! grep -Eq "$pattern" <<<"$value"; then
+    echo "$name is '$value', expected to match '$pattern'"
+    fail=1
+  fi
+}
+check Package '^tavarix$'
+check Version "^$version\$"
+check Section '^games$'
+check Architecture "^$(dpkg --print-architecture)$"
+# console-data for the fonts, and what dpkg-shlibdeps found the programs link.
+check Depends '(^|, )console-data($|,)'
+check Depends '(^|, )libc6 \(>= '
+check Depends '(^|, )libzip4 '
+check Recommends 'libsdl2'
+check Description '.'
+dpkg-deb -I "$deb" >/dev/null
+[ $fail -eq 0 ] || { dpkg-deb -I "$deb"; exit 1; }
+
+dpkg -x "$deb" "$work/root"
+[ "$("$work/root$bindir/tavarix" --version)" = "tavarix $version" ] || exit 1
+[ "$("$work/root$bindir/quilview" --version)" = "quilview $version" ] || exit 1
+# The reader converts from the unpacked package too (no screen needed).
+"$work/root$bindir/quilview" --to txt -o - | grep -q Quilview
+echo "$(basename "$deb"): fields as expected; both programs run from the unpacked package"
+dpkg-deb -I "$deb" | sed -n '/Package:/,$p'

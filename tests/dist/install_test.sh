@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs this build tree into a DESTDIR, checks that every file lies where
+# the layout puts it, moves the whole install elsewhere, and starts the
+# installed game in a pseudo-terminal (tmux): it must find its data through
+# the relative path compiled in and show its first picture.
+# Usage: install_test.sh VERSION BUILD PREFIX BINDIR DATADIR DATAROOTDIR MANDIR (full paths)
+set -euo pipefail
+version=$1 build=$2 prefix=$3 bindir=$4 datadir=$5 datarootdir=$6 mandir=$7
+
+work=$(mktemp -d)
+socket="install-test-$$"
+cleanup() {
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+DESTDIR=$work/root cmake --install "$build" >"$work/install.log" ||
+  { cat "$work/install.log"; exit 1; }
+root=$work/root
+expected=(
+  "$bindir/tavarix" "$bindir/quilview"
+  "$datadir/tavarix/PICDATA.BIN" "$datadir/tavarix/WAVDATA.BIN" "$datadir/tavarix/tavx.qvd"
+  "$datarootdir/applications/tavarix.desktop" "$datarootdir/applications/quilview.desktop"
+  "$datarootdir/icons/hicolor/48x48/apps/tavarix.png"
+  "$datarootdir/icons/hicolor/64x64/apps/tavarix.png"
+  "$datarootdir/icons/hicolor/128x128/apps/tavarix.png"
+  "$datarootdir/icons/hicolor/scalable/apps/tavarix.svg"
+  "$datarootdir/metainfo/fi.zizio.tavarix.metainfo.xml"
+  "$datarootdir/mime/packages/quilview.xml"
+  "$mandir/man6/tavarix.6" "$mandir/man1/quilview.1"
+)
+status=0
+for file in "${expected[@]}"; do
+  [ -f "$root$file" ] || { echo "not installed: $file"; status=1; }
+done
+[ $status -eq 0 ] || { (cd "$root" && find . -type f | sort); exit 1; }
+# The man page names the data where this layout puts it.
+grep -q "$datadir/tavarix/PICDATA.BIN" "$root$mandir/man6/tavarix.6" ||
+  { echo "tavarix.6 does not name $datadir/tavarix"; exit 1; }
+
+# The whole install moved: only the relative path can find the data now.
+case $bindir in "$prefix"/*) ;; *) echo "BINDIR $bindir is outside $prefix"; exit 1 ;; esac
+moved=$work/moved
+mv "$root$prefix" "$moved"
+game=$moved/${bindir#"$prefix"/}/tavarix
+reader=$moved/${bindir#"$prefix"/}/quilview
+[ "$("$game" --version)" = "tavarix $version" ] || { "$game" --version; exit 1; }
+[ "$("$reader" --version)" = "quilview $version" ] || { "$reader" --version; exit 1; }
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed (scripts/setup --tests installs it); the files are in place"
+  exit 77
+fi
+mkdir -p "$work/tmp"
+tmux -L "$socket" new-session -d -x 80 -y 25 \
+  "env -u DISPLAY -u WAYLAND_DISPLAY -u TAVARIX_DATA TMPDIR='$work/tmp' '$game' --display terminal --audio none 2>'$work/err'; echo \$? >'$work/status'; sleep 60"
+# The first picture fills the screen with half blocks once both archives
+# are unpacked; a missing archive ends the game with a message instead.
+for ((i = 0; i < 200; i++)); do
+  blocks=$(tmux -L "$socket" capture-pane -p | grep -o '▀' | wc -l || true)
+  [ "$blocks" -gt 1000 ] && break
+  [ -f "$work/status" ] && break
+  sleep 0.1
+done
+if [ -f "$work/status" ] || [ "$blocks" -le 1000 ]; then
+  echo "the installed game did not show its first picture:"
+  tmux -L "$socket" capture-pane -p | grep -v '^$' || true
+  cat "$work/err" 2>/dev/null || true
+  exit 1
+fi
+echo "installed game started from $game and showed its first picture"
