@@ -55,15 +55,16 @@ fi
 mkdir -p "$work/tmp"
 tmux -L "$socket" new-session -d -x 80 -y 25 \
   "env -u DISPLAY -u WAYLAND_DISPLAY -u TAVARIX_DATA TMPDIR='$work/tmp' '$game' --display terminal --audio none 2>'$work/err'; echo \$? >'$work/status'; sleep 60"
-# The first picture fills the screen with half blocks once both archives
-# are unpacked; a missing archive ends the game with a message instead.
+# The first picture is drawn in half blocks once both archives are
+# unpacked (the start-up messages before it are plain text); a missing
+# archive ends the game with a message instead.
 for ((i = 0; i < 200; i++)); do
-  blocks=$(tmux -L "$socket" capture-pane -p | grep -o '▀' | wc -l || true)
-  [ "$blocks" -gt 1000 ] && break
+  blocks=$(tmux -L "$socket" capture-pane -p | grep -o '[▀▄█]' | wc -l || true)
+  [ "$blocks" -gt 300 ] && break
   [ -f "$work/status" ] && break
   sleep 0.1
 done
-if [ -f "$work/status" ] || [ "$blocks" -le 1000 ]; then
+if [ -f "$work/status" ] || [ "$blocks" -le 300 ]; then
   echo "the installed game did not show its first picture:"
   tmux -L "$socket" capture-pane -p | grep -v '^$' || true
   cat "$work/err" 2>/dev/null || true
