@@ -24,6 +24,7 @@
     X(GetError)               \
     X(GetRendererInfo)        \
     X(GetRendererOutputSize)  \
+    X(GetWindowDisplayMode)   \
     X(GetWindowFlags)         \
     X(InitSubSystem)          \
     X(LockAudioDevice)        \

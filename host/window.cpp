@@ -51,6 +51,14 @@ int scaledWidth = 0, scaledHeight = 0;
 bool waitsForEvents = false;
 bool swallowText = false;
 bool frameDirty = true;
+// Presenting waits for the display's vertical blank, which comes at the
+// monitor's rate (60 Hz mostly), not at the emulated 70 Hz. A present that
+// came before the last one's refresh was over would hold the program up to
+// a refresh and stretch every fade, so a frame that comes sooner is kept
+// and shown, the newest one, by the wait loop once the refresh is over.
+int refreshMs = 17;
+int64_t lastPresentMs = -1000;
+bool presentPending = false;
 bool renderedBlinkOn = true, renderedCursorOn = true;
 int64_t blinkEpochMs = 0;
 std::deque<std::string> keyQueue;
@@ -194,6 +202,12 @@ void Draw(const SDL_Rect* changed = nullptr) {
         sdl.RenderCopy(renderer, source, nullptr, &box);
     }
     sdl.RenderPresent(renderer);
+    lastPresentMs = HostNowMs();
+    presentPending = false;
+}
+
+int MsToRefreshOver(int64_t now) {
+    return static_cast<int>(std::max<int64_t>(0, lastPresentMs + refreshMs - now));
 }
 
 void ToggleFullScreen() {
@@ -400,6 +414,13 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    // The headless drivers have no refresh to wait for.
+    SDL_DisplayMode mode{};
+    refreshMs = 0;
+    if (!headless) {
+        bool known = sdl.GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
+        refreshMs = known ? (1000 + mode.refresh_rate - 1) / mode.refresh_rate : 17;
+    }
     InstallHostSignals();
     // The window does not own the terminal it was started from: Ctrl+Z there
     // stops the program as it stops any other.
@@ -429,6 +450,10 @@ void CloseWindowPresenter() {
 void PresentWindow() {
     PumpEvents();
     frameDirty = true;
+    if (MsToRefreshOver(HostNowMs()) > 0) {
+        presentPending = true;
+        return;
+    }
     Draw();
 }
 
@@ -445,12 +470,18 @@ bool ReadWindowKey(int timeoutMs, std::string* key) {
             keyQueue.pop_front();
             return true;
         }
+        if (presentPending && MsToRefreshOver(HostNowMs()) == 0) {
+            Draw();
+        }
         KeepBlinking();
         int64_t now = HostNowMs();
         if (now >= deadline) {
             return false;
         }
         int wait = static_cast<int>(std::min<int64_t>(deadline - now, MAX_WAIT_MS));
+        if (presentPending) {
+            wait = std::min(wait, MsToRefreshOver(now));
+        }
         if (FrameBlinks(ShownFrame())) {
             wait = std::min(wait, MsToNextBlink(now));
         }
