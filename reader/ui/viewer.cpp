@@ -20,6 +20,8 @@ const char* const LINK_ERROR = "Link label '%s' is not defined!";
 // Left, Right, Ctrl-Left and Ctrl-Right move this many steps per press.
 const int SCROLL_STEPS = 4;
 const int STATUS_LINES_WIDTH = 27;
+// The wheel scrolls this many lines per notch.
+const int WHEEL_LINES = 3;
 // A match is highlighted in this when the header's highlight colour would
 // not show (plain text has none: black on black).
 const uint8_t FALLBACK_HIGHLIGHT = 0x70;
