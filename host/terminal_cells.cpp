@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/cp437.h"
@@ -406,6 +407,78 @@ void MoveCursor(const TermLayout& want, int row, int column, int atRow, int atCo
     *out += best;
 }
 
+bool SameRow(const TermLayout& a, int rowA, const TermLayout& b, int rowB) {
+    const TermCell* x = &a.cells[static_cast<size_t>(rowA) * a.columns];
+    const TermCell* y = &b.cells[static_cast<size_t>(rowB) * b.columns];
+    return std::equal(x, x + a.columns, y);
+}
+
+// A screen moved by whole lines (the reader scrolled) is moved on the
+// terminal too: within a scroll region (DECSTBM) lines are deleted (DL) or
+// inserted (IL), and only the rows that come in are drawn after. The move
+// chosen is the one that puts the most changed rows right; *shown follows,
+// the new rows unknown so that they are drawn.
+void ScrollMovedLines(const TermLayout& want, TermLayout* shown, std::string* out) {
+    const int MIN_ROWS_SAVED = 2;
+    int bestShift = 0, bestTop = 0, bestBottom = 0, bestSaved = 0;
+    std::vector<bool> same(static_cast<size_t>(want.rows));
+    for (int row = 0; row < want.rows; ++row) {
+        same[row] = SameRow(want, row, *shown, row);
+    }
+    for (int shift = -want.rows / 2; shift <= want.rows / 2; ++shift) {
+        if (shift == 0) {
+            continue;
+        }
+        // Runs of want rows equal to the shown row `shift` below them.
+        int start = -1, saved = 0;
+        for (int row = 0; row <= want.rows; ++row) {
+            int from = row + shift;
+            bool moved = row < want.rows && from >= 0 && from < want.rows &&
+                         SameRow(want, row, *shown, from);
+            if (moved) {
+                if (start < 0) {
+                    start = row;
+                    saved = 0;
+                }
+                saved += same[row] ? 0 : 1;
+                continue;
+            }
+            if (start >= 0 && saved > bestSaved) {
+                bestShift = shift;
+                bestTop = start;
+                bestBottom = row - 1;
+                bestSaved = saved;
+            }
+            start = -1;
+        }
+    }
+    if (bestSaved < MIN_ROWS_SAVED) {
+        return;
+    }
+    // Up by k: rows top..bottom+k scroll up, k rows come in at the bottom.
+    // Down by k: rows top-k..bottom scroll down, k come in at the top.
+    int k = std::abs(bestShift);
+    int regionTop = bestShift > 0 ? bestTop : bestTop - k;
+    int regionBottom = bestShift > 0 ? bestBottom + k : bestBottom;
+    Append(out, "\x1b[%d;%dr", regionTop + 1, regionBottom + 1);
+    Append(out, "\x1b[%dH", regionTop + 1, 0);
+    Append(out, bestShift > 0 ? "\x1b[%dM" : "\x1b[%dL", k, 0);
+    *out += "\x1b[r";
+    TermCell unknown;
+    unknown.ch = 0;
+    unknown.fg = unknown.bg = 0xFFFFFFFF;  // matches no cell, so it is drawn
+    auto rowAt = [&](int row) {
+        return shown->cells.begin() + static_cast<long>(row) * shown->columns;
+    };
+    if (bestShift > 0) {
+        std::copy(rowAt(regionTop + k), rowAt(regionBottom + 1), rowAt(regionTop));
+        std::fill(rowAt(regionBottom + 1 - k), rowAt(regionBottom + 1), unknown);
+    } else {
+        std::copy_backward(rowAt(regionTop), rowAt(regionBottom + 1 - k), rowAt(regionBottom + 1));
+        std::fill(rowAt(regionTop), rowAt(regionTop + k), unknown);
+    }
+}
+
 }  // namespace
 
 TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors) {
@@ -499,6 +572,9 @@ std::string DrawTerminal(const TermLayout& want, TermLayout* shown, TerminalColo
             cursorShown = false;
         }
     };
+    if (!full) {
+        ScrollMovedLines(want, shown, &out);
+    }
     int atRow = -1, atColumn = -1;  // where the terminal's cursor is, -1 unknown
     for (int row = 0; row < want.rows; ++row) {
         for (int column = 0; column < want.columns; ++column) {

@@ -478,10 +478,28 @@ struct ModelTerminal {
         int fg = -2, bg = -2;  // 0xRRGGBB or a DOS text colour; -2 default
         bool blink = false;
     };
-    int columns, rows, row = 0, column = 0, fg = -2, bg = -2;
+    int columns, rows, row = 0, column = 0, fg = -2, bg = -2, top = 0, bottom;
     bool bold = false, blink = false;
     std::vector<Cell> cells;
-    ModelTerminal(int c, int r) : columns(c), rows(r), cells(size_t(c) * r) {}
+    ModelTerminal(int c, int r) : columns(c), rows(r), bottom(r - 1), cells(size_t(c) * r) {}
+
+    // Lines of the region from the cursor's row move by n (DL: up, IL:
+    // down); the lines that come in are blank in the background colour.
+    void MoveLines(int n, bool up) {
+        ASSERT_TRUE(row >= top && row <= bottom);
+        Cell blank;
+        blank.bg = bg;
+        auto at = [&](int r) { return cells.begin() + long(r) * columns; };
+        for (int i = 0; i < n; ++i) {
+            if (up) {
+                std::copy(at(row + 1), at(bottom + 1), at(row));
+                std::fill(at(bottom), at(bottom + 1), blank);
+            } else {
+                std::copy_backward(at(row), at(bottom), at(bottom + 1));
+                std::fill(at(row), at(row + 1), blank);
+            }
+        }
+    }
 
     void Sgr(const std::vector<int>& p) {
         const int ANSI_TO_DOS[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -542,6 +560,12 @@ struct ModelTerminal {
                     column += n;
                 } else if (final == 'D') {
                     column -= n;
+                } else if (final == 'r') {
+                    top = p.empty() ? 0 : p[0] - 1;
+                    bottom = p.size() > 1 ? p[1] - 1 : rows - 1;
+                    row = column = 0;
+                } else if (final == 'M' || final == 'L') {
+                    MoveLines(n, final == 'M');
                 } else if (final == 'J') {
                     cells.assign(cells.size(), Cell());
                 } else if (final == 'm') {
@@ -643,6 +667,44 @@ TEST(TerminalCells, ChangesDrawnByDeltasShowEveryFrame) {
             EXPECT_EQ(ScreenDifference(want, model, colours), "")
                 << "frame " << f << " colours " << colours;
         }
+    }
+}
+
+TEST(TerminalCells, LinesMovedAsAWholeAreScrolledNotRedrawn) {
+    // A title row, 23 rows of full lines and a status row, as the reader
+    // shows them, moved by one line and more either way: the terminal must
+    // show each screen, and one line of scroll costs little.
+    auto screen = [](int first) {
+        FrameCopy frame = TextFrame(80, 25, " Title", 0x70);
+        for (int row = 1; row < 24; ++row) {
+            std::string line = "Line " + std::to_string(first + row) + " ";
+            while (line.size() < 80)
+                line += char('a' + (first + row + line.size()) % 26);
+            for (int column = 0; column < 80; ++column) {
+                frame.cells[(row * 80 + column) * 2] = static_cast<uint8_t>(line[column]);
+            }
+        }
+        std::string status = " Lines: " + std::to_string(first + 1);
+        for (size_t column = 0; column < status.size(); ++column) {
+            frame.cells[(24 * 80 + column) * 2] = static_cast<uint8_t>(status[column]);
+        }
+        return frame;
+    };
+    struct Step {
+        int first;
+        size_t maxBytes;
+    };
+    const Step steps[] = {{0, 100000}, {1, 400}, {2, 400},    {5, 2000},
+                          {4, 400},    {2, 600}, {40, 100000}};
+    ModelTerminal model(80, 25);
+    TermLayout shown;
+    for (const Step& step : steps) {
+        TermLayout want;
+        LayoutTerminal(screen(step.first), 80, 25, &want);
+        std::string out = DrawTerminal(want, &shown, COLOURS_TRUE);
+        model.Feed(out);
+        EXPECT_EQ(ScreenDifference(want, model, COLOURS_TRUE), "") << "first line " << step.first;
+        EXPECT_LE(out.size(), step.maxBytes) << "first line " << step.first;
     }
 }
 
