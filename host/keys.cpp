@@ -86,6 +86,18 @@ std::string MouseKeyText(MouseEvent event, int column, int row) {
                        clamp(row)};
 }
 
+std::string WindowMouseKeyText(MouseEvent event, int x, int y, int boxX, int boxY, int boxWidth,
+                               int boxHeight, int columns, int rows) {
+    if (event != MOUSE_CLICK) return MouseKeyText(event, 0, 0);
+    if (boxWidth <= 0 || boxHeight <= 0 || x < boxX || y < boxY || x >= boxX + boxWidth ||
+        y >= boxY + boxHeight) {
+        return "";
+    }
+    int column = static_cast<int>(static_cast<int64_t>(x - boxX) * columns / boxWidth);
+    int row = static_cast<int>(static_cast<int64_t>(y - boxY) * rows / boxHeight);
+    return MouseKeyText(event, column, row);
+}
+
 std::string DosKeyText(HostKey key, int mods) {
     if (key <= HOST_KEY_NONE || key >= HOST_KEY_COUNT) {
         return "";

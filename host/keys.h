@@ -131,6 +131,12 @@ int TerminalDecoderWaitMs(const TerminalDecoder& decoder, int64_t nowMs);
 // Alt+letter, keypad navigation without Num Lock. Empty for a key whose
 // character comes as text input, or for a key DOS has no code for.
 std::string WindowKeyText(int32_t sdlKeycode, uint16_t sdlMod);
+// The mouse key text of an event at point (x, y) of a window whose text
+// frame of columns x rows fills the box at (boxX, boxY), boxWidth x
+// boxHeight points; empty outside the box. The wheel gives column and row 0:
+// where it turns does not matter.
+std::string WindowMouseKeyText(MouseEvent event, int x, int y, int boxX, int boxY, int boxWidth,
+                               int boxHeight, int columns, int rows);
 // True when WindowKeyText takes a character key as an Alt or Ctrl chord, so
 // the text input event the window system may also send for it must be
 // dropped.

@@ -26,6 +26,7 @@
     X(GetRendererOutputSize)  \
     X(GetWindowDisplayMode)   \
     X(GetWindowFlags)         \
+    X(GetWindowSize)          \
     X(InitSubSystem)          \
     X(LockAudioDevice)        \
     X(OpenAudioDevice)        \

@@ -50,6 +50,7 @@ int frameWidth = 0, frameHeight = 0;
 int scaledWidth = 0, scaledHeight = 0;
 bool waitsForEvents = false;
 bool swallowText = false;
+bool mouseWanted = false;
 bool frameDirty = true;
 // Presenting waits for the display's vertical blank, which comes at the
 // monitor's rate (60 Hz mostly), not at the emulated 70 Hz. A present that
@@ -286,6 +287,31 @@ void HandleEvent(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL: {
+            const FrameCopy& frame = ShownFrame();
+            if (!mouseWanted || frame.kind != FRAME_TEXT) break;
+            MouseEvent kind = MOUSE_CLICK;
+            int x = 0, y = 0;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                x = event.button.x;
+                y = event.button.y;
+            } else {
+                int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                           : event.wheel.y;
+                if (turn == 0) break;
+                kind = turn > 0 ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN;
+            }
+            // Mouse points are the window's own units, as its size is.
+            int width = 0, height = 0;
+            sdl.GetWindowSize(window, &width, &height);
+            SDL_Rect box = AspectBox(width, height);
+            std::string text = WindowMouseKeyText(kind, x, y, box.x, box.y, box.w, box.h,
+                                                  frame.columns, frame.rows);
+            if (!text.empty()) keyQueue.push_back(text);
+            break;
+        }
         case SDL_TEXTINPUT:
             if (swallowText) {
                 swallowText = false;
@@ -426,6 +452,7 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
     // stops the program as it stops any other.
     LetStopSignalStop(true);
     sdl.StartTextInput();
+    mouseWanted = options.mouse;
     blinkEpochMs = HostNowMs();
     frameDirty = true;
     keyQueue.clear();

@@ -321,6 +321,30 @@ TEST(WindowKeys, NamedKeysAndChords) {
     }
 }
 
+// A 1000 x 600 window shows an 80 x 50 frame in the 800 x 600 box at x 100.
+TEST(WindowKeys, MouseCellsInTheAspectBox) {
+    const std::string click = "0," + std::to_string(SCAN_MOUSE) + ",1,";
+    struct Case {
+        MouseEvent event;
+        int x, y;
+        std::string keys;
+    } cases[] = {
+        {MOUSE_CLICK, 100, 0, click + "0,0"},
+        {MOUSE_CLICK, 109, 11, click + "0,0"},
+        {MOUSE_CLICK, 110, 12, click + "1,1"},
+        {MOUSE_CLICK, 899, 599, click + "79,49"},
+        {MOUSE_CLICK, 99, 300, ""},   // the black bar left of the box
+        {MOUSE_CLICK, 900, 300, ""},  // and right of it
+        {MOUSE_CLICK, 500, 600, ""},  // below the window
+        {MOUSE_WHEEL_UP, 5, 5, "0," + std::to_string(SCAN_MOUSE) + ",2,0,0"},
+        {MOUSE_WHEEL_DOWN, 500, 300, "0," + std::to_string(SCAN_MOUSE) + ",3,0,0"},
+    };
+    for (const Case& c : cases) {
+        std::string text = WindowMouseKeyText(c.event, c.x, c.y, 100, 0, 800, 600, 80, 50);
+        EXPECT_EQ(text.empty() ? "" : Show({text}), c.keys) << c.x << "," << c.y;
+    }
+}
+
 TEST(WindowKeys, ChordsSwallowTheirTextInput) {
     EXPECT_TRUE(WindowKeyIsChord(SDLK_x, KMOD_LALT));
     EXPECT_TRUE(WindowKeyIsChord(SDLK_c, KMOD_LCTRL));
