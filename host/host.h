@@ -88,6 +88,23 @@ bool ReadHostKey(int timeoutMs, std::string* key);
 // restores the display and exits with status 0 (window) or 128 + signal.
 void SetHostQuitHandler(void (*handler)());
 
+// The way out, for a program's own clean-up. HoldHostSignals blocks, for
+// good, every signal that could end the process from outside: a clean-up
+// calls it first, so that no second signal ends the process halfway. The
+// crash clean-up runs in the crash handler before the terminal is
+// restored; it must be async-signal-safe (unlink, rmdir, ... on names
+// kept ready in fixed buffers). IgnoreFileSizeSignal makes a write past
+// the file size limit fail with EFBIG instead of ending the process.
+void HoldHostSignals();
+void SetHostCrashCleanUp(void (*cleanUp)());
+void IgnoreFileSizeSignal();
+
+// Waits for a child program (run while the host is suspended) to end and
+// returns its wait status. A termination signal that arrives meanwhile is
+// passed on to the child, and once it has gone the quit path runs (this
+// does not return then).
+int WaitHostChild(int pid);
+
 // Audio output: the device calls pull from its own thread for `frames` mono
 // float samples (-1..1) at *deviceRate; LockHostAudio and UnlockHostAudio
 // guard state the callback shares (they do nothing while no device is
@@ -122,8 +139,9 @@ const uint8_t* HostFontGlyphs(int height);
 //   cooked mode, cursor shown) so that the program may print there or run a
 //   child; ResumeHost takes it back and redraws. Both nest no deeper than
 //   one and are no-ops for the window.
-// - Signals: SIGINT, SIGTERM and SIGHUP call the quit handler from the next
-//   ReadHostKey or PresentFrame; crash signals restore the terminal and
-//   re-raise.
+// - Signals: SIGINT, SIGTERM, SIGHUP and every other signal whose default
+//   ends the process call the quit handler from the next ReadHostKey or
+//   PresentFrame; crash signals run the crash clean-up, restore the
+//   terminal and re-raise.
 
 }  // namespace host

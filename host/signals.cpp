@@ -6,27 +6,36 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
+
+#include "host/host.h"
 
 namespace host {
 
 namespace {
 
-const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process without a core dump:
+// each ends the program through its quit path, so the terminal and the
+// program's files are put right whichever one comes. The real-time signals
+// (default: end the process too) are added in InstallHostSignals.
+const int QUIT_SIGNALS[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGPIPE, SIGALRM,   SIGUSR1,
+                            SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
 // Every signal whose default action dumps core: Ctrl+\ sends SIGQUIT.
-const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
-                             SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// SIGXFSZ is not among them: it is ignored, so that a write past the file
+// size limit fails with EFBIG and is reported like any failed write.
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT,
+                             SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU};
 
 volatile sig_atomic_t quitSignal = 0;
 volatile sig_atomic_t resizeSignal = 0;
 volatile sig_atomic_t stopSignal = 0;
 void (*volatile crashRestore)() = nullptr;
+void (*volatile crashCleanUp)() = nullptr;
 int pipeFds[2] = {-1, -1};
 bool installed = false;
 
-struct sigaction previousQuit[std::size(QUIT_SIGNALS)];
-struct sigaction previousCrash[std::size(CRASH_SIGNALS)];
-struct sigaction previousWinch, previousTstp;
+// The action each signal had before InstallHostSignals, by number.
+struct sigaction previous[_NSIG];
+bool caught[_NSIG];
 
 void Wake() {
     int saved = errno;
@@ -56,21 +65,42 @@ void OnStop(int) {
 }
 
 void OnCrash(int sig) {
+    // The program's files first, then the terminal, then the default
+    // action (SA_RESETHAND put it back), which ends the process the way
+    // the signal meant to.
+    void (*cleanUp)() = crashCleanUp;
+    if (cleanUp != nullptr) {
+        cleanUp();
+    }
     void (*restore)() = crashRestore;
     if (restore != nullptr) {
         restore();
     }
-    // SA_RESETHAND put the default action back: this ends the process the
-    // way the signal meant to.
     raise(sig);
 }
 
-void Install(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
+void Install(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    sigaction(sig, &action, previous);
+    if (sigaction(sig, &action, caught[sig] ? nullptr : &previous[sig]) == 0) {
+        caught[sig] = true;
+    }
+}
+
+// The quit signals, the asynchronous crash signals and the real-time ones:
+// everything that may come from outside and end the process.
+void FillOutsideSignals(sigset_t* set) {
+    sigemptyset(set);
+    for (int sig : QUIT_SIGNALS) {
+        sigaddset(set, sig);
+    }
+    sigaddset(set, SIGQUIT);
+    sigaddset(set, SIGXCPU);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        sigaddset(set, sig);
+    }
 }
 
 }  // namespace
@@ -83,28 +113,30 @@ void InstallHostSignals() {
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipeFds[0] = pipeFds[1] = -1;
     }
-    for (size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
-        Install(QUIT_SIGNALS[i], OnQuit, SA_RESTART, &previousQuit[i]);
+    IgnoreFileSizeSignal();
+    for (int sig : QUIT_SIGNALS) {
+        Install(sig, OnQuit, SA_RESTART);
     }
-    for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
-        Install(CRASH_SIGNALS[i], OnCrash, SA_RESETHAND | SA_NODEFER, &previousCrash[i]);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        Install(sig, OnQuit, SA_RESTART);
     }
-    Install(SIGWINCH, OnResize, SA_RESTART, &previousWinch);
-    Install(SIGTSTP, OnStop, SA_RESTART, &previousTstp);
+    for (int sig : CRASH_SIGNALS) {
+        Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+    }
+    Install(SIGWINCH, OnResize, SA_RESTART);
+    Install(SIGTSTP, OnStop, SA_RESTART);
 }
 
 void RemoveHostSignals() {
     if (!installed) {
         return;
     }
-    for (size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
-        sigaction(QUIT_SIGNALS[i], &previousQuit[i], nullptr);
+    for (int sig = 1; sig < _NSIG; ++sig) {
+        if (caught[sig]) {
+            sigaction(sig, &previous[sig], nullptr);
+            caught[sig] = false;
+        }
     }
-    for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
-        sigaction(CRASH_SIGNALS[i], &previousCrash[i], nullptr);
-    }
-    sigaction(SIGWINCH, &previousWinch, nullptr);
-    sigaction(SIGTSTP, &previousTstp, nullptr);
     for (int& fd : pipeFds) {
         if (fd >= 0) {
             close(fd);
@@ -112,6 +144,16 @@ void RemoveHostSignals() {
         fd = -1;
     }
     installed = false;
+}
+
+void HoldOutsideSignals() {
+    sigset_t set;
+    FillOutsideSignals(&set);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void IgnoreFileSizeSignal() {
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int HostSignalFd() {
@@ -149,15 +191,23 @@ void LetStopSignalStop(bool stop) {
         return;
     }
     if (stop) {
-        sigaction(SIGTSTP, &previousTstp, nullptr);
+        sigaction(SIGTSTP, &previous[SIGTSTP], nullptr);
         stopSignal = 0;
     } else {
-        Install(SIGTSTP, OnStop, SA_RESTART, nullptr);
+        struct sigaction action {};
+        action.sa_handler = OnStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTSTP, &action, nullptr);
     }
 }
 
 void SetCrashRestore(void (*restore)()) {
     crashRestore = restore;
+}
+
+void SetCrashCleanUp(void (*cleanUp)()) {
+    crashCleanUp = cleanUp;
 }
 
 }  // namespace host

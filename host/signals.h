@@ -3,10 +3,13 @@
 // The handlers only record the signal and write a byte to a self-pipe, so a
 // presenter waiting in poll() wakes up; the work (quitting, redrawing after
 // SIGWINCH, stopping for SIGTSTP) happens in ReadHostKey/PresentFrame.
-// Crash signals (SEGV, BUS, FPE, ILL, ABRT, and QUIT, TRAP, SYS, XCPU,
-// XFSZ, whose default also dumps core) run the registered restore
-// function, which must be async-signal-safe, and are raised again with the
-// default action.
+// Every signal whose default action ends the process is caught: those that
+// end it without a core (INT, TERM, HUP, PIPE, ALRM, USR1, USR2, the
+// real-time ones, ...) go the quit path. Crash signals (SEGV, BUS, FPE,
+// ILL, ABRT, and QUIT, TRAP, SYS, XCPU, whose default also dumps core) run
+// the registered clean-up and restore functions, which must be
+// async-signal-safe, and are raised again with the default action. SIGXFSZ
+// is ignored: a write past the file size limit fails with EFBIG instead.
 #pragma once
 
 namespace host {
@@ -17,7 +20,12 @@ void RemoveHostSignals();
 int HostSignalFd();
 // Empties the self-pipe.
 void DrainHostSignals();
-// The termination signal that arrived (SIGINT, SIGTERM, SIGHUP), or 0.
+// Blocks every signal that may come from outside to end the process, for
+// good: a program's clean-up calls it first, so that no second signal ends
+// the process halfway through (the default actions are back by the time
+// the terminal is restored, the program's files not yet gone).
+void HoldOutsideSignals();
+// The termination signal that arrived (SIGINT, SIGTERM, SIGHUP, ...), or 0.
 int PendingQuitSignal();
 // True once after SIGWINCH / SIGTSTP arrived.
 bool TakeResizeSignal();
@@ -28,7 +36,10 @@ bool TakeStopSignal();
 // SIGTSTP gets back the action it had before InstallHostSignals; false
 // catches it again.
 void LetStopSignalStop(bool stop);
-// Called from the crash handler before re-raising; null for none.
+// Called from the crash handler before re-raising; null for none. The
+// clean-up (the program's files) runs first, the restore (the terminal)
+// second.
 void SetCrashRestore(void (*restore)());
+void SetCrashCleanUp(void (*cleanUp)());
 
 }  // namespace host

@@ -11,9 +11,13 @@
 // that DESTDIR and moved installs still find it. The run
 // folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
 // removed on every way out: EndProgram, FatalFileError, a closed window or
-// a termination signal (through the host's quit handler), a plain exit.
+// a termination signal (through the host's quit handler), a crash signal
+// (the crash handler unlinks its files), a plain exit. The clean-up first
+// blocks every signal from outside, so a second hang-up cannot cut it short.
 // TAVARIX_CLOCK=SECONDS freezes the time of day at SECONDS since midnight.
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +77,44 @@ bool audioDevice = false;
 bool frozenClock = false;
 double frozenSeconds = 0;
 bool cleanedUp = true;
+
+// The run folder for the crash handler: its path and an open descriptor,
+// ready before the first file is unpacked, so that removing it takes only
+// getdents64, unlinkat and rmdir, all safe in a signal handler.
+char crashFolderPath[PATH_MAX];
+int crashFolderFd = -1;
+const int CRASH_REMOVAL_PASSES = 8;
+
+// Async-signal-safe. Entries are read a buffer at a time and unlinked;
+// a pass that found nothing left ends it.
+void RemoveRunFolderNow() {
+    int fd = crashFolderFd;
+    if (fd < 0) return;
+    alignas(dirent64) char buffer[4096];
+    for (int pass = 0; pass < CRASH_REMOVAL_PASSES; pass++) {
+        bool found = false;
+        lseek(fd, 0, SEEK_SET);
+        for (ssize_t n; (n = getdents64(fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                found = true;
+                unlinkat(fd, name, 0);
+            }
+        }
+        if (!found) break;
+    }
+    rmdir(crashFolderPath);
+}
+
+void ForgetCrashFolder() {
+    SetHostCrashCleanUp(nullptr);
+    if (crashFolderFd >= 0) close(crashFolderFd);
+    crashFolderFd = -1;
+}
 
 void Present() {
     PresentFrame(CurrentFrame());
@@ -161,9 +203,9 @@ bool Run(const std::vector<std::string>& argv, const std::string& workingFolder)
             got = read(report[0], &error, sizeof error);
         } while (got < 0 && errno == EINTR);
         if (got > 0) started = false;
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        // A termination signal meanwhile goes to the child, and the game
+        // ends as soon as the child has.
+        WaitHostChild(child);
     }
     close(report[0]);
     ResumeHost();
@@ -187,6 +229,9 @@ void UnlockAudio() {
 void CleanUp() {
     if (cleanedUp) return;
     cleanedUp = true;
+    // From here on no signal ends the game before its files are gone and
+    // the terminal is back.
+    HoldHostSignals();
     if (audioDevice) {
         CloseHostAudio();
         audioDevice = false;
@@ -198,6 +243,7 @@ void CleanUp() {
         std::error_code ignored;
         std::filesystem::remove_all(runFolder, ignored);
     }
+    ForgetCrashFolder();
 }
 
 [[noreturn]] void End(int status, const std::string& message) {
@@ -297,6 +343,11 @@ bool MakeRunFolder() {
         return false;
     }
     runFolder = name.data();
+    if (runFolder.size() < sizeof crashFolderPath) {
+        std::memcpy(crashFolderPath, runFolder.c_str(), runFolder.size() + 1);
+        crashFolderFd = open(crashFolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (crashFolderFd >= 0) SetHostCrashCleanUp(RemoveRunFolderNow);
+    }
     return true;
 }
 

@@ -1,17 +1,23 @@
 // quilview run in a real pseudo-terminal (tmux): the built-in manual's first
 // screen, the help box, the farewell on a cleared terminal, a short terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -191,6 +197,60 @@ TEST(Process, MouseClickFollowsALinkAndTheWheelScrolls) {
     terminal.Keys("q");
     ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
     EXPECT_EQ(terminal.Tmux("display -p '#{mouse_sgr_flag}#{mouse_standard_flag}'"), "00\n");
+}
+
+// Stray and crash signals to the reader showing its manual: the terminal's
+// settings are back, the alternate screen is left, the cursor is shown, and
+// the status names the signal.
+TEST(Process, StrayAndCrashSignalsRestoreTheTerminal) {
+    const int SIGNALS[] = {SIGQUIT, SIGSEGV, SIGUSR1, SIGPIPE, SIGHUP, SIGUSR2};
+    TempFolder folder("quilview-signals");
+    std::vector<std::unique_ptr<PtySession>> terminals;
+    for (size_t i = 0; i < std::size(SIGNALS); i++) {
+        std::string here = (folder.path / std::to_string(i)).string();
+        std::filesystem::create_directories(here);
+        terminals.push_back(std::make_unique<PtySession>());
+        ASSERT_TRUE(terminals.back()->Start(
+            {"sh", "-c",
+             "stty -g > \"$HERE/before\"; sh -c 'echo $$ > \"$HERE/pid\"; exec \"$READER\" "
+             "--display terminal'; echo $? > \"$HERE/status\"; stty -g > \"$HERE/after.tmp\"; "
+             "mv \"$HERE/after.tmp\" \"$HERE/after\"; sleep 60"},
+            {"HERE=" + here, std::string("READER=") + QUILVIEW_PATH, "TERM=xterm-256color",
+             "DISPLAY=", "WAYLAND_DISPLAY="},
+            80, 50));
+    }
+    std::vector<PtySession*> all;
+    for (auto& t : terminals)
+        all.push_back(t.get());
+    auto waitAll = [&](const std::function<bool(size_t)>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            bool every = true;
+            for (size_t i = 0; i < all.size(); i++)
+                every = every && done(i);
+            if (every) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            PumpSessions(all, 20);
+        }
+    };
+    ASSERT_TRUE(waitAll([&](size_t i) { return all[i]->Shows("QUILVIEW.QVD"); }));
+    for (size_t i = 0; i < all.size(); i++) {
+        std::string here = (folder.path / std::to_string(i)).string();
+        ASSERT_EQ(kill(pid_t(NumberInFile(here + "/pid")), SIGNALS[i]), 0);
+    }
+    EXPECT_TRUE(waitAll([&](size_t i) {
+        return std::filesystem::exists(folder.path / std::to_string(i) / "after");
+    }));
+    for (size_t i = 0; i < all.size(); i++) {
+        SCOPED_TRACE(strsignal(SIGNALS[i]));
+        std::filesystem::path here = folder.path / std::to_string(i);
+        EXPECT_EQ(ReadWholeFile(here / "status"), std::to_string(128 + SIGNALS[i]) + "\n");
+        EXPECT_EQ(ReadWholeFile(here / "after"), ReadWholeFile(here / "before"));
+        const std::string& raw = all[i]->raw;
+        EXPECT_NE(raw.rfind("\x1b[?1049l"), std::string::npos);
+        EXPECT_GT(raw.rfind("\x1b[?1049l") + 1, raw.rfind("\x1b[?1049h") + 1);
+        EXPECT_GT(raw.rfind("\x1b[?25h") + 1, raw.rfind("\x1b[?25l") + 1);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+// The real tavarix in pseudo-terminals, ended from outside: the terminal
+// closed under an interactive shell (the hang-up the shell passes on), and
+// stray and crash signals. Whichever way it ends, the run folder is gone
+// and the terminal is as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/render.h"
+#include "tests/game/shell/shell_support.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const TAVARIX = TAVX_BUILD_DIR "/game/shell/tavarix";
+
+// Picture n of the fixture has palette entry i at (i + n) % 64, so its
+// background (colour 0) alone tells which picture is up once its fade-in
+// is over.
+std::string Background(const char* picture) {
+    int n = 0;
+    while (std::string(kPictureNames[n]) != picture)
+        n++;
+    char text[48];
+    std::snprintf(text, sizeof text, "48;2;%d;%d;%d", host::Expand6(uint8_t(n)),
+                  host::Expand6(uint8_t(n + 1)), host::Expand6(uint8_t(n + 2)));
+    return text;
+}
+
+// The shell command that starts the game, its pid kept in the game's folder.
+const char* const START_GAME =
+    "sh -c 'echo $$ > \"$HERE/pid\"; exec \"$GAME\" --display terminal --audio none'";
+
+enum Screen { INTRO, MENU, DAY };
+const char* const SCREEN_NAMES[] = {"intro", "menu", "day screen"};
+
+// One game under a shell, with a temporary folder of its own.
+struct Game {
+    TempFolder folder{"tavarix-exit"};
+    PtySession terminal;
+    Screen target = INTRO;
+    int step = 0;  // of the way to the target screen
+    bool ended = false;
+
+    fs::path Tmp() const { return folder.path / "tmp"; }
+    std::string Path(const char* name) const { return (folder.path / name).string(); }
+    pid_t GamePid() const { return pid_t(NumberInFile(Path("pid"))); }
+
+    // Starts the shell with the game typed in (interactive) or as a script.
+    bool Start(const fs::path& data, const std::string& script, bool interactive) {
+        fs::create_directories(Tmp());
+        std::vector<std::string> env = {"TMPDIR=" + Tmp().string(),
+                                        "TAVARIX_DATA=" + data.string(),
+                                        "TERM=xterm-256color",
+                                        "COLORTERM=truecolor",
+                                        "HISTFILE=/dev/null",
+                                        "PS1=$ ",
+                                        "GAME=" + std::string(TAVARIX),
+                                        "HERE=" + folder.path.string(),
+                                        "DISPLAY=",
+                                        "WAYLAND_DISPLAY="};
+        if (interactive) {
+            if (!terminal.Start({"bash", "--norc", "--noprofile", "-i"}, env)) return false;
+            terminal.Type(script + "\n");
+            return true;
+        }
+        return terminal.Start({"sh", "-c", script}, env);
+    }
+
+    // Types the keys that lead on once the screen of this step is up.
+    // True when the target screen is shown.
+    bool Advance() {
+        const std::string text = terminal.Text();
+        switch (step) {
+            case 0:  // the first picture, everything unpacked
+                if (terminal.raw.find(Background("ZIZIO")) == std::string::npos) return false;
+                if (target == INTRO) return true;
+                terminal.Type("\r\r\r");
+                step = 1;
+                return false;
+            case 1:
+                if (terminal.raw.find(Background("MENU")) == std::string::npos) return false;
+                if (target == MENU) return true;
+                terminal.Type("1");
+                step = 2;
+                return false;
+            case 2:
+                if (text.find("Keksi supermarketketjullesi nimi:") == std::string::npos)
+                    return false;
+                terminal.Type("a\r");
+                step = 3;
+                return false;
+            case 3:
+                if (text.find("johtajan nimi:") == std::string::npos) return false;
+                terminal.Type("b\r");
+                step = 4;
+                return false;
+            case 4:
+                if (text.find("Perusta p") == std::string::npos) return false;
+                terminal.Type("1");
+                step = 5;
+                return false;
+            default:
+                return text.find("Kilpailijalista") != std::string::npos;
+        }
+    }
+
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(Tmp()))
+            names.push_back(e.path().lexically_relative(Tmp()).string());
+        return names;
+    }
+};
+
+class ExitProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(data.path.empty());
+        MakeZip((data.path / "PICDATA.BIN").string(), PictureEntries());
+        MakeZip((data.path / "WAVDATA.BIN").string(), SoundEntries());
+    }
+    TempFolder data{"tavarix-exit-data"};
+};
+
+// Pumps the terminals until each game has passed `done` or the deadline.
+template <typename Done>
+bool RunAll(std::vector<std::unique_ptr<Game>>& games, double seconds, Done done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        bool all = true;
+        for (auto& g : games)
+            if (!done(*g)) all = false;
+        if (all) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::vector<PtySession*> open;
+        for (auto& g : games)
+            if (g->terminal.master >= 0) open.push_back(&g->terminal);
+        if (open.empty()) {
+            usleep(20000);
+        } else {
+            PumpSessions(open, 20);
+        }
+    }
+}
+
+// Closing the terminal: the shell gets the hang-up and passes it to the
+// game, which gets it a second time through its own reads. Many closes at
+// once on each screen, since a gap in the clean-up shows only now and then.
+TEST_F(ExitProcessTest, ClosingTheTerminalUnderAShellLeavesNoRunFolder) {
+    if (!HaveCommand("bash")) GTEST_SKIP() << "bash is not installed";
+    const int PER_SCREEN = 8;
+    std::vector<std::unique_ptr<Game>> games;
+    for (Screen screen : {INTRO, MENU, DAY}) {
+        for (int i = 0; i < PER_SCREEN; i++) {
+            games.push_back(std::make_unique<Game>());
+            games.back()->target = screen;
+            ASSERT_TRUE(games.back()->Start(data.path, START_GAME, true));
+        }
+    }
+    bool reached = RunAll(games, 60, [](Game& g) {
+        if (g.terminal.master < 0) return true;
+        if (!g.Advance()) return false;
+        g.terminal.HangUp();
+        return true;
+    });
+    for (auto& g : games)
+        EXPECT_TRUE(g->terminal.master < 0)
+            << SCREEN_NAMES[g->target] << " not reached, at step " << g->step << ":\n"
+            << g->terminal.Text().substr(
+                   g->terminal.Text().size() > 400 ? g->terminal.Text().size() - 400 : 0);
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(
+        RunAll(games, 20, [](Game& g) { return ProcessGone(g.GamePid()) && g.terminal.Ended(); }));
+    for (auto& g : games) {
+        SCOPED_TRACE(SCREEN_NAMES[g->target]);
+        EXPECT_GT(g->GamePid(), 0);
+        EXPECT_EQ(g->Leftovers(), std::vector<std::string>{});
+    }
+}
+
+// A stray signal (its default would end the process) and crash signals, on
+// the intro: the run folder is removed, the terminal's settings are back,
+// the alternate screen is left and the cursor shown, and the status says
+// which signal it was.
+TEST_F(ExitProcessTest, StrayAndCrashSignalsRestoreTheTerminalAndLeaveNoRunFolder) {
+    const int SIGNALS[] = {SIGQUIT, SIGSEGV, SIGUSR1, SIGPIPE, SIGHUP, SIGALRM, SIGBUS, SIGABRT};
+    std::vector<std::unique_ptr<Game>> games;
+    for (int sig : SIGNALS) {
+        games.push_back(std::make_unique<Game>());
+        ASSERT_TRUE(games.back()->Start(
+            data.path,
+            "stty -g > \"$HERE/before\"; " + std::string(START_GAME) +
+                "; echo $? > \"$HERE/status\"; stty -g > \"$HERE/after.tmp\"; mv "
+                "\"$HERE/after.tmp\" \"$HERE/after\"; sleep 60",
+            false));
+        (void)sig;
+    }
+    ASSERT_TRUE(RunAll(games, 30, [](Game& g) { return g.Advance(); }));
+    for (size_t i = 0; i < games.size(); i++)
+        ASSERT_EQ(kill(games[i]->GamePid(), SIGNALS[i]), 0);
+    EXPECT_TRUE(RunAll(games, 20, [](Game& g) { return fs::exists(g.Path("after")); }));
+    for (size_t i = 0; i < games.size(); i++) {
+        const Game& g = *games[i];
+        SCOPED_TRACE(strsignal(SIGNALS[i]));
+        EXPECT_EQ(ReadWholeFile(g.Path("status")), std::to_string(128 + SIGNALS[i]) + "\n");
+        EXPECT_EQ(ReadWholeFile(g.Path("after")), ReadWholeFile(g.Path("before")));
+        const std::string& raw = g.terminal.raw;
+        EXPECT_NE(raw.rfind("\x1b[?1049l"), std::string::npos);
+        EXPECT_GT(raw.rfind("\x1b[?1049l") + 1, raw.rfind("\x1b[?1049h") + 1);
+        EXPECT_GT(raw.rfind("\x1b[?25h") + 1, raw.rfind("\x1b[?25l") + 1);
+        EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
+    }
+}
+
+// SIGTERM to the game while its help (the reader) runs: the reader is given
+// the signal, and the game ends as soon as the reader has, leaving nothing.
+TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
+    fs::copy_file(TAVX_BUILD_DIR "/game/shell/tavx.qvd", data.path / "tavx.qvd");
+    std::vector<std::unique_ptr<Game>> games;
+    games.push_back(std::make_unique<Game>());
+    Game& g = *games.back();
+    g.target = MENU;
+    ASSERT_TRUE(g.Start(data.path,
+                        std::string(START_GAME) + "; echo $? > \"$HERE/status\"; sleep 60", false));
+    ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
+    pid_t game = g.GamePid();
+    g.terminal.Type("5");
+    std::string children =
+        "/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children";
+    pid_t reader = 0;
+    // The reader is up once it has drawn its first screen of the document.
+    ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
+        reader = pid_t(NumberInFile(children));
+        return reader > 0 &&
+               g.terminal.raw.find("\x1b[?1049h") != g.terminal.raw.rfind("\x1b[?1049h");
+    }));
+    ASSERT_EQ(kill(game, SIGTERM), 0);
+    EXPECT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+    EXPECT_EQ(ReadWholeFile(g.Path("status")), "143\n");
+    EXPECT_TRUE(ProcessGone(reader));
+    EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace
