@@ -42,6 +42,19 @@ bool StoreLine(Parser& p, const char* text, const uint8_t* attrs, int length) {
     return true;
 }
 
+// Makes room for `wanted` links in a table that doubles as it grows.
+bool GrowLinkTable(DocLink** table, int64_t* room, int64_t wanted) {
+    if (wanted <= *room) return true;
+    int64_t grown = *room > 0 ? *room : 4;
+    while (grown < wanted)
+        grown *= 2;
+    DocLink* moved = static_cast<DocLink*>(realloc(*table, sizeof(DocLink) * size_t(grown)));
+    if (moved == nullptr) return false;
+    *table = moved;
+    *room = grown;
+    return true;
+}
+
 // Keeps link columns inside the text whatever overlapping markers did.
 void ClampLinks(DocLink* links, int count, int length) {
     int last = length > 0 ? length - 1 : 0;
@@ -146,12 +159,10 @@ void RemoveAt(char* text, uint8_t* attrs, int* n, int at, int count) {
 }
 
 // Replaces the link markers of one line by the border characters and
-// collects the links; false when memory ran out.
-bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** linksOut,
-                  int* countOut, int* roomOut) {
-    *linksOut = nullptr;
+// collects the links in the parser's table for one line (p.lineLinks, grown
+// as needed and kept for the next line); false when memory ran out.
+bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, int* countOut) {
     *countOut = 0;
-    *roomOut = 0;
     int n = *length;
     if (n < 8) return true;
     int openers = 0;
@@ -162,10 +173,11 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
         openers += OpensAt(text, n, i);
         closers += ClosesAt(text, n, i);
     }
-    int capacity = (openers < closers ? openers : closers);
-    if (capacity == 0) return true;
-    DocLink* links = static_cast<DocLink*>(malloc(sizeof(DocLink) * capacity));
-    if (links == nullptr) return Fail(p, "%s", OUT_OF_MEMORY);
+    int wanted = (openers < closers ? openers : closers);
+    if (wanted == 0) return true;
+    if (!GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, wanted)) return Fail(p, "%s", OUT_OF_MEMORY);
+    DocLink* links = p.lineLinks;
+    int64_t capacity = p.lineLinkRoom;
     const DocHeader& h = document.header;
     int count = 0;
     int open = -1;
@@ -194,14 +206,10 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
         } else if (open >= 0 && ClosesAt(text, n, i)) {
             if (count == capacity) {
                 // Border characters can form new markers; make room.
-                DocLink* grown =
-                    static_cast<DocLink*>(realloc(links, sizeof(DocLink) * capacity * 2));
-                if (grown == nullptr) {
-                    free(links);
+                if (!GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, count + 1))
                     return Fail(p, "%s", OUT_OF_MEMORY);
-                }
-                links = grown;
-                capacity *= 2;
+                links = p.lineLinks;
+                capacity = p.lineLinkRoom;
             }
             DocLink& link = links[count++];
             link.startCol = open;
@@ -224,61 +232,42 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, DocLink** 
     }
     *length = n;
     ClampLinks(links, count, n);
-    if (count == 0) {
-        free(links);
-        return true;
-    }
-    *linksOut = links;
     *countOut = count;
-    *roomOut = capacity;
     return true;
 }
 
-// Records a joined line's links have room for: the next power of two.
-int64_t RoomFor(int64_t count) {
-    int64_t room = 1;
-    while (room < count)
-        room *= 2;
-    return room;
+// Appends the line's links (p.lineLinks) to the document's one table of
+// links, where the links of the last stored line are the last ones, and
+// moves their columns by `shift`.
+bool AppendLinks(Parser& p, int count, int32_t shift) {
+    Document& d = document;
+    if (count == 0) return true;
+    if (!GrowLinkTable(&d.linkStore, &d.linkCapacity, d.linkStoreCount + count)) return false;
+    for (int k = 0; k < count; k++) {
+        DocLink& link = d.linkStore[d.linkStoreCount++];
+        link = p.lineLinks[k];
+        link.startCol += shift;
+        link.endCol += shift;
+    }
+    return true;
 }
 
 // Appends the line in the work buffers to the last stored line.
-bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, DocLink* links,
-              int linkCount) {
+bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, int linkCount) {
     Document& d = document;
     DocLine& prev = d.lines[d.lineCount - 1];
     size_t at = static_cast<size_t>(prev.text - d.textStore) + prev.length;
     if (static_cast<int64_t>(prev.length) + length > INT32_MAX - 1) {
-        free(links);
         return Fail(p, "%s", OUT_OF_MEMORY);
     }
     if (at + length + 1 > d.storeSize) {
-        free(links);
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
     }
-    if (linkCount > 0) {
-        // The links of a joined line grow in powers of two, so that a long
-        // run of continued lines with links costs linear time.
-        int64_t total = static_cast<int64_t>(prev.linkCount) + linkCount;
-        if (total > p.linkRoom) {
-            DocLink* joined = static_cast<DocLink*>(
-                realloc(prev.links, sizeof(DocLink) * static_cast<size_t>(RoomFor(total))));
-            if (joined == nullptr) {
-                free(links);
-                return Fail(p, "%s", OUT_OF_MEMORY);
-            }
-            prev.links = joined;
-            p.linkRoom = RoomFor(total);
-        }
-        for (int k = 0; k < linkCount; k++) {
-            DocLink& link = prev.links[prev.linkCount + k];
-            link = links[k];
-            link.startCol += prev.length;
-            link.endCol += prev.length;
-        }
-        free(links);
-        prev.linkCount += linkCount;
+    if (static_cast<int64_t>(prev.linkCount) + linkCount > INT32_MAX ||
+        !AppendLinks(p, linkCount, prev.length)) {
+        return Fail(p, "%s", OUT_OF_MEMORY);
     }
+    prev.linkCount += linkCount;
     memcpy(d.textStore + at, text, length);
     d.textStore[at + length] = '\0';
     memcpy(d.attrStore + at, attrs, length);
@@ -299,7 +288,7 @@ void TestContinuation(Parser& p) {
         last.length--;
         last.text[last.length] = '\0';
         p.storeUsed = static_cast<size_t>(last.text - d.textStore) + last.length + 1;
-        ClampLinks(last.links, last.linkCount, last.length);
+        ClampLinks(d.linkStore + d.linkStoreCount - last.linkCount, last.linkCount, last.length);
         p.pending = true;
     }
 }
@@ -380,24 +369,17 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
     if (p.colors && memchr(text, '^', length) != nullptr) {
         ApplyColorCodes(p, text, p.attrs, &length);
     }
-    DocLink* links = nullptr;
     int linkCount = 0;
-    int linkRoom = 0;
-    if (p.links && !ExtractLinks(p, text, p.attrs, &length, &links, &linkCount, &linkRoom)) {
-        return false;
-    }
+    if (p.links && !ExtractLinks(p, text, p.attrs, &length, &linkCount)) return false;
     if (p.pending) {
-        if (!JoinLine(p, text, p.attrs, length, links, linkCount)) return false;
+        if (!JoinLine(p, text, p.attrs, length, linkCount)) return false;
     } else {
-        if (!StoreLine(p, text, p.attrs, length)) {
-            free(links);
-            return false;
-        }
+        if (!StoreLine(p, text, p.attrs, length)) return false;
+        if (!AppendLinks(p, linkCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+        // The line's links pointer is set when the table has its final place.
         DocLine& line = d.lines[d.lineCount++];
-        line.links = links;
         line.linkCount = linkCount;
         line.centered = p.center;
-        p.linkRoom = linkRoom;
     }
     TestContinuation(p);
     return true;

@@ -116,6 +116,11 @@ struct Document {
     char* textStore;
     uint8_t* attrStore;
     size_t storeSize;
+    // The links of every line, in line order, in one table that doubles as
+    // it grows; each line's links point into it.
+    DocLink* linkStore;
+    int64_t linkStoreCount;
+    int64_t linkCapacity;
 };
 
 // The one document of the program; empty until LoadDocument succeeds.

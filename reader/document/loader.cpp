@@ -179,6 +179,14 @@ bool LoadFrom(LineSource& s, const char* name) {
         }
     }
     if (ok) {
+        // The table of links has its final place now: each line's links are
+        // the next ones in it.
+        int64_t next = 0;
+        for (int32_t k = 0; k < d.lineCount; k++) {
+            if (d.lines[k].linkCount == 0) continue;
+            d.lines[k].links = d.linkStore + next;
+            next += d.lines[k].linkCount;
+        }
         // The display-line table: (length / 80) + 2 entries per stored line
         // and 16 more; ApplyWrap enlarges it when long words need more.
         int64_t capacity = EXTRA_LINES + p.plainDisplay;
@@ -199,6 +207,7 @@ bool LoadFrom(LineSource& s, const char* name) {
     free(p.text);
     free(p.norm);
     free(p.attrs);
+    free(p.lineLinks);
     free(s.buffer);
     if (!ok) FreeDocument();
     return ok;
@@ -208,11 +217,8 @@ bool LoadFrom(LineSource& s, const char* name) {
 
 void FreeDocument() {
     Document& d = document;
-    if (d.lines != nullptr) {
-        for (int32_t k = 0; k < d.lineCapacity; k++)
-            free(d.lines[k].links);
-    }
     free(d.lines);
+    free(d.linkStore);
     free(d.displayLines);
     free(d.pageEnds);
     free(d.storedPageEnds);

@@ -84,8 +84,9 @@ struct Parser {
     bool colors;
     bool links;
     bool center;
-    bool pending;      // the last stored line is continued
-    int64_t linkRoom;  // records allocated for the links of the last stored line
+    bool pending;          // the last stored line is continued
+    DocLink* lineLinks;    // the links of the line being parsed
+    int64_t lineLinkRoom;  // records allocated there
     size_t storeUsed;
     size_t plainAttrSize;  // plain text: the size of the shared attribute block
     int64_t plainDisplay;  // plain text: the display-line reservation so far

@@ -175,6 +175,20 @@ TEST_F(BodyTest, Links) {
     }
 }
 
+// The links of every line live in one table: each line still has its own,
+// lines without links have none, and a continued line's links follow the
+// ones it joins, their columns moved along.
+TEST_F(BodyTest, EachLineKeepsItsOwnLinks) {
+    LoadBody({"{L:A}a{E}", "none", "b {L:B}b{E} ^", "{L:C}c{E}", "", "{L:D}d{E}{L:E}e{E}"});
+    EXPECT_EQ(LineLinks(0), "(0,2,A)");
+    EXPECT_EQ(LineLinks(1), "");
+    EXPECT_EQ(document.lines[1].links, nullptr);
+    EXPECT_EQ(LineText(2), "b [b] [c]");
+    EXPECT_EQ(LineLinks(2), "(2,4,B)(6,8,C)");
+    EXPECT_EQ(LineLinks(3), "");
+    EXPECT_EQ(LineLinks(4), "(0,2,D)(3,5,E)");
+}
+
 TEST_F(BodyTest, LinkMarkersKeepTheAttributesOfTheText) {
     LoadBody({"x{L:A}y^C:4E^z{E}w"});
     EXPECT_EQ(LineText(0), "x[yz]w");
