@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packaging files checked by the tools distributions check them with.
-# Usage: lint_test.sh man|desktop|metainfo|mime SOURCE_DIST BUILD_DIST
-# Exit 77 (skipped) when the tool is missing.
+# Usage: lint_test.sh man|desktop|metainfo|mime SOURCE_DIST BUILD_DIST [TAVARIX QUILVIEW]
+# (man also needs the two programs). Exit 77 (skipped) when the tool is missing.
 set -euo pipefail
 what=$1 source=$2 built=$3
 
@@ -27,6 +27,14 @@ case $what in
       silent groff -man -ww -z "$page"
       # Every placeholder was filled in by CMake.
       if grep -n '@[A-Z_]*@' "$page"; then echo "$page: unfilled placeholder"; exit 1; fi
+    done
+    # Each long option that --help lists is described in the man page.
+    for pair in "$4:$built/tavarix.6" "$5:$built/quilview.1"; do
+      program=${pair%%:*} page=${pair#*:}
+      for option in $("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        sed 's/\\-/-/g' "$page" | grep -q -- "^\.[A-Z]*B[A-Z]* .*$option" ||
+          { echo "$(basename "$page") does not describe $option"; exit 1; }
+      done
     done
     ;;
   desktop)
