@@ -42,6 +42,7 @@ dpkg -x "$deb" "$work/root"
 [ "$("$work/root$bindir/tavarix" --version)" = "tavarix $version" ] || exit 1
 [ "$("$work/root$bindir/quilview" --version)" = "quilview $version" ] || exit 1
 # The reader converts from the unpacked package too (no screen needed).
-"$work/root$bindir/quilview" --to txt -o - | grep -q Quilview
+"$work/root$bindir/quilview" --to txt -o "$work/manual.txt"
+grep -q Quilview "$work/manual.txt"
 echo "$(basename "$deb"): fields as expected; both programs run from the unpacked package"
 dpkg-deb -I "$deb" | sed -n '/Package:/,$p'

@@ -31,8 +31,12 @@ case $what in
     # Each long option that --help lists is described in the man page.
     for pair in "$4:$built/tavarix.6" "$5:$built/quilview.1"; do
       program=${pair%%:*} page=${pair#*:}
-      for option in $("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-        sed 's/\\-/-/g' "$page" | grep -q -- "^\.[A-Z]*B[A-Z]* .*$option" ||
+      # Whole texts, not pipes into grep -q: its early exit would fail the
+      # pipe under pipefail.
+      help=$("$program" --help)
+      bold=$(sed 's/\\-/-/g' "$page" | grep '^\.[A-Z]*B[A-Z]* ')
+      for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+        grep -q -- "$option" <<<"$bold" ||
           { echo "$(basename "$page") does not describe $option"; exit 1; }
       done
     done
