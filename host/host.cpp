@@ -241,6 +241,10 @@ int WaitHostChild(int pid) {
     return status;
 }
 
+Pictures HostPictures() {
+    return open && kind == DISPLAY_TERMINAL ? TerminalPictures() : PICTURES_BLOCKS;
+}
+
 int HostTerminalRows() {
     return open && kind == DISPLAY_TERMINAL ? TerminalRows() : 0;
 }

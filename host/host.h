@@ -15,10 +15,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
 
 enum DisplayKind { DISPLAY_AUTO, DISPLAY_WINDOW, DISPLAY_TERMINAL };
+
+// How a terminal shows pictures: asked of the terminal (auto), or in pixels
+// by the kitty graphics protocol or sixel, or as half-block cells.
+enum Pictures { PICTURES_AUTO, PICTURES_KITTY, PICTURES_SIXEL, PICTURES_BLOCKS };
 
 enum FrameKind {
     FRAME_TEXT,     // cells: columns x rows of (CP437 character, attribute)
@@ -58,13 +63,27 @@ struct HostOptions {
     // Clicks of the left button and the wheel arrive as mouse key texts
     // (MouseKeyText of host/keys.h).
     bool mouse = false;
+    // For the terminal: from ResolvePictures.
+    Pictures pictures = PICTURES_AUTO;
 };
+
+// "auto", "kitty", "sixel" or "blocks"; false for anything else.
+bool ParsePictures(std::string_view text, Pictures* pictures);
+const char* PicturesName(Pictures pictures);
+// The choice from the command line's --pictures (null when not given), else
+// from $TAVARIX_PICTURES (null when unset), else auto; false and a message
+// for a value that is none of the four.
+bool ResolvePictures(const char* option, const char* environment, Pictures* pictures,
+                     std::string* error);
 
 // Opens the presenter. On failure returns false and sets *error to a message
 // that says what is missing (no display, no terminal, ...).
 bool OpenHost(const HostOptions& options, std::string* error);
 // The kind that OpenHost chose (never DISPLAY_AUTO once open).
 DisplayKind HostDisplayKind();
+// How the terminal presenter shows pictures (never PICTURES_AUTO while it
+// is open; PICTURES_BLOCKS otherwise).
+Pictures HostPictures();
 // Restores the terminal / closes the window. Safe to call more than once.
 void CloseHost();
 

@@ -36,5 +36,6 @@ void PresentTerminal();
 bool ReadTerminalKey(int timeoutMs, std::string* key);
 int TerminalRows();
 int TerminalColumns();
+Pictures TerminalPictures();
 
 }  // namespace host

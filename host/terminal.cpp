@@ -28,7 +28,17 @@
 // fast link. Bytes cut off at the end (leaving, a crash) are
 // followed by CAN, which ends a sequence cut in two.
 //
-// Input is read raw from standard input and decoded by DecodeTerminalInput
+// Pictures are shown in pixels where the terminal can (host/pictures.h):
+// at start-up the terminal is asked, within PROBE_TIMEOUT_MS, whether it
+// speaks the kitty graphics protocol or sixel and how big its cells are;
+// keys typed meanwhile are kept. In pixels, the picture's cells are drawn
+// blank and the image is sent over them (the picture mode's text is in its
+// pixels); a kitty image is deleted when the picture mode ends and, through
+// the undo stack, on every way out; a sixel picture is wiped by a full
+// redraw.
+//
+// Input is read raw from standard input, freed of late answers to the
+// start-up questions (DecodeProbeInput) and decoded by DecodeTerminalInput
 // (host/keys.h); a lone Esc waits ESC_TIMEOUT_MS, not curses' second.
 // Colour depth comes from $COLORTERM and terminfo (RGB flag, colors).
 #include <fcntl.h>
@@ -51,6 +61,7 @@
 #undef columns
 
 #include "host/keys.h"
+#include "host/pictures.h"
 #include "host/presenter.h"
 #include "host/signals.h"
 #include "host/terminal_cells.h"
@@ -85,6 +96,18 @@ bool opened = false;
 bool mouseReporting = false;
 bool suspended = false;
 TerminalColours colours = COLOURS_16;
+Pictures pictures = PICTURES_BLOCKS;
+PictureProbe probe;
+// Whether the terminal was asked anything: only then can answers come.
+bool probeSent = false;
+int cellWidth = DEFAULT_CELL_WIDTH;
+int cellHeight = DEFAULT_CELL_HEIGHT;
+// The window size ioctl's pixel fields, 0 when the terminal leaves them out.
+int pixelWidth = 0;
+int pixelHeight = 0;
+// What of a picture in pixels is on the screen.
+bool kittyShown = false;
+bool sixelShown = false;
 int termColumns = 80;
 int termRows = 24;
 TermLayout shownLayout;
@@ -232,6 +255,12 @@ void QuerySize() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         termColumns = size.ws_col;
         termRows = size.ws_row;
+        pixelWidth = size.ws_xpixel;
+        pixelHeight = size.ws_ypixel;
+        if (pixelWidth >= termColumns && pixelHeight >= termRows) {
+            cellWidth = pixelWidth / termColumns;
+            cellHeight = pixelHeight / termRows;
+        }
     }
 }
 
@@ -263,6 +292,11 @@ bool EnterFullScreen(std::string* error) {
     // On the undo stack, so every way out (exit, signal, crash, Ctrl+Z,
     // a shell escape) turns the reports off again.
     if (mouseReporting) Change(MOUSE_ON, MOUSE_OFF);
+    if (pictures == PICTURES_KITTY) {
+        // Newest on the stack, so undone first, while on the full screen.
+        Change("", KittyDelete(KITTY_IMAGE_ID));
+    }
+    kittyShown = sixelShown = false;
     HoldStderr();
     QuerySize();
     OpenOutput();
@@ -332,6 +366,40 @@ bool FlushOutput() {
 }
 
 // Draws the newest frame once the terminal has taken the last one.
+// A picture frame in pixels: blanks its cells in *want and sets *after to
+// the image to send over them. Any other frame: *want stays, and *before
+// deletes a kitty image still shown.
+void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* before,
+                      std::string* after) {
+    PicturePlacement place;
+    bool pixels = pictures != PICTURES_BLOCKS && frame.kind == FRAME_PICTURE &&
+                  termColumns >= MIN_TERMINAL_COLUMNS &&
+                  PlacePicture(termColumns, termRows, cellWidth, cellHeight,
+                               pictures == PICTURES_SIXEL, &place);
+    if (!pixels) {
+        if (kittyShown) {
+            *before = KittyDelete(KITTY_IMAGE_ID);
+            kittyShown = false;
+        }
+        if (sixelShown) {
+            shownLayout = TermLayout();  // a full redraw wipes it
+            sixelShown = false;
+        }
+        return;
+    }
+    TermCell blank;
+    blank.fg = TextColourRgb(7);
+    std::fill(want->cells.begin(), want->cells.end(), blank);
+    want->cursorVisible = false;
+    if (pictures == PICTURES_KITTY) {
+        *after = KittyPicture(frame.pixels.data(), frame.palette.data(), place, KITTY_IMAGE_ID);
+        kittyShown = !after->empty();
+    } else {
+        *after = SixelPicture(frame.pixels.data(), frame.palette.data(), place);
+        sixelShown = !after->empty();
+    }
+}
+
 void Redraw() {
     if (suspended) {
         return;
@@ -345,7 +413,9 @@ void Redraw() {
     lastFrameMs = now;
     TermLayout want;
     LayoutTerminal(ShownFrame(), termColumns, termRows, &want);
-    outQueue = DrawTerminal(want, &shownLayout, colours);
+    std::string before, after;
+    DrawPixelPicture(ShownFrame(), &want, &before, &after);
+    outQueue = before + DrawTerminal(want, &shownLayout, colours) + after;
     FlushOutput();
 }
 
@@ -363,6 +433,65 @@ int FrameDueMs() {
         return -1;
     }
     return static_cast<int>(std::max<int64_t>(lastFrameMs + FRAME_INTERVAL_MS - HostNowMs(), 0));
+}
+
+// Reads what the terminal writes as input; false on end of file or error.
+bool ReadInput(std::vector<std::string>* keys) {
+    char buffer[READ_CHUNK];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        std::string_view input(buffer, static_cast<size_t>(n));
+        if (!probeSent) {
+            DecodeTerminalInput(&decoder, input, HostNowMs(), keys);
+            return true;
+        }
+        std::string typed;
+        DecodeProbeInput(&probe, input, HostNowMs(), &typed);
+        DecodeTerminalInput(&decoder, typed, HostNowMs(), keys);
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+// Lets bytes held for a late answer go on to the key decoder once due.
+void TimeOutInput(std::vector<std::string>* keys) {
+    std::string typed;
+    DecodeProbeInput(&probe, "", HostNowMs(), &typed);
+    DecodeTerminalInput(&decoder, typed, HostNowMs(), keys);
+}
+
+// Asks the terminal what it shows (see pictures.h) and chooses; keys typed
+// meanwhile are queued.
+void ChoosePictureProtocol(Pictures asked) {
+    const char* term = std::getenv("TERM");
+    const char* tmux = std::getenv("TMUX");
+    const char* sty = std::getenv("STY");
+    StartPictureProbe(&probe, HostNowMs());
+    probeSent = ShouldProbePictures(asked, term, tmux, sty);
+    if (probeSent) {
+        WriteAll(PictureProbeQueries());
+        std::vector<std::string> keys;
+        while (!probe.done) {
+            pollfd in = {STDIN_FILENO, POLLIN, 0};
+            int wait = PictureProbeWaitMs(probe, HostNowMs());
+            if (poll(&in, 1, wait) > 0 && (in.revents & POLLIN)) {
+                if (!ReadInput(&keys)) {
+                    break;
+                }
+            } else {
+                TimeOutInput(&keys);
+            }
+        }
+        keyQueue.insert(keyQueue.end(), keys.begin(), keys.end());
+    }
+    probe.done = true;
+    pictures = ChoosePictures(asked, InsideMultiplexer(term, tmux, sty), probe);
+    if (pixelWidth < termColumns || pixelHeight < termRows) {
+        PictureCellSize(termColumns, termRows, 0, 0, probe, &cellWidth, &cellHeight);
+    }
+    if (pictures == PICTURES_KITTY) {
+        Change("", KittyDelete(KITTY_IMAGE_ID));
+    }
 }
 
 void StopForShell() {
@@ -426,6 +555,7 @@ bool OpenTerminalPresenter(const HostOptions& options, std::string* error) {
     mouseReporting = options.mouse;
     InstallHostSignals();
     SetCrashRestore(UndoAll);
+    pictures = PICTURES_BLOCKS;
     if (!EnterFullScreen(error)) {
         return false;
     }
@@ -433,6 +563,7 @@ bool OpenTerminalPresenter(const HostOptions& options, std::string* error) {
     suspended = false;
     decoder = TerminalDecoder();
     keyQueue.clear();
+    ChoosePictureProtocol(options.pictures);
     return true;
 }
 
@@ -490,6 +621,10 @@ bool ReadTerminalKey(int timeoutMs, std::string* key) {
         int64_t now = HostNowMs();
         int wait = static_cast<int>(std::max<int64_t>(deadline - now, 0));
         int escWait = TerminalDecoderWaitMs(decoder, now);
+        int answerWait = PictureProbeWaitMs(probe, now);
+        if (answerWait >= 0 && (escWait < 0 || answerWait < escWait)) {
+            escWait = answerWait;
+        }
         if (escWait >= 0 && escWait < wait) {
             wait = escWait;
         }
@@ -515,25 +650,22 @@ bool ReadTerminalKey(int timeoutMs, std::string* key) {
         }
         std::vector<std::string> keys;
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            char buffer[READ_CHUNK];
-            ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n > 0) {
-                DecodeTerminalInput(&decoder, std::string_view(buffer, static_cast<size_t>(n)),
-                                    HostNowMs(), &keys);
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            if (!ReadInput(&keys)) {
                 HostQuit(SIGHUP);  // the terminal went away
                 return false;
             }
         } else {
-            DecodeTerminalInput(&decoder, "", HostNowMs(), &keys);
+            TimeOutInput(&keys);
         }
         keyQueue.insert(keyQueue.end(), keys.begin(), keys.end());
-        if (keyQueue.empty() && HostNowMs() >= deadline && decoder.pending.empty()) {
+        if (keyQueue.empty() && HostNowMs() >= deadline && decoder.pending.empty() &&
+            probe.pending.empty()) {
             HandleSignals();
             return false;
         }
         if (keyQueue.empty() && wait == 0 && HostNowMs() >= deadline &&
-            TerminalDecoderWaitMs(decoder, HostNowMs()) > 0) {
+            (TerminalDecoderWaitMs(decoder, HostNowMs()) > 0 ||
+             PictureProbeWaitMs(probe, HostNowMs()) > 0)) {
             return false;  // an Esc is still waiting for its sequence
         }
     }
@@ -547,6 +679,10 @@ int TerminalRows() {
 int TerminalColumns() {
     QuerySize();
     return termColumns;
+}
+
+Pictures TerminalPictures() {
+    return opened ? pictures : PICTURES_BLOCKS;
 }
 
 }  // namespace host

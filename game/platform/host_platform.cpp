@@ -1,7 +1,8 @@
 // The real platform: the emulated PC shown by the host's presenter.
 //
 // Options (presentation only, host/options.h's rules): --display
-// auto|window|terminal, --audio auto|none|wav:PATH, --fullscreen, --help,
+// auto|window|terminal, --audio auto|none|wav:PATH, --pictures
+// auto|kitty|sixel|blocks (else $TAVARIX_PICTURES), --fullscreen, --help,
 // --version.
 // The data folder is TAVARIX_DATA if set, else the executable's folder when
 // it holds PICDATA.BIN (a build tree), else the installed data folder found
@@ -45,25 +46,33 @@ const double SECONDS_PER_DAY = 86400;
 
 const char* const USAGE =
     "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
-    "               [--fullscreen] [--help] [--version]\n"
+    "               [--pictures auto|kitty|sixel|blocks] [--fullscreen] [--help]\n"
+    "               [--version]\n"
     "\n"
     "A business simulation: found supermarkets in six Finnish towns.\n"
     "\n";
 const char* const USAGE_END =
     "\n"
     "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
-    "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n";
+    "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n"
+    "TAVARIX_PICTURES=auto|kitty|sixel|blocks chooses as --pictures does, when the\n"
+    "option is not given.\n";
 
 // The order of DisplayKind.
 const char* const DISPLAY_CHOICES = "auto|window|terminal";
+// The order of Pictures.
+const char* const PICTURES_CHOICES = "auto|kitty|sixel|blocks";
 
-enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_FULLSCREEN };
+enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN };
 
 const std::vector<OptionRule> OPTION_RULES = {
     {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
      "window, terminal, or auto (a window when a display is there)"},
     {OPTION_AUDIO, "audio", 0, "WHERE", nullptr,
      "auto (the sound device), none, or wav:PATH (write the sound\nto a WAV file)"},
+    {OPTION_PICTURES, "pictures", 0, "HOW", PICTURES_CHOICES,
+     "pictures in a terminal: auto (ask the terminal), kitty or sixel\n(in pixels), "
+     "or blocks (half-block cells)"},
     {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
 };
 
@@ -71,6 +80,7 @@ struct Options {
     DisplayKind display = DISPLAY_AUTO;
     bool fullscreen = false;
     std::string audio = "auto";
+    Pictures pictures = PICTURES_AUTO;
 };
 
 bool audioDevice = false;
@@ -277,6 +287,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
         return false;
     }
     std::string mistake = line.error;
+    const char* pictures = nullptr;
     if (parsed && !line.operands.empty())
         mistake = "unexpected argument '" + line.operands[0] + "'";
     for (const OptionUse& use : line.options) {
@@ -292,10 +303,16 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
                 }
                 options->audio = use.value;
                 break;
+            case OPTION_PICTURES:
+                pictures = use.value.c_str();
+                break;
             case OPTION_FULLSCREEN:
                 options->fullscreen = true;
                 break;
         }
+    }
+    if (mistake.empty()) {
+        ResolvePictures(pictures, std::getenv("TAVARIX_PICTURES"), &options->pictures, &mistake);
     }
     if (!mistake.empty()) {
         std::fputs(UsageMessage("tavarix", mistake).c_str(), stderr);
@@ -395,6 +412,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     HostOptions host;
     host.display = options.display;
     host.fullscreen = options.fullscreen;
+    host.pictures = options.pictures;
     host.title = "Tavarix";
     std::string error;
     if (!OpenHost(host, &error)) {

@@ -4,6 +4,7 @@
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
 //             [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]
+//             [--pictures auto|kitty|sixel|blocks] [--fade]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
 // MS milliseconds passed (default: none, or 10 minutes with --keys), logging
@@ -13,7 +14,9 @@
 // the pull callback was asked for, --push-keys feeds the window a scripted
 // series of SDL key and text events (as X11 sends them) before reading,
 // --suspend-ms gives the terminal up for MS milliseconds first (as while a
-// child program runs). The text screen holds box drawing, a-umlaut/o-umlaut,
+// child program runs), --pictures chooses how a terminal shows pictures,
+// --fade darkens the picture in 63 steps of a palette fade and then shows
+// the text screen. The text screen holds box drawing, a-umlaut/o-umlaut,
 // every control-range glyph and blinking cells; the picture is 320x200 with
 // pixel (x, y) = (x + 2y) & 255 through the palette of DemoPaletteEntry.
 #include <SDL.h>
@@ -117,7 +120,8 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]\n",
+        "                 [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]\n"
+        "                 [--pictures auto|kitty|sixel|blocks] [--fade]\n",
         stderr);
     return 2;
 }
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
     std::string screen = "text", logPath, pidPath, savePath;
     int keys = 0;
     long waitMs = -1, suspendMs = 0;
-    bool prtscr = false, audio = false, pushKeys = false, pushClose = false;
+    bool prtscr = false, audio = false, pushKeys = false, pushClose = false, fade = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -167,6 +171,13 @@ int main(int argc, char** argv) {
             pushKeys = true;
         } else if (arg == "--push-close") {
             pushClose = true;
+        } else if (arg == "--pictures" && hasValue) {
+            std::string error;
+            if (!ResolvePictures(argv[++i], nullptr, &options.pictures, &error)) {
+                return Usage();
+            }
+        } else if (arg == "--fade") {
+            fade = true;
         } else {
             return Usage();
         }
@@ -196,6 +207,9 @@ int main(int argc, char** argv) {
         std::fprintf(logFile, "shown %s %d %d\n",
                      HostDisplayKind() == DISPLAY_WINDOW ? "window" : "terminal",
                      HostTerminalColumns(), HostTerminalRows());
+        if (demo.frame.kind == FRAME_PICTURE) {
+            std::fprintf(logFile, "pictures %s\n", PicturesName(HostPictures()));
+        }
         std::fflush(logFile);
     }
     if (!savePath.empty() && !SaveFramePng(demo.frame, savePath.c_str())) {
@@ -216,6 +230,24 @@ int main(int argc, char** argv) {
     }
     if (pushClose && HostDisplayKind() == DISPLAY_WINDOW) {
         PushClose();
+    }
+    if (fade && demo.frame.kind == FRAME_PICTURE) {
+        // As the game fades: every component one step darker a frame.
+        const int FADE_STEPS = 63, STEP_MS = 14;
+        std::string key;
+        for (int step = 0; step < FADE_STEPS; ++step) {
+            for (uint8_t& v : demo.palette) {
+                v = static_cast<uint8_t>(v > 0 ? v - 1 : 1);
+            }
+            PresentFrame(demo.frame);
+            ReadHostKey(STEP_MS, &key);
+        }
+        if (logFile != nullptr) {
+            std::fputs("faded\n", logFile);
+            std::fflush(logFile);
+        }
+        MakeDemoScreen("text", &demo);
+        PresentFrame(demo.frame);
     }
     if (suspendMs > 0) {
         SuspendHost();

@@ -1,0 +1,130 @@
+// Pictures in pixels on a terminal, as pure functions. Private to host/.
+//
+// Two protocols show pixels in a terminal:
+//   kitty graphics  APC: ESC _ G key=value,... ; base64 payload ST (ESC \)
+//                   a=T transmit and show, a=q query, a=d delete; f=100 a
+//                   PNG payload; i image id, p placement id (the same pair
+//                   replaces the image in place); m=1 on every chunk but
+//                   the last, a chunk's payload at most 4096 bytes; C=1
+//                   keeps the cursor where it is; X, Y a pixel offset in
+//                   the first cell; z=-1 puts text cells over the image;
+//                   q=2 asks for no answers.
+//   sixel           DCS: ESC P q "1;1;W;H #n;2;r;g;b (percent) ...
+//                   bands of six pixel rows, ! run-lengths, $ back to the
+//                   band's start, - next band; ESC \ ends.
+// Which one a terminal speaks is asked at start-up, all at once, and the
+// answers (or their absence) decided within PROBE_TIMEOUT_MS:
+//   ESC _ G i=31,s=1,v=1,a=q,t=d,f=24;AAAA ESC \   kitty: ESC _ G i=31;OK ST
+//   ESC [ 16 t      cell size:      ESC [ 6 ; height ; width t
+//   ESC [ 14 t      text area size: ESC [ 4 ; height ; width t
+//   ESC [ c         DA1, answered by every terminal, so asked last: its
+//                   answer ESC [ ? class ; attributes c ends the wait; an
+//                   attribute 4 offers sixel.
+// Keys typed meanwhile pass through to the key decoder; answers that come
+// late are still taken out of the input, never seen as keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace host {
+
+// How long start-up waits for the terminal's answers, all of them together.
+const int PROBE_TIMEOUT_MS = 100;
+
+// The bytes that ask the terminal what it can show.
+std::string PictureProbeQueries();
+
+struct PictureProbe {
+    int64_t deadlineMs = 0;
+    bool done = false;  // DA1 answered or the time ran out
+    bool kittyAnswered = false;
+    bool kitty = false;  // the graphics query was answered OK
+    bool da1Answered = false;
+    bool sixel = false;  // DA1 listed attribute 4
+    int cellWidth = 0;   // pixels, 0 when not reported
+    int cellHeight = 0;
+    int areaWidth = 0;  // the text area in pixels, 0 when not reported
+    int areaHeight = 0;
+    std::string pending;  // bytes that may be the start of an answer
+    int64_t pendingSinceMs = 0;
+};
+
+// Starts waiting for the answers to PictureProbeQueries, sent at nowMs.
+void StartPictureProbe(PictureProbe* probe, int64_t nowMs);
+// Takes the terminal's answers out of input that arrived at nowMs and
+// appends everything else (what the user typed) to *keys, for
+// DecodeTerminalInput. Call it with empty input when PictureProbeWaitMs
+// says so. It goes on taking out late answers after the probe is done.
+void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs,
+                      std::string* keys);
+// How long from nowMs until DecodeProbeInput must be called again (0: now),
+// or -1 when nothing is waited for.
+int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs);
+
+// --- Choosing -------------------------------------------------------------
+
+// True inside tmux or GNU screen, whose passthrough of pixels is unreliable.
+bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
+// True when the terminal is worth asking: auto outside a multiplexer, or a
+// protocol the user asked for (to learn the cell size); never the Linux
+// console, which shows neither protocol and would print the query.
+bool ShouldProbePictures(Pictures asked, const char* term, const char* tmux, const char* sty);
+// What the presenter uses: the user's protocol as asked, or for auto the
+// terminal's answers (kitty before sixel), half blocks inside a multiplexer.
+Pictures ChoosePictures(Pictures asked, bool multiplexer, const PictureProbe& probe);
+
+// --- Placing --------------------------------------------------------------
+
+// Used when the terminal tells no cell size.
+const int DEFAULT_CELL_WIDTH = 8;
+const int DEFAULT_CELL_HEIGHT = 16;
+
+// The cell size in pixels: from the window size ioctl's pixel fields when
+// it fills them, else the answers to CSI 16 t, CSI 14 t, else the default.
+void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
+                     const PictureProbe& probe, int* cellWidth, int* cellHeight);
+
+struct PicturePlacement {
+    int column = 0;  // the first cell, from 0
+    int row = 0;
+    int xOffset = 0;  // pixels into the first cell
+    int yOffset = 0;
+    int width = 0;  // the picture in pixels, 4:3
+    int height = 0;
+    int cellColumns = 0;  // cells the picture touches
+    int cellRows = 0;
+};
+
+// The largest 4:3 picture that fits the terminal's cells, centred.
+// keepLastRow leaves the bottom row out (a sixel image reaching it would
+// scroll the screen on some terminals). False when nothing fits.
+bool PlacePicture(int columns, int rows, int cellWidth, int cellHeight, bool keepLastRow,
+                  PicturePlacement* place);
+
+// The 320x200 indexed picture scaled to width x height, nearest pixel.
+void ScalePicture(const uint8_t* pixels, int width, int height, uint8_t* out);
+
+// --- Encoding -------------------------------------------------------------
+
+// The image id the presenter uses for its picture.
+const int KITTY_IMAGE_ID = 0x7A5;
+const int KITTY_CHUNK = 4096;
+
+// The picture as one kitty image (PNG, indexed through the palette) placed
+// at `place`, replacing the image of the same id in place. Cursor
+// placement included; the cursor stays where it was put.
+std::string KittyPicture(const uint8_t* pixels, const uint8_t* palette,
+                         const PicturePlacement& place, int imageId);
+// Deletes the image and frees its data.
+std::string KittyDelete(int imageId);
+
+// The picture as a sixel image at `place` (at its first cell; the offsets
+// are not used), in the palette's 256 colours. Empty when libsixel fails.
+std::string SixelPicture(const uint8_t* pixels, const uint8_t* palette,
+                         const PicturePlacement& place);
+
+}  // namespace host

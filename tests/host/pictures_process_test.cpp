@@ -1,0 +1,237 @@
+// host_demo on a pseudo-terminal of the test's own, the test playing the
+// terminal: it answers (or not) the start-up questions and reads every byte
+// the presenter writes, to see which protocol was chosen, that a fade
+// replaces one kitty image, and that the image is deleted on the way out,
+// a SIGTERM included.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char* const DA1_QUERY = "\x1b[c";
+const std::string KITTY_OK = "\x1b_Gi=31;OK\x1b\\";
+const std::string DA1_SIXEL = "\x1b[?62;4;22c";
+const std::string DA1_PLAIN = "\x1b[?62;22c";
+const std::string KITTY_IMAGE = "\x1b_Ga=T,f=100,i=1957,p=1,";
+const std::string KITTY_DELETE = "\x1b_Ga=d,d=I,i=1957,q=2\x1b\\";
+const std::string ALT_SCREEN_OFF = "\x1b[?1049l";
+
+struct DemoRun {
+    std::vector<std::string> args;
+    std::string answer;          // written once the DA1 query is seen; empty: none
+    std::string typedFirst;      // written before the answer
+    const char* tmux = nullptr;  // $TMUX
+    bool terminate = false;      // SIGTERM once a picture is out
+};
+
+struct Result {
+    int status = -1;
+    std::string output;
+    std::string log;
+};
+
+Result RunDemo(const DemoRun& run) {
+    Result result;
+    TempFolder folder("pictures-process");
+    std::string logPath = (folder.path / "log").string();
+    winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    size.ws_xpixel = 800;
+    size.ws_ypixel = 500;
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        return result;
+    }
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("STY");
+        if (run.tmux != nullptr) {
+            setenv("TMUX", run.tmux, 1);
+        } else {
+            unsetenv("TMUX");
+        }
+        unsetenv("TAVARIX_PICTURES");
+        std::vector<const char*> argv = {HOST_DEMO_PATH, "--display", "terminal", "--log",
+                                         logPath.c_str()};
+        for (const std::string& arg : run.args) {
+            argv.push_back(arg.c_str());
+        }
+        argv.push_back(nullptr);
+        execv(HOST_DEMO_PATH, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    bool answered = false, terminated = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    for (;;) {
+        pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buffer[65536];
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;  // the terminal closed: the program is gone
+            }
+            result.output.append(buffer, static_cast<size_t>(got));
+        }
+        if (!answered && result.output.find(DA1_QUERY) != std::string::npos) {
+            answered = true;
+            std::string reply = run.typedFirst + run.answer;
+            if (!reply.empty() && write(master, reply.data(), reply.size()) < 0) {
+                break;
+            }
+        }
+        bool pictureOut =
+            result.output.find(KITTY_IMAGE) != std::string::npos &&
+            result.output.find("m=0;", result.output.find(KITTY_IMAGE)) != std::string::npos;
+        if (run.terminate && !terminated && pictureOut) {
+            terminated = true;
+            kill(child, SIGTERM);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            break;
+        }
+    }
+    waitpid(child, &status, 0);
+    close(master);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.log = ReadWholeFile(logPath);
+    return result;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(PicturesProcess, TheTerminalsAnswersChooseTheProtocol) {
+    struct Case {
+        const char* name;
+        DemoRun run;
+        const char* chosen;
+        bool asked;  // the questions were written
+    } cases[] = {
+        {"kitty answers",
+         {{"--screen", "picture"}, KITTY_OK + DA1_PLAIN, "", nullptr, false},
+         "kitty",
+         true},
+        {"DA1 lists 4", {{"--screen", "picture"}, DA1_SIXEL, "", nullptr, false}, "sixel", true},
+        {"DA1 without 4", {{"--screen", "picture"}, DA1_PLAIN, "", nullptr, false}, "blocks", true},
+        {"no answer at all", {{"--screen", "picture"}, "", "", nullptr, false}, "blocks", true},
+        {"inside tmux nothing is asked",
+         {{"--screen", "picture"}, KITTY_OK + DA1_SIXEL, "", "/tmp/tmux-1/default,1,0", false},
+         "blocks",
+         false},
+        {"inside tmux, sixel when asked for",
+         {{"--screen", "picture", "--pictures", "sixel"},
+          DA1_PLAIN,
+          "",
+          "/tmp/tmux-1/d,1,0",
+          false},
+         "sixel",
+         true},
+        {"blocks when asked for, nothing asked",
+         {{"--screen", "picture", "--pictures", "blocks"},
+          KITTY_OK + DA1_SIXEL,
+          "",
+          nullptr,
+          false},
+         "blocks",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result result = RunDemo(c.run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.log.find(std::string("pictures ") + c.chosen + "\n"), std::string::npos)
+            << result.log;
+        EXPECT_EQ(result.output.find(DA1_QUERY) != std::string::npos, c.asked);
+        std::string chosen = c.chosen;
+        EXPECT_EQ(result.output.find(KITTY_IMAGE) != std::string::npos, chosen == "kitty");
+        EXPECT_EQ(result.output.find("\x1bPq\"1;1;640;480") != std::string::npos,
+                  chosen == "sixel");
+        // Half blocks only when the picture is not in pixels.
+        EXPECT_EQ(result.output.find("\xe2\x96\x80") != std::string::npos, chosen == "blocks");
+        if (chosen == "kitty") {
+            EXPECT_EQ(Count(result.output, KITTY_DELETE), 1u);
+        } else {
+            EXPECT_EQ(result.output.find("a=d"), std::string::npos);
+        }
+    }
+}
+
+TEST(PicturesProcess, KeysTypedWhileAskingAreKeptAndAnswersAreNotKeys) {
+    // "x" typed before the answers, Alt+A and Esc among them; the program
+    // ends after three keys, so a fourth from an answer would be missed.
+    DemoRun run{{"--screen", "picture", "--keys", "3", "--wait-ms", "3000"},
+                KITTY_OK + "\x1b" + "a" + DA1_SIXEL + "\x1b",
+                "x",
+                nullptr,
+                false};
+    Result result = RunDemo(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.log.find("pictures kitty"), std::string::npos) << result.log;
+    EXPECT_EQ(Count(result.log, "key "), 3u) << result.log;
+    EXPECT_NE(result.log.find("key 120\nkey 0,30\nkey 27\n"), std::string::npos) << result.log;
+}
+
+TEST(PicturesProcess, AFadeReplacesOneImageThatIsDeletedBeforeTheText) {
+    Result result = RunDemo({{"--screen", "picture", "--fade", "--wait-ms", "500"},
+                             KITTY_OK + DA1_PLAIN,
+                             "",
+                             nullptr,
+                             false});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_NE(result.log.find("faded"), std::string::npos) << result.log;
+    // Every frame of the fade is the same image, placed in the same place.
+    EXPECT_GE(Count(result.output, KITTY_IMAGE), 2u);
+    EXPECT_EQ(Count(result.output, "\x1b_Ga=T"), Count(result.output, KITTY_IMAGE));
+    size_t lastImage = result.output.rfind(KITTY_IMAGE);
+    size_t deleted = result.output.find(KITTY_DELETE, lastImage);
+    size_t text = result.output.find("Host demo", lastImage);
+    ASSERT_NE(deleted, std::string::npos);
+    EXPECT_LT(deleted, text);
+}
+
+TEST(PicturesProcess, TheImageIsDeletedOnTheWayOutAfterSigtermToo) {
+    struct Case {
+        const char* name;
+        DemoRun run;
+        int status;
+    } cases[] = {
+        {"ends by itself",
+         {{"--screen", "picture", "--wait-ms", "300"}, KITTY_OK + DA1_PLAIN, "", nullptr, false},
+         0},
+        {"SIGTERM",
+         {{"--screen", "picture", "--wait-ms", "20000"}, KITTY_OK + DA1_PLAIN, "", nullptr, true},
+         128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result result = RunDemo(c.run);
+        EXPECT_EQ(result.status, c.status);
+        size_t lastImage = result.output.rfind(KITTY_IMAGE);
+        ASSERT_NE(lastImage, std::string::npos);
+        size_t deleted = result.output.find(KITTY_DELETE, lastImage);
+        ASSERT_NE(deleted, std::string::npos);
+        // Deleted while still on the full screen, where the image is.
+        EXPECT_LT(deleted, result.output.find(ALT_SCREEN_OFF, lastImage));
+    }
+}
+
+}  // namespace

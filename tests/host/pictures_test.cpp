@@ -1,0 +1,557 @@
+// Pictures in pixels: asking the terminal, choosing, placing, and what the
+// kitty and sixel encoders emit, decoded back (libpng, libsixel).
+#include "host/pictures.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sixel.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/render.h"
+
+using namespace host;
+
+namespace {
+
+std::string Visible(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// --- Asking the terminal ----------------------------------------------------
+
+const char* const KITTY_OK = "\x1b_Gi=31;OK\x1b\\";
+const char* const KITTY_ERROR = "\x1b_Gi=31;ENOENT:unsupported\x1b\\";
+const char* const DA1_SIXEL = "\x1b[?63;1;2;4;6;9;15;22c";
+const char* const DA1_PLAIN = "\x1b[?62;1;6;9;22c";
+const char* const DA1_VT100 = "\x1b[?1;2c";
+const char* const CELL_10X20 = "\x1b[6;20;10t";
+const char* const AREA_800X500 = "\x1b[4;500;800t";
+
+struct Chunk {
+    int atMs;
+    const char* bytes;
+};
+
+struct ProbeCase {
+    const char* name;
+    std::vector<Chunk> chunks;  // from the start of the probe
+    int endMs;                  // the last look, with no input
+    bool done;
+    Pictures chosen;  // for auto outside a multiplexer
+    std::string keys;
+    int cellWidth, cellHeight, areaWidth, areaHeight;
+};
+
+TEST(PictureProbe, AnswersFromATableOfTerminals) {
+    const ProbeCase cases[] = {
+        {"kitty: graphics answer, then DA1",
+         {{3, KITTY_OK}, {3, CELL_10X20}, {4, DA1_PLAIN}},
+         4,
+         true,
+         PICTURES_KITTY,
+         "",
+         10,
+         20,
+         0,
+         0},
+        {"kitty and sixel both: kitty first",
+         {{3, "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[4;500;800t\x1b[?62;4c"}},
+         3,
+         true,
+         PICTURES_KITTY,
+         "",
+         10,
+         20,
+         800,
+         500},
+        {"kitty's error answer",
+         {{2, KITTY_ERROR}, {2, DA1_PLAIN}},
+         2,
+         true,
+         PICTURES_BLOCKS,
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"DA1 with 4: sixel", {{5, DA1_SIXEL}}, 5, true, PICTURES_SIXEL, "", 0, 0, 0, 0},
+        {"DA1 with 4 and an area size",
+         {{5, AREA_800X500}, {6, DA1_SIXEL}},
+         6,
+         true,
+         PICTURES_SIXEL,
+         "",
+         0,
+         0,
+         800,
+         500},
+        {"DA1 without 4", {{5, DA1_PLAIN}}, 5, true, PICTURES_BLOCKS, "", 0, 0, 0, 0},
+        {"a VT100's class 1 and attribute 2 are no sixel",
+         {{5, DA1_VT100}},
+         5,
+         true,
+         PICTURES_BLOCKS,
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"no answer at all: done at 100 ms", {}, 100, true, PICTURES_BLOCKS, "", 0, 0, 0, 0},
+        {"no answer yet at 99 ms", {}, 99, false, PICTURES_BLOCKS, "", 0, 0, 0, 0},
+        {"the kitty answer alone waits for DA1 until the time is up",
+         {{10, KITTY_OK}},
+         100,
+         true,
+         PICTURES_KITTY,
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"an answer split between reads",
+         {{2, "\x1b[?62;"}, {3, "4;22c"}},
+         3,
+         true,
+         PICTURES_SIXEL,
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"keys typed before, between and after the answers",
+         {{1, "a\x1b[A"}, {2, KITTY_OK}, {2, "b"}, {3, "\x1b[1;5D"}, {4, DA1_PLAIN}, {4, "c"}},
+         4,
+         true,
+         PICTURES_KITTY,
+         "a\x1b[Ab\x1b[1;5Dc",
+         0,
+         0,
+         0,
+         0},
+        {"UTF-8 and an Alt chord among the answers",
+         {{1, "\xc3\xa4\x1bx"}, {2, DA1_SIXEL}},
+         2,
+         true,
+         PICTURES_SIXEL,
+         "\xc3\xa4\x1bx",
+         0,
+         0,
+         0,
+         0},
+        {"a lone Esc is let through once its time is up",
+         {{1, "\x1b"}},
+         40,
+         false,
+         PICTURES_BLOCKS,
+         "\x1b",
+         0,
+         0,
+         0,
+         0},
+        {"Alt+_ then G is not taken for a kitty answer for ever",
+         {{1, "\x1b_G"}},
+         60,
+         false,
+         PICTURES_BLOCKS,
+         "\x1b_G",
+         0,
+         0,
+         0,
+         0},
+        {"a graphics answer to another id is taken out, not typed",
+         {{1, "\x1b_Gi=99;OK\x1b\\"}},
+         2,
+         false,
+         PICTURES_BLOCKS,
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"late answers are taken out after the time is up",
+         {{150, KITTY_OK}, {150, DA1_SIXEL}, {151, "q"}},
+         151,
+         true,
+         PICTURES_BLOCKS,
+         "q",
+         0,
+         0,
+         0,
+         0},
+    };
+    for (const ProbeCase& c : cases) {
+        PictureProbe probe;
+        StartPictureProbe(&probe, 1000);
+        std::string keys;
+        for (const Chunk& chunk : c.chunks) {
+            DecodeProbeInput(&probe, chunk.bytes, 1000 + chunk.atMs, &keys);
+        }
+        DecodeProbeInput(&probe, "", 1000 + c.endMs, &keys);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(probe.done, c.done);
+        EXPECT_EQ(Visible(keys), Visible(c.keys));
+        if (c.done) {
+            EXPECT_STREQ(PicturesName(ChoosePictures(PICTURES_AUTO, false, probe)),
+                         PicturesName(c.chosen));
+        }
+        EXPECT_EQ(probe.cellWidth, c.cellWidth);
+        EXPECT_EQ(probe.cellHeight, c.cellHeight);
+        EXPECT_EQ(probe.areaWidth, c.areaWidth);
+        EXPECT_EQ(probe.areaHeight, c.areaHeight);
+    }
+}
+
+TEST(PictureProbe, WaitsUntilTheDeadlineOrAPendingSequenceIsDue) {
+    PictureProbe probe;
+    StartPictureProbe(&probe, 0);
+    std::string keys;
+    EXPECT_EQ(PictureProbeWaitMs(probe, 0), 100);
+    EXPECT_EQ(PictureProbeWaitMs(probe, 70), 30);
+    DecodeProbeInput(&probe, "\x1b[?6", 90, &keys);
+    EXPECT_EQ(PictureProbeWaitMs(probe, 90), 10);  // the deadline comes first
+    DecodeProbeInput(&probe, "2c", 92, &keys);
+    EXPECT_TRUE(probe.done);
+    EXPECT_EQ(PictureProbeWaitMs(probe, 92), -1);
+    DecodeProbeInput(&probe, "\x1b", 200, &keys);
+    EXPECT_EQ(PictureProbeWaitMs(probe, 210), ESC_TIMEOUT_MS - 10);
+    EXPECT_EQ(keys, "");
+}
+
+TEST(PictureProbe, QueriesEndWithDeviceAttributes) {
+    std::string queries = PictureProbeQueries();
+    EXPECT_EQ(Visible(queries),
+              Visible("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"));
+}
+
+// --- Choosing ----------------------------------------------------------------
+
+TEST(PictureChoice, OptionEnvironmentAndMultiplexers) {
+    struct Case {
+        const char* option;
+        const char* environment;
+        bool ok;
+        Pictures resolved;
+    } resolves[] = {
+        {nullptr, nullptr, true, PICTURES_AUTO},    {"kitty", nullptr, true, PICTURES_KITTY},
+        {nullptr, "sixel", true, PICTURES_SIXEL},   {"auto", "sixel", true, PICTURES_AUTO},
+        {"blocks", "kitty", true, PICTURES_BLOCKS}, {nullptr, "", true, PICTURES_AUTO},
+        {"pixels", nullptr, false, PICTURES_AUTO},  {nullptr, "Kitty", false, PICTURES_AUTO},
+    };
+    for (const Case& c : resolves) {
+        SCOPED_TRACE(std::string(c.option ? c.option : "-") + " / " +
+                     (c.environment ? c.environment : "-"));
+        Pictures pictures = PICTURES_BLOCKS;
+        std::string error;
+        EXPECT_EQ(ResolvePictures(c.option, c.environment, &pictures, &error), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(pictures, c.resolved);
+        } else {
+            EXPECT_NE(error.find("auto, kitty, sixel or blocks"), std::string::npos) << error;
+        }
+    }
+
+    struct Where {
+        const char* term;
+        const char* tmux;
+        const char* sty;
+        bool multiplexer;
+        bool probeAuto;
+    } wheres[] = {
+        {"xterm-256color", nullptr, nullptr, false, true},
+        {"tmux-256color", nullptr, nullptr, true, false},
+        {"screen.xterm-256color", nullptr, nullptr, true, false},
+        {"xterm", "/tmp/tmux-0/default,1,0", nullptr, true, false},
+        {"xterm", nullptr, "1234.pts-0.host", true, false},
+        {"xterm", "", "", false, true},
+        {"linux", nullptr, nullptr, false, false},
+        {nullptr, nullptr, nullptr, false, true},
+    };
+    PictureProbe answeredKitty;
+    answeredKitty.kitty = true;
+    for (const Where& w : wheres) {
+        SCOPED_TRACE(w.term ? w.term : "(no TERM)");
+        bool multiplexer = InsideMultiplexer(w.term, w.tmux, w.sty);
+        EXPECT_EQ(multiplexer, w.multiplexer);
+        EXPECT_EQ(ShouldProbePictures(PICTURES_AUTO, w.term, w.tmux, w.sty), w.probeAuto);
+        EXPECT_FALSE(ShouldProbePictures(PICTURES_BLOCKS, w.term, w.tmux, w.sty));
+        // Asked for, a protocol is used even inside a multiplexer.
+        EXPECT_EQ(ChoosePictures(PICTURES_SIXEL, multiplexer, PictureProbe()), PICTURES_SIXEL);
+        EXPECT_EQ(ChoosePictures(PICTURES_AUTO, multiplexer, answeredKitty),
+                  multiplexer ? PICTURES_BLOCKS : PICTURES_KITTY);
+    }
+}
+
+// --- Placing -----------------------------------------------------------------
+
+TEST(PicturePlacement, LargestCentredFourToThree) {
+    struct Case {
+        int columns, rows, cellWidth, cellHeight;
+        bool keepLastRow;
+        int column, row, xOffset, yOffset, width, height, cellColumns, cellRows;
+    } cases[] = {
+        // 80x25 of 10x20 cells: 800x500, height-bound.
+        {80, 25, 10, 20, false, 6, 0, 7, 0, 666, 499, 68, 25},
+        // The same without the bottom row: 800x480.
+        {80, 25, 10, 20, true, 8, 0, 0, 0, 640, 480, 64, 24},
+        // A 1920x1080 area of 10x20 cells.
+        {192, 54, 10, 20, false, 24, 0, 0, 0, 1440, 1080, 144, 54},
+        // Width-bound: a tall terminal, centred vertically.
+        {80, 60, 8, 16, false, 0, 15, 0, 0, 640, 480, 80, 30},
+        // Odd cells: offsets inside the first cell.
+        {81, 30, 7, 15, false, 0, 0, 0, 12, 567, 425, 81, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " cells of " +
+                     std::to_string(c.cellWidth) + "x" + std::to_string(c.cellHeight));
+        PicturePlacement p;
+        ASSERT_TRUE(PlacePicture(c.columns, c.rows, c.cellWidth, c.cellHeight, c.keepLastRow, &p));
+        EXPECT_EQ(p.column, c.column);
+        EXPECT_EQ(p.row, c.row);
+        EXPECT_EQ(p.xOffset, c.xOffset);
+        EXPECT_EQ(p.yOffset, c.yOffset);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        EXPECT_EQ(p.cellColumns, c.cellColumns);
+        EXPECT_EQ(p.cellRows, c.cellRows);
+        EXPECT_LE(p.column + p.cellColumns, c.columns);
+        EXPECT_LE(p.row + p.cellRows, c.rows - (c.keepLastRow ? 1 : 0));
+    }
+    PicturePlacement p;
+    EXPECT_FALSE(PlacePicture(80, 1, 10, 20, true, &p));
+    EXPECT_FALSE(PlacePicture(0, 25, 10, 20, false, &p));
+}
+
+TEST(PicturePlacement, CellSizeFromTheIoctlThenTheAnswers) {
+    PictureProbe probe;
+    int w = 0, h = 0;
+    PictureCellSize(80, 25, 0, 0, probe, &w, &h);
+    EXPECT_EQ(w * 100 + h, DEFAULT_CELL_WIDTH * 100 + DEFAULT_CELL_HEIGHT);
+    probe.areaWidth = 800;
+    probe.areaHeight = 500;
+    PictureCellSize(80, 25, 0, 0, probe, &w, &h);
+    EXPECT_EQ(w * 100 + h, 1020);
+    probe.cellWidth = 9;
+    probe.cellHeight = 18;
+    PictureCellSize(80, 25, 0, 0, probe, &w, &h);
+    EXPECT_EQ(w * 100 + h, 918);
+    PictureCellSize(80, 25, 560, 400, probe, &w, &h);
+    EXPECT_EQ(w * 100 + h, 716);
+}
+
+// --- Encoding ----------------------------------------------------------------
+
+// A picture that shows a wrong scale, a shift or a swapped colour: each
+// pixel's index from its position, and a palette of distinct colours.
+struct TestPicture {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(PICTURE_WIDTH * PICTURE_HEIGHT);
+    std::vector<uint8_t> palette = std::vector<uint8_t>(256 * 3);
+    TestPicture() {
+        for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+            for (int x = 0; x < PICTURE_WIDTH; ++x) {
+                pixels[y * PICTURE_WIDTH + x] = static_cast<uint8_t>((x / 5 + y / 3 * 7) & 255);
+            }
+        }
+        for (int i = 0; i < 256; ++i) {
+            palette[i * 3] = static_cast<uint8_t>(i & 63);
+            palette[i * 3 + 1] = static_cast<uint8_t>((i * 7) & 63);
+            palette[i * 3 + 2] = static_cast<uint8_t>(63 - (i >> 2));
+        }
+    }
+    // The colour the picture shows at (x, y) of a width x height scaling.
+    uint32_t Expected(int x, int y, int width, int height) const {
+        int sx = x * PICTURE_WIDTH / width, sy = y * PICTURE_HEIGHT / height;
+        const uint8_t* c = &palette[pixels[sy * PICTURE_WIDTH + sx] * 3];
+        return static_cast<uint32_t>(Expand6(c[0])) << 16 | Expand6(c[1]) << 8 | Expand6(c[2]);
+    }
+};
+
+std::string DecodeBase64(std::string_view text) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = c != '\0' ? std::strchr(digits, c) : nullptr;
+        if (at == nullptr) {
+            EXPECT_EQ(c, '=') << "not base64";
+            continue;
+        }
+        bits = bits << 6 | static_cast<uint32_t>(at - digits);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+struct KittyImage {
+    std::string cursor;     // the CSI before the first chunk
+    std::string firstKeys;  // the first chunk's keys
+    std::string payload;    // reassembled, still base64
+    int chunks = 0;
+    bool wellFormed = true;
+    std::string fault;
+};
+
+// Splits a kitty stream into its APC chunks as a terminal reads them.
+KittyImage ReadKitty(const std::string& stream) {
+    KittyImage image;
+    size_t at = stream.find("\x1b_G");
+    image.cursor = stream.substr(0, at);
+    bool more = true;
+    while (at != std::string::npos && at < stream.size()) {
+        size_t end = stream.find("\x1b\\", at);
+        if (stream.compare(at, 3, "\x1b_G") != 0 || end == std::string::npos || !more) {
+            image.wellFormed = false;
+            image.fault = "bytes outside a chunk, or a chunk after m=0";
+            return image;
+        }
+        std::string body = stream.substr(at + 3, end - at - 3);
+        size_t semicolon = body.find(';');
+        std::string keys = body.substr(0, semicolon);
+        std::string data = body.substr(semicolon + 1);
+        if (image.chunks == 0) {
+            image.firstKeys = keys;
+        } else if (keys != "m=0" && keys != "m=1") {
+            image.wellFormed = false;
+            image.fault = "a later chunk with keys other than m: " + keys;
+        }
+        if (data.size() > static_cast<size_t>(KITTY_CHUNK) || data.size() % 4 != 0) {
+            image.wellFormed = false;
+            image.fault = "a chunk of " + std::to_string(data.size()) + " bytes";
+        }
+        more = keys.find("m=1") != std::string::npos;
+        image.payload += data;
+        ++image.chunks;
+        at = end + 2;
+    }
+    if (more) {
+        image.wellFormed = false;
+        image.fault = "the last chunk has m=1";
+    }
+    return image;
+}
+
+TEST(KittyEncoder, ChunksReassembleToThePicturesPixels) {
+    TestPicture picture;
+    PicturePlacement place;
+    ASSERT_TRUE(PlacePicture(81, 30, 7, 15, false, &place));
+    std::string stream = KittyPicture(picture.pixels.data(), picture.palette.data(), place, 77);
+    KittyImage image = ReadKitty(stream);
+    ASSERT_TRUE(image.wellFormed) << image.fault;
+    EXPECT_GT(image.chunks, 1);
+    EXPECT_EQ(Visible(image.cursor), "\\e[1;1H");
+    EXPECT_EQ(image.firstKeys, "a=T,f=100,i=77,p=1,q=2,C=1,z=-1,X=0,Y=12,m=1");
+
+    std::string png = DecodeBase64(image.payload);
+    png_image decoded{};
+    decoded.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&decoded, png.data(), png.size()));
+    decoded.format = PNG_FORMAT_RGB;
+    ASSERT_EQ(static_cast<int>(decoded.width), place.width);
+    ASSERT_EQ(static_cast<int>(decoded.height), place.height);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(decoded));
+    ASSERT_TRUE(png_image_finish_read(&decoded, nullptr, rgb.data(), 0, nullptr));
+    int wrong = 0;
+    for (int y = 0; y < place.height; ++y) {
+        for (int x = 0; x < place.width; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * place.width + x) * 3];
+            uint32_t got = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+            if (got != picture.Expected(x, y, place.width, place.height) && wrong++ < 3) {
+                ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(KittyEncoder, AFadeReplacesOneImageAndTheDeleteFreesIt) {
+    TestPicture picture;
+    PicturePlacement place;
+    ASSERT_TRUE(PlacePicture(80, 25, 10, 20, false, &place));
+    std::string previous;
+    for (int step = 0; step < 3; ++step) {
+        for (uint8_t& v : picture.palette) {
+            v = static_cast<uint8_t>(v > 0 ? v - 1 : 1);
+        }
+        std::string stream =
+            KittyPicture(picture.pixels.data(), picture.palette.data(), place, KITTY_IMAGE_ID);
+        KittyImage image = ReadKitty(stream);
+        ASSERT_TRUE(image.wellFormed) << image.fault;
+        // The same image and placement ids every step: the terminal
+        // replaces the picture where it is instead of stacking a new one.
+        EXPECT_NE(image.firstKeys.find("a=T,f=100,i=1957,p=1,"), std::string::npos)
+            << image.firstKeys;
+        EXPECT_NE(image.payload, previous);
+        previous = image.payload;
+    }
+    EXPECT_EQ(Visible(KittyDelete(KITTY_IMAGE_ID)), "\\e_Ga=d,d=I,i=1957,q=2\\e\\");
+}
+
+TEST(SixelEncoder, DecodesBackToTheSamePixelsAtTheSameSize) {
+    TestPicture picture;
+    struct Size {
+        int columns, rows, cellWidth, cellHeight;
+    } sizes[] = {{80, 25, 10, 20}, {81, 30, 7, 15}};
+    for (const Size& s : sizes) {
+        PicturePlacement place;
+        ASSERT_TRUE(PlacePicture(s.columns, s.rows, s.cellWidth, s.cellHeight, true, &place));
+        SCOPED_TRACE(std::to_string(place.width) + "x" + std::to_string(place.height));
+        std::string stream = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+        ASSERT_FALSE(stream.empty());
+        char cursor[32];
+        std::snprintf(cursor, sizeof cursor, "\x1b[%d;%dH\x1bP", place.row + 1, place.column + 1);
+        ASSERT_EQ(stream.compare(0, std::strlen(cursor), cursor), 0)
+            << Visible(stream.substr(0, 40));
+        ASSERT_EQ(stream.substr(stream.size() - 2), "\x1b\\");
+
+        std::string sixel = stream.substr(stream.find("\x1bP"));
+        unsigned char* pixels = nullptr;
+        unsigned char* palette = nullptr;
+        int width = 0, height = 0, colours = 0;
+        ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                   static_cast<int>(sixel.size()), &pixels, &width, &height,
+                                   &palette, &colours, nullptr),
+                  SIXEL_OK);
+        EXPECT_EQ(width, place.width);
+        EXPECT_EQ(height, place.height);
+        // Sixel colours are percentages: 8-bit values come back within 2.
+        int wrong = 0;
+        for (int y = 0; y < std::min(height, place.height); ++y) {
+            for (int x = 0; x < std::min(width, place.width); ++x) {
+                const unsigned char* c = &palette[pixels[y * width + x] * 3];
+                uint32_t want = picture.Expected(x, y, place.width, place.height);
+                int shifts[] = {16, 8, 0};
+                for (int k = 0; k < 3; ++k) {
+                    if (std::abs(c[k] - static_cast<int>((want >> shifts[k]) & 0xFF)) > 2 &&
+                        wrong++ < 3) {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        std::free(pixels);
+        std::free(palette);
+    }
+}
+
+}  // namespace
