@@ -44,6 +44,13 @@ bool KeyPressed() {
     return !buffered.empty();
 }
 
+void DropTypedKeys() {
+    buffered.clear();
+    std::string key;
+    while (hooks.pollKey && hooks.pollKey(&key)) {
+    }
+}
+
 uint8_t ReadKey() {
     while (buffered.empty()) {
         ShowScreen();

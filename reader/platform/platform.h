@@ -50,6 +50,10 @@ bool TakeScreenResize();
 // A key is waiting. Shows the screen first; waits a few milliseconds when
 // there is none, so that a polling loop costs no CPU.
 bool KeyPressed();
+// Drops the keys typed so far, those read and those the host has waiting,
+// without showing the screen: a key typed once something new is on the
+// screen is never taken for one typed ahead of it.
+void DropTypedKeys();
 // The next byte of keyboard input, waiting for it, without echo. An
 // extended key comes as 0 and then its scan code (SCAN_* of host/keys.h).
 uint8_t ReadKey();

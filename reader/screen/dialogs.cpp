@@ -26,11 +26,6 @@ void SetBoxAttribute(BoxColour background) {
     SetBackground(background);
 }
 
-void DropTypedAhead() {
-    while (KeyPressed())
-        ReadKey();
-}
-
 // Draws the box of width w and height h centred on the screen; returns its
 // top row.
 int32_t DrawDialogBox(int32_t w, int32_t h, BoxColour background) {
@@ -106,7 +101,7 @@ uint8_t AskQuestion(uint8_t defaultAnswer, const char* question) {
     PushScreen();
     int32_t y = DrawDialogBox(int32_t(std::strlen(question)) + 4, 5, BOX_GREEN);
     PutCentered(y + 2, question);
-    DropTypedAhead();
+    DropTypedKeys();
     uint8_t key;
     for (;;) {
         key = ReadKey();
@@ -131,7 +126,7 @@ std::string ShownFileName(const char* name) {
 }
 
 void WaitAnyKey() {
-    DropTypedAhead();
+    DropTypedKeys();
     if (ReadKey() == 0) ReadKey();
 }
 

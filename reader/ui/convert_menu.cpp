@@ -77,8 +77,7 @@ void ConvertMenu() {
     // users and their notes know the screen by them.
     PutCentered(y + 8, "Make your choise!");
 
-    while (KeyPressed())
-        ReadKey();
+    DropTypedKeys();
     Choice choice = CHOICE_NONE;
     const char* extension = "";
     for (;;) {

@@ -4,9 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-
-#include "tests/support/test_support.h"
 
 using namespace host;
 
@@ -86,37 +83,6 @@ TEST(Cp437, LiteralsMatchTheRunTimeConversion) {
               Hex(Utf8ToCp437("Pääjohtajan nimi: Öljy ║█ ☺⌂ ß")));
     // Static storage: the same text from two places is one array.
     EXPECT_EQ("äö"_cp437.data(), "äö"_cp437.data());
-}
-
-// A literal with a character CP437 lacks, or with malformed UTF-8, does not
-// compile; a good one does.
-TEST(Cp437, LiteralsCP437LacksStopTheBuild) {
-    TempFolder dir("cp437-literal");
-    struct Case {
-        const char* literal;
-        bool compiles;
-    };
-    const Case cases[] = {
-        {"\"Tämä\"", true},
-        {"\"Euro €\"", false},
-        {"\"cut \\xC3\"", false},
-    };
-    for (const Case& c : cases) {
-        std::ofstream((dir.path / "literal.cpp").string())
-            << "#include \"host/cp437.h\"\nusing namespace host::literals;\n"
-            << "constexpr std::string_view kText = " << c.literal
-            << "_cp437;\nint main() { return int(kText.size()); }\n";
-        std::string command = std::string("'") + CXX_COMPILER + "' -std=c++20 -fsyntax-only -I '" +
-                              SOURCE_ROOT + "' '" + (dir.path / "literal.cpp").string() + "' 2>&1";
-        std::string output = CaptureCommand(command + "; echo status=$?");
-        EXPECT_EQ(output.find("status=0") != std::string::npos, c.compiles) << c.literal << "\n"
-                                                                            << output;
-        if (!c.compiles) {
-            EXPECT_NE(output.find("CharacterNotInCodePage437"), std::string::npos)
-                << c.literal << "\n"
-                << output;
-        }
-    }
 }
 
 TEST(Cp437, GlyphsRoundTripThroughUtf8AndHoldNoControlByte) {

@@ -3,7 +3,7 @@
 //
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
-//             [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]
+//             [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-until FILE]
 //             [--pictures auto|kitty|sixel|blocks] [--fade]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
@@ -13,8 +13,8 @@
 // the audio device (twice, to show a failure is told once) and logs what
 // the pull callback was asked for, --push-keys feeds the window a scripted
 // series of SDL key and text events (as X11 sends them) before reading,
-// --suspend-ms gives the terminal up for MS milliseconds first (as while a
-// child program runs), --pictures chooses how a terminal shows pictures,
+// --suspend-until gives the terminal up first (as while a child program
+// runs) until FILE exists, --pictures chooses how a terminal shows pictures,
 // --fade darkens the picture in 63 steps of a palette fade and then shows
 // the text screen. The text screen holds box drawing, a-umlaut/o-umlaut,
 // every control-range glyph and blinking cells; the picture is 320x200 with
@@ -120,7 +120,7 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-ms MS]\n"
+        "                 [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-until FILE]\n"
         "                 [--pictures auto|kitty|sixel|blocks] [--fade]\n",
         stderr);
     return 2;
@@ -131,9 +131,9 @@ int Usage() {
 int main(int argc, char** argv) {
     HostOptions options;
     options.title = "host demo";
-    std::string screen = "text", logPath, pidPath, savePath;
+    std::string screen = "text", logPath, pidPath, savePath, suspendUntil;
     int keys = 0;
-    long waitMs = -1, suspendMs = 0;
+    long waitMs = -1;
     bool prtscr = false, audio = false, pushKeys = false, pushClose = false, fade = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
             keys = std::atoi(argv[++i]);
         } else if (arg == "--wait-ms" && hasValue) {
             waitMs = std::atol(argv[++i]);
-        } else if (arg == "--suspend-ms" && hasValue) {
-            suspendMs = std::atol(argv[++i]);
+        } else if (arg == "--suspend-until" && hasValue) {
+            suspendUntil = argv[++i];
         } else if (arg == "--log" && hasValue) {
             logPath = argv[++i];
         } else if (arg == "--pid" && hasValue) {
@@ -249,14 +249,15 @@ int main(int argc, char** argv) {
         MakeDemoScreen("text", &demo);
         PresentFrame(demo.frame);
     }
-    if (suspendMs > 0) {
+    if (!suspendUntil.empty()) {
         SuspendHost();
         if (logFile != nullptr) {
             std::fputs("suspended\n", logFile);
             std::fflush(logFile);
         }
-        timespec left = {suspendMs / 1000, suspendMs % 1000 * 1000000L};
-        while (nanosleep(&left, &left) != 0) {
+        while (access(suspendUntil.c_str(), F_OK) != 0) {
+            timespec step = {0, 20 * 1000000L};
+            nanosleep(&step, nullptr);
         }
         ResumeHost();
         if (logFile != nullptr) {

@@ -106,6 +106,15 @@ struct Tmux {
     }
 };
 
+// The keys a host_demo log records so far.
+int KeyLines(const std::string& log) {
+    int count = 0;
+    for (size_t at = log.find("key "); at != std::string::npos; at = log.find("key ", at + 1)) {
+        if (at == 0 || log[at - 1] == '\n') count++;
+    }
+    return count;
+}
+
 bool HaveTmux() {
     return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
@@ -263,7 +272,7 @@ TEST(TerminalProcess, GivenUpTerminalLetsCtrlZStopTheProgram) {
     // once it is stopped the shell puts it back in the foreground, as fg does.
     Tmux tmux(80, 25,
               "set -m\n" +
-                  Demo("--display terminal --suspend-ms 3000 --keys 1 --log log --pid pid") +
+                  Demo("--display terminal --suspend-until continue --keys 1 --log log --pid pid") +
                   "\nwhile [ ! -e continue ]; do sleep 0.05; done\nfg");
     ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("suspended"); })) << tmux.File("log");
     pid_t pid = std::atoi(tmux.File("pid").c_str());
@@ -326,10 +335,17 @@ TEST(TerminalProcess, KeysAsTmuxSendsThem) {
     }
     Tmux tmux(80, 25, Demo("--display terminal --keys " + std::to_string(count) + " --log log"));
     ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown"); }));
+    int sent = 0;
     for (const Case& c : cases) {
-        // One at a time, so that a lone Escape is a key of its own.
+        // One at a time, each once the keys before it are read, so that a
+        // lone Escape is a key of its own.
         tmux.Run(std::string("send-keys -t s ") + c.tmuxKey);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        std::istringstream keys(c.dosKey);
+        for (std::string key; keys >> key;)
+            sent++;
+        EXPECT_TRUE(WaitFor(10, [&] { return KeyLines(tmux.File("log")) >= sent; }))
+            << c.tmuxKey << "\n"
+            << tmux.File("log");
     }
     expected += "done\n";
     EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));

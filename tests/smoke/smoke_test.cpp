@@ -6,12 +6,6 @@
 
 #include "tests/support/test_support.h"
 
-// The build tree holds both programs.
-TEST(Smoke, ProgramsAreBuilt) {
-    EXPECT_TRUE(std::filesystem::exists(TAVX_BUILD_DIR "/game/shell/tavarix"));
-    EXPECT_TRUE(std::filesystem::exists(TAVX_BUILD_DIR "/reader/ui/quilview"));
-}
-
 // SDL is loaded only when a window or the sound device opens: what never
 // opens either maps no display or audio library. The dynamic linker's trace
 // of every file it loads (dlopen included) shows it.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,10 +37,12 @@ class ProcessTest : public ::testing::Test {
         MakeZip((root / "data" / "WAVDATA.BIN").string(), SoundEntries());
     }
 
-    // Runs tavarix in the work folder on an 80x25 terminal, typing each key
-    // after the pause given with it; returns its exit status (-1: it had to
-    // be killed) and keeps what it wrote.
-    int Run(const std::vector<std::pair<std::string, int>>& keys) {
+    // Runs tavarix in the work folder on an 80x25 terminal. Once the game
+    // has drawn its first frame (its terminal is set up by then) the keys
+    // are typed at once: the game keeps keys typed ahead for the waits that
+    // come. Returns the exit status (-1: it had not ended within the
+    // deadline and was killed) and keeps what it wrote.
+    int Run(const std::string& keys) {
         winsize size = {};
         size.ws_row = 25;
         size.ws_col = 80;
@@ -56,35 +59,30 @@ class ProcessTest : public ::testing::Test {
             execl(TAVARIX, TAVARIX, "--display", "terminal", "--audio", "none", nullptr);
             _exit(127);
         }
-        // Keeps reading what the game writes for a while; false once the
-        // terminal has closed.
-        auto drain = [&](int milliseconds) {
-            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-            for (;;) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                until - std::chrono::steady_clock::now())
-                                .count();
-                if (left <= 0) return true;
-                pollfd p = {master, POLLIN, 0};
-                if (poll(&p, 1, int(left)) <= 0) continue;
-                char buffer[4096];
-                ssize_t got = read(master, buffer, sizeof buffer);
-                if (got <= 0) return false;
-                output.append(buffer, size_t(got));
-            }
-        };
-        drain(500);
-        for (const auto& [key, pause] : keys) {
-            if (write(master, key.data(), key.size()) != ssize_t(key.size())) break;
-            drain(pause);
-        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool typed = keys.empty();
         int status = 0;
-        for (int i = 0; i < 100; i++) {
+        for (;;) {
             if (waitpid(child, &status, WNOHANG) == child) {
                 close(master);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
-            if (!drain(100)) usleep(100000);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+            if (left <= 0) break;
+            pollfd p = {master, POLLIN, 0};
+            // Short polls, so that an exit is seen soon after the terminal
+            // has closed.
+            if (poll(&p, 1, int(std::min<long long>(left, 50))) <= 0) continue;
+            char buffer[4096];
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0) continue;  // closed: the exit follows
+            output.append(buffer, size_t(got));
+            if (!typed) {
+                typed = true;
+                if (write(master, keys.data(), keys.size()) != ssize_t(keys.size())) break;
+            }
         }
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -104,13 +102,17 @@ class ProcessTest : public ::testing::Test {
     std::string output;
 };
 
-const std::pair<std::string, int> ENTER = {"\r", 300};
-const std::pair<std::string, int> ESC = {"\x1b", 600};
+// Enter for the three intro pictures, then the main menu.
+const std::string TO_MENU = "\r\r\r";
+// Esc followed by a space is Esc and then the space however the bytes
+// arrive together (a space has no Alt code); the quit question ignores the
+// space, so the k after it is never taken for Alt-K.
+const std::string QUIT_AND_CONFIRM = "\x1b k\r";
 
 TEST_F(ProcessTest, ConfirmedQuitKeepsTheUsersFilesAndLeavesNoRunFolder) {
     std::ofstream(root / "work" / "ZS.WAV", std::ios::binary) << "my own recording";
     std::ofstream(root / "work" / "MENU.KUV", std::ios::binary) << "my own picture";
-    int status = Run({ENTER, ENTER, ENTER, ESC, {"k", 300}, ENTER});
+    int status = Run(TO_MENU + QUIT_AND_CONFIRM);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(ReadWholeFile(root / "work" / "ZS.WAV"), "my own recording");
     EXPECT_EQ(ReadWholeFile(root / "work" / "MENU.KUV"), "my own picture");
@@ -118,7 +120,7 @@ TEST_F(ProcessTest, ConfirmedQuitKeepsTheUsersFilesAndLeavesNoRunFolder) {
 }
 
 TEST_F(ProcessTest, EscInTheNameEntryLeavesNoRunFolder) {
-    int status = Run({ENTER, ENTER, ENTER, {"1", 400}, {"a", 200}, ESC});
+    int status = Run(TO_MENU + "1a\x1b");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_empty(root / "work"));
@@ -126,7 +128,7 @@ TEST_F(ProcessTest, EscInTheNameEntryLeavesNoRunFolder) {
 
 TEST_F(ProcessTest, AMissingArchiveIsReportedWithExitStatusOne) {
     fs::remove(root / "data" / "WAVDATA.BIN");
-    int status = Run({});
+    int status = Run("");
     EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find("Archive not found"), std::string::npos) << output;
     EXPECT_NE(output.find("WAVDATA.BIN"), std::string::npos) << output;

@@ -59,6 +59,20 @@ TEST(Keyboard, ExtendedKeysComeAsZeroAndScanCode) {
     EXPECT_EQ(StepShots().size(), 3u);
 }
 
+// What a box drops before it waits is only what was typed before it could
+// be seen: the drop shows nothing, and the key typed next is kept.
+TEST(Keyboard, DroppingTypedKeysShowsNothingAndKeepsTheNextKey) {
+    StartTestPlatform({.keys = {TypedAhead({"a", "b", KEY_F1}), "c"}});
+    ScenarioResult result = RunScenario([] {
+        EXPECT_EQ(ReadKey(), 'a');
+        long shown = PresentCount();
+        DropTypedKeys();
+        EXPECT_EQ(PresentCount(), shown);
+        EXPECT_EQ(ReadKey(), 'c');
+    });
+    EXPECT_EQ(result.outcome, SCENARIO_RETURNED) << result.message;
+}
+
 TEST(Keyboard, AStepArrivesOnlyWhenTheProgramWaits) {
     StartTestPlatform({.keys = {"x", "y"}});
     ScenarioResult result = RunScenario([] {
