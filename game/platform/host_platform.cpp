@@ -355,8 +355,8 @@ bool MakeRunFolder() {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) {
-        std::fprintf(stderr, "tavarix: cannot make a run folder in %s: %s\n", base.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "tavarix: cannot make a run folder in %s: %s\n",
+                     PrintableText(base).c_str(), std::strerror(errno));
         return false;
     }
     runFolder = name.data();
@@ -403,7 +403,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     if (options.audio.compare(0, 4, "wav:") == 0) {
         std::string error;
         if (!OpenWaveCapture(options.audio.substr(4), &error)) {
-            std::fprintf(stderr, "tavarix: %s\n", error.c_str());
+            std::fprintf(stderr, "tavarix: %s\n", PrintableText(error).c_str());
             CleanUp();
             return false;
         }

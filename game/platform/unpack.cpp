@@ -1,6 +1,9 @@
 // The archives are read in-process with libzip. Every entry is checked
 // before anything is written: the run folder must only ever receive plain
-// files of a sane size, whatever the archive holds.
+// files of the game's own kinds and of a sane size, whatever the archive
+// holds. The limits bound what an archive can take from the temporary
+// folder: at most 64 entries, at most 64 MiB unpacked in all, by the sizes
+// the directory declares and again while the bytes are copied.
 #include "game/platform/unpack.h"
 
 #include <zip.h>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "game/platform/platform.h"
+#include "host/options.h"
 
 namespace tavarix {
 
@@ -34,10 +38,16 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Copies one entry into path, stopping as soon as it grows past the limit,
-// whatever size the archive's directory claims.
-bool CopyEntry(zip_t* zip, zip_uint64_t index, const std::string& name, const std::string& path,
-               std::string* error) {
+std::string Quoted(const std::string& name) {
+    return "\"" + host::PrintableText(name) + "\"";
+}
+
+// Copies one entry into path, stopping as soon as it grows past the entry
+// limit or past what is left of the archive's (*budget), whatever size the
+// archive's directory claims.
+bool CopyEntry(zip_t* zip, zip_uint64_t index, const std::string& rawName, const std::string& path,
+               uint64_t* budget, std::string* error) {
+    const std::string name = host::PrintableText(rawName);
     zip_file_t* entry = zip_fopen_index(zip, index, 0);
     if (!entry) {
         *error = "entry \"" + name + "\" cannot be read (" + zip_strerror(zip) + ")";
@@ -66,6 +76,12 @@ bool CopyEntry(zip_t* zip, zip_uint64_t index, const std::string& name, const st
             ok = false;
             break;
         }
+        if (uint64_t(got) > *budget) {
+            *error = "its files unpack to more than 64 MiB in all";
+            ok = false;
+            break;
+        }
+        *budget -= uint64_t(got);
         out.write(buffer.data(), std::streamsize(got));
     }
     zip_fclose(entry);
@@ -78,6 +94,14 @@ bool CopyEntry(zip_t* zip, zip_uint64_t index, const std::string& name, const st
 }
 
 }  // namespace
+
+bool IsGameFile(const std::string& name) {
+    if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+    std::string kind = name.substr(name.size() - 3);
+    for (char& c : kind)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return kind == "KUV" || kind == "PAL" || kind == "WAV";
+}
 
 std::string EntryNameProblem(const std::string& name) {
     if (name.empty()) return "has an empty name";
@@ -112,7 +136,14 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         return false;
     }
     zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count > MAX_ARCHIVE_ENTRIES) {
+        *error = "it has " + std::to_string(count) + " entries, more than 64";
+        zip_discard(zip);
+        return false;
+    }
     // Every name and size is checked before the first file is written.
+    std::vector<zip_uint64_t> taken;
+    uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; i++) {
         zip_stat_t st;
         if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
@@ -123,20 +154,29 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         std::string name = st.name;
         std::string problem = EntryNameProblem(name);
         if (!problem.empty()) {
-            *error = "entry \"" + name + "\" " + problem;
+            *error = "entry " + Quoted(name) + " " + problem;
             zip_discard(zip);
             return false;
         }
+        if (!IsGameFile(name)) continue;
         if ((st.valid & ZIP_STAT_SIZE) && st.size > MAX_ENTRY_SIZE) {
-            *error = "entry \"" + name + "\" unpacks to more than 8 MiB";
+            *error = "entry " + Quoted(name) + " unpacks to more than 8 MiB";
             zip_discard(zip);
             return false;
         }
+        if (st.valid & ZIP_STAT_SIZE) declared += st.size;
+        if (declared > MAX_ARCHIVE_TOTAL) {
+            *error = "its files unpack to more than 64 MiB in all";
+            zip_discard(zip);
+            return false;
+        }
+        taken.push_back(zip_uint64_t(i));
     }
-    for (zip_int64_t i = 0; i < count; i++) {
-        std::string name = zip_get_name(zip, zip_uint64_t(i), 0);
+    uint64_t budget = MAX_ARCHIVE_TOTAL;
+    for (zip_uint64_t i : taken) {
+        std::string name = zip_get_name(zip, i, 0);
         std::string path = (std::filesystem::path(folder) / name).string();
-        if (!CopyEntry(zip, zip_uint64_t(i), name, path, error)) {
+        if (!CopyEntry(zip, i, name, path, &budget, error)) {
             zip_discard(zip);
             return false;
         }
@@ -147,11 +187,12 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
 
 void UnpackDataArchive(const char* archive) {
     std::string path = FindFileInFolder(DataFolder(), archive);
-    if (path.empty()) FatalFileError("Archive not found", DataFolder() + "/" + archive);
+    if (path.empty())
+        FatalFileError("Archive not found", host::PrintableText(DataFolder() + "/" + archive));
     std::string error;
     if (!UnpackArchive(path, RunFolder(), &error)) {
         std::string message = "Archive cannot be unpacked, " + error;
-        FatalFileError(message.c_str(), path);
+        FatalFileError(message.c_str(), host::PrintableText(path));
     }
 }
 

@@ -6,8 +6,11 @@
 
 namespace tavarix {
 
-// No entry may unpack to more than this.
+// No entry may unpack to more than this, an archive may hold no more
+// entries than this, and the files taken from it no more than this in all.
 const uint64_t MAX_ENTRY_SIZE = 8u * 1024 * 1024;
+const int64_t MAX_ARCHIVE_ENTRIES = 64;
+const uint64_t MAX_ARCHIVE_TOTAL = 64u * 1024 * 1024;
 
 // Empty when name is a plain file name that may be written into the run
 // folder, otherwise what is wrong with it.
@@ -17,9 +20,13 @@ std::string EntryNameProblem(const std::string& name);
 // differs only in case; empty when there is none.
 std::string FindFileInFolder(const std::string& folder, const std::string& fileName);
 
-// Unpacks every entry of the archive at archivePath into folder. On failure
-// returns false and sets *error to a sentence saying what is wrong (the
-// caller names the archive).
+// True for the game's own kinds of file, by name whatever its case: *.KUV,
+// *.PAL and *.WAV. Only those are unpacked; other entries are skipped.
+bool IsGameFile(const std::string& name);
+
+// Unpacks the game's files from the archive at archivePath into folder. On
+// failure returns false and sets *error to a sentence saying what is wrong
+// (the caller names the archive); names in it are printable.
 bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error);
 
 }  // namespace tavarix

@@ -16,8 +16,9 @@ namespace quilview {
 
 namespace {
 
+// The messages name files, whose names may hold anything.
 void PrintLoadError(const char* message) {
-    std::fprintf(stderr, "quilview: %s\n", message);
+    std::fprintf(stderr, "quilview: %s\n", host::PrintableText(message).c_str());
 }
 
 const int EXIT_FAILED = 1;  // the document could not be read or written
@@ -25,7 +26,7 @@ const int EXIT_FAILED = 1;  // the document could not be read or written
 
 int Fail(const char* format, const char* argument = "", int status = EXIT_FAILED) {
     std::fprintf(stderr, "quilview: ");
-    std::fprintf(stderr, format, argument);
+    std::fprintf(stderr, format, host::PrintableText(argument).c_str());
     std::fprintf(stderr, "\n");
     return status;
 }

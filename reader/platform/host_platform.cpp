@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/options.h"
 #include "reader/platform/machine.h"
 #include "reader/platform/platform.h"
 
@@ -115,9 +116,10 @@ void Flush() {
     std::fflush(stdout);
 }
 
+// Messages name files, whose names may hold anything.
 void WriteError(const char* text) {
     std::fflush(stdout);
-    std::fputs(text, stderr);
+    std::fputs(PrintableText(text, true).c_str(), stderr);
 }
 
 void End() {

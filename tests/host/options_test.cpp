@@ -105,3 +105,27 @@ TEST(Options, MessagesAndChoices) {
 }
 
 }  // namespace
+
+TEST(Options, PrintableTextReplacesEveryControlCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"MENU.KUV", "MENU.KUV"},
+        {"a\x1b[2Jb", "a?[2Jb"},          // C0: ESC
+        {"tab\there\r\n", "tab?here??"},  // C0: tab, CR, LF
+        {"del\x7f", "del?"},              // DEL
+        {"csi\xc2\x9b"
+         "1m",
+         "csi?1m"},  // U+009B as UTF-8: one '?'
+        {"c1\x9b"
+         "1m",
+         "c1?1m"},                                   // C1 as a byte of its own
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},  // U+0080, U+009F; U+00A0 stays
+        {"P\xc3\xa4\xc3\x84iv\xc3\xa4", "P\xc3\xa4\xc3\x84iv\xc3\xa4"},    // ä Ä (0x84 inside)
+        {"\xe2\x95\x94\xf0\x9f\x98\x80", "\xe2\x95\x94\xf0\x9f\x98\x80"},  // 3 and 4 bytes
+        {"latin1 \xe4 \xff", "latin1 \xe4 \xff"},  // not UTF-8, no control: kept
+        {"cut \xc2", "cut \xc2"},
+        {std::string("nul\0x", 5), "nul?x"},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(PrintableText(in), want) << in;
+    EXPECT_EQ(PrintableText("one\ntwo\r\n", true), "one\ntwo?\n");
+}

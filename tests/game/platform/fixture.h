@@ -61,7 +61,9 @@ inline void ProgramDma(uint32_t address, int count) {
 
 using ArchiveEntries = std::vector<std::pair<std::string, std::string>>;
 
-// Writes a ZIP archive holding the entries, deflated.
+// Writes a ZIP archive holding the entries, deflated; names are marked as
+// UTF-8 where libzip takes them so (not with control characters), else
+// stored as raw bytes.
 inline void MakeZip(const std::string& path, const ArchiveEntries& entries) {
     int code = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -69,7 +71,9 @@ inline void MakeZip(const std::string& path, const ArchiveEntries& entries) {
     for (const auto& [name, bytes] : entries) {
         zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
         ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+        if (zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_RAW), 0) << name;
+        }
     }
     ASSERT_EQ(zip_close(zip), 0) << path;
 }

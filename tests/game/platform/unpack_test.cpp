@@ -1,5 +1,6 @@
-// Unpacking the game's archives: plain file names only, the size limit,
-// damaged archives.
+// Unpacking the game's archives: plain file names only, the game's own kinds
+// of file only, the size and count limits, damaged archives, printable
+// messages.
 #include "game/platform/unpack.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/options.h"
 #include "tests/game/platform/fixture.h"
 #include "tests/support/test_support.h"
 
@@ -134,6 +136,106 @@ TEST_F(UnpackTest, ArchiveIsFoundWhateverTheCaseOfItsName) {
     EXPECT_EQ(FindFileInFolder(folder, "PICDATA.BIN"), (root / "picdata.bin").string());
     EXPECT_EQ(FindFileInFolder(folder, "WAVDATA.BIN"), "");
     EXPECT_EQ(FindFileInFolder((root / "none").string(), "PICDATA.BIN"), "");
+}
+
+// Archives that would fill the temporary folder are refused by what their
+// directory declares, before anything is written: too many entries (tiny
+// ones here), or more than 64 MiB in all (zeros, which compress to little).
+TEST_F(UnpackTest, BombsAreRefusedBeforeAnythingIsWritten) {
+    ArchiveEntries many;
+    for (int i = 0; i < 300; i++)
+        many.push_back({"S" + std::to_string(i) + ".WAV", "x"});
+    ArchiveEntries large;
+    for (int i = 0; i < 9; i++)
+        large.push_back({"L" + std::to_string(i) + ".KUV", std::string(MAX_ENTRY_SIZE, '\0')});
+    ArchiveEntries limit;  // exactly 64 entries of exactly 64 MiB in all
+    for (int i = 0; i < 64; i++)
+        limit.push_back({"E" + std::to_string(i) + ".PAL", std::string(1 << 20, '\0')});
+    const std::pair<const ArchiveEntries*, const char*> cases[] = {
+        {&many, "it has 300 entries, more than 64"},
+        {&large, "its files unpack to more than 64 MiB in all"},
+        {&limit, nullptr},
+    };
+    for (const auto& [entries, says] : cases) {
+        fs::remove_all(run);
+        fs::create_directories(run);
+        MakeArchive(*entries);
+        std::string error;
+        bool unpacked = UnpackArchive(archive, run, &error);
+        if (says == nullptr) {
+            EXPECT_TRUE(unpacked) << error;
+            EXPECT_EQ(RunFiles().size(), 65u);
+            continue;
+        }
+        EXPECT_FALSE(unpacked) << says;
+        EXPECT_EQ(error, says);
+        EXPECT_EQ(RunFiles(), std::vector<std::string>{"inner"}) << says;
+    }
+}
+
+TEST_F(UnpackTest, OnlyTheGamesKindsOfFileAreUnpacked) {
+    MakeArchive({{"MENU.KUV", "k"},
+                 {"menu.pal", "p"},
+                 {"Zs.WaV", "w"},
+                 {"README.TXT", "r"},
+                 {"RUN.SH", "#!/bin/sh"},
+                 {"WAV", "no dot"},
+                 {"KUV.BIN", "k"},
+                 {".wav", "hidden"}});
+    std::string error;
+    ASSERT_TRUE(UnpackArchive(archive, run, &error)) << error;
+    EXPECT_EQ(RunFiles(), (std::vector<std::string>{"inner", "inner/.wav", "inner/MENU.KUV",
+                                                    "inner/Zs.WaV", "inner/menu.pal"}));
+    const std::pair<const char*, bool> kinds[] = {
+        {"A.KUV", true}, {"a.kuv", true},   {"B.Pal", true},  {"C.wav", true},
+        {"D.KU", false}, {"E.KUVX", false}, {"F.TXT", false}, {"KUV", false},
+    };
+    for (const auto& [name, game] : kinds)
+        EXPECT_EQ(IsGameFile(name), game) << name;
+}
+
+// An entry's name reaches standard error with its control characters
+// replaced, whether stored as UTF-8 (C1 as U+0080-U+009F) or as raw bytes
+// (which libzip reads as code page 437): an archive cannot drive the
+// terminal.
+TEST_F(UnpackTest, ControlCharactersInEntryNamesArePrintedAsQuestionMarks) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"\xc2\x9b"
+         "2J/X.KUV",
+         "entry \"?2J/X.KUV\" is not a plain file name"},
+        {"\xc2\x90"
+         "x\xc2\x9d/\xc3\x84.KUV",
+         "entry \"?x?/\xc3\x84.KUV\" is not a plain file name"},
+        {"\x1b]0;owned\x07/.KUV", nullptr},
+        {"\x9b"
+         "2J\x7f\x01/.WAV",
+         nullptr},
+    };
+    for (const auto& [name, says] : cases) {
+        MakeArchive({{name, "z"}});
+        std::string error;
+        EXPECT_FALSE(UnpackArchive(archive, run, &error));
+        if (says != nullptr) {
+            EXPECT_EQ(error, says);
+        }
+        EXPECT_EQ(host::PrintableText(error), error);
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+        EXPECT_EQ(RunFiles(), std::vector<std::string>{"inner"});
+    }
+}
+
+class UnpackDataTest : public PlatformTest {};
+
+TEST_F(UnpackDataTest, ARefusedArchiveIsNamedInTheMessage) {
+    ArchiveEntries many;
+    for (int i = 0; i < 65; i++)
+        many.push_back({"S" + std::to_string(i) + ".WAV", ""});
+    MakeZip(folder_ + "/PICDATA.BIN", many);
+    ScenarioResult result = RunScenario([] { UnpackDataArchive("PICDATA.BIN"); });
+    EXPECT_EQ(result.outcome, SCENARIO_ENDED);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message, "Archive cannot be unpacked, it has 65 entries, more than 64: " +
+                                  folder_ + "/PICDATA.BIN");
 }
 
 }  // namespace
