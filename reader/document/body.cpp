@@ -24,7 +24,38 @@ bool Fail(Parser& p, const char* format, ...) {
 
 namespace {
 
-// The line at lineCount takes text and attrs in the common blocks.
+// Appends the attributes of `length` columns to the runs of the last stored
+// line, which are the last ones of the table (`line` of them so far, ending
+// at column `shift`); a first run in the attribute of the line's last run
+// lengthens that one. False when memory ran out.
+bool AppendRuns(DocLine& line, const uint8_t* attrs, int length, int32_t shift) {
+    Document& d = document;
+    for (int i = 0; i < length;) {
+        uint8_t a = attrs[i];
+        int end = i + 1;
+        while (end < length && attrs[end] == a)
+            end++;
+        if (line.runCount > 0 && d.runStore[d.runStoreCount - 1].attr == a) {
+            d.runStore[d.runStoreCount - 1].endCol = shift + end;
+        } else {
+            if (d.runStoreCount == d.runCapacity) {
+                int64_t grown = d.runCapacity > 0 ? d.runCapacity * 2 : 1024;
+                AttrRun* moved =
+                    static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
+                if (moved == nullptr) return false;
+                d.runStore = moved;
+                d.runCapacity = grown;
+            }
+            d.runStore[d.runStoreCount++] = AttrRun{shift + end, a};
+            line.runCount++;
+        }
+        i = end;
+    }
+    return true;
+}
+
+// The line at lineCount takes its text in the common block and its
+// attributes as runs.
 bool StoreLine(Parser& p, const char* text, const uint8_t* attrs, int length) {
     Document& d = document;
     if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
@@ -32,12 +63,12 @@ bool StoreLine(Parser& p, const char* text, const uint8_t* attrs, int length) {
     }
     DocLine& line = d.lines[d.lineCount];
     line.text = d.textStore + p.storeUsed;
-    line.attrs = d.attrStore + p.storeUsed;
     memcpy(line.text, text, length);
     line.text[length] = '\0';
-    memcpy(line.attrs, attrs, length);
-    line.attrs[length] = 0;
     line.length = length;
+    line.runCount = 0;
+    line.attr = length > 0 ? attrs[0] : p.attr;
+    if (!AppendRuns(line, attrs, length, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
     p.storeUsed += length + 1;
     return true;
 }
@@ -268,10 +299,9 @@ bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, int
         return Fail(p, "%s", OUT_OF_MEMORY);
     }
     prev.linkCount += linkCount;
+    if (!AppendRuns(prev, attrs, length, prev.length)) return Fail(p, "%s", OUT_OF_MEMORY);
     memcpy(d.textStore + at, text, length);
     d.textStore[at + length] = '\0';
-    memcpy(d.attrStore + at, attrs, length);
-    d.attrStore[at + length] = 0;
     prev.length += length;
     prev.centered = p.center;
     p.storeUsed = at + length + 1;
@@ -287,6 +317,15 @@ void TestContinuation(Parser& p) {
     if (last.length > 2 && last.text[last.length - 1] == '^' && last.text[last.length - 2] == ' ') {
         last.length--;
         last.text[last.length] = '\0';
+        // The caret's column leaves the last run, and the run too when it
+        // held nothing else.
+        AttrRun& run = d.runStore[d.runStoreCount - 1];
+        run.endCol = last.length;
+        int32_t runStart = last.runCount > 1 ? d.runStore[d.runStoreCount - 2].endCol : 0;
+        if (run.endCol <= runStart) {
+            d.runStoreCount--;
+            last.runCount--;
+        }
         p.storeUsed = static_cast<size_t>(last.text - d.textStore) + last.length + 1;
         ClampLinks(d.linkStore + d.linkStoreCount - last.linkCount, last.linkCount, last.length);
         p.pending = true;

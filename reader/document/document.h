@@ -2,7 +2,7 @@
 //
 // LoadDocument turns a QVD file, a plain text file or the built-in manual
 // into the one global `document`: stored lines whose text is free of colour
-// codes and link markers, one text attribute per character, the links of
+// codes and link markers, a text attribute for every character, the links of
 // each line, the labels, the page ends and the header settings. ApplyWrap
 // builds the display-line table (pieces of stored lines, one per screen
 // row) for wrap on or off and maps page ends and labels onto it.
@@ -68,19 +68,36 @@ struct DocHeader {
     char indexLabel[LABEL_FIELD_SIZE];  // upper case, no blanks; empty: none
 };
 
+// A stretch of a stored line in one attribute: the columns from the end of
+// the run before it (0 for the first) up to endCol, exclusive.
+struct AttrRun {
+    int32_t endCol;
+    uint8_t attr;
+};
+
 // One stored line: a text line of the body, the blank line of a page end, or
-// a line of a plain text file.
+// a line of a plain text file. Its attributes are read with AttrAt and
+// CopyAttrs: a line in one attribute (every line of plain text) has it in
+// `attr` and no runs.
 struct DocLine {
-    char* text;      // NUL-terminated; links shown as border, text, border
-    uint8_t* attrs;  // one attribute per character of text
+    char* text;  // NUL-terminated; links shown as border, text, border
     int32_t linkCount;
     int32_t length;    // characters in text (strlen(text))
     DocLink* links;    // linkCount entries, or nullptr when there are none
+    AttrRun* runs;     // runCount runs in column order, or nullptr: all in `attr`
+    int32_t runCount;  // 0 when runs is nullptr, else 2 or more
+    uint8_t attr;      // the attribute of a line in one attribute
     uint8_t centered;  // read while "<CENTER>" was in force
 };
 
+// The attribute of column `column` (0 <= column < length) of a line.
+uint8_t AttrAt(const DocLine& line, int32_t column);
+// The attributes of columns [from, from + count) into out; columns at or
+// past the line's length get the attribute of its last one.
+void CopyAttrs(const DocLine& line, int32_t from, int32_t count, uint8_t* out);
+
 // One display line: the characters text[startCol .. startCol + length) of
-// stored line `line`, each in the attribute at the same column of attrs.
+// stored line `line`, each in the attribute of its column.
 struct DisplayLine {
     int32_t line;
     int32_t startCol;
@@ -107,15 +124,16 @@ struct Document {
     char* fileName;  // as given, or "QUILVIEW.QVD" for the built-in manual
 
     // Storage behind the tables above; the rest of the reader never needs
-    // these. The text of every line lives in one block; in hypertext mode
-    // the attributes live in a second block at the same offsets, while the
-    // lines of plain text all share one block of grey attributes.
+    // these. The text of every line lives in one block; the attribute runs
+    // of the lines in more than one attribute in one table, in line order.
     int32_t displayCapacity;
     int32_t pageCapacity;
     int32_t labelCapacity;
     char* textStore;
-    uint8_t* attrStore;
     size_t storeSize;
+    AttrRun* runStore;
+    int64_t runStoreCount;
+    int64_t runCapacity;
     // The links of every line, in line order, in one table that doubles as
     // it grows; each line's links point into it.
     DocLink* linkStore;

@@ -51,6 +51,43 @@ const int EXTRA_LINES = 16;
 const int EXTRA_PAGES = 16;
 const int EXTRA_LABELS = 8;
 
+// Every line of hypertext put its runs into the table; a line in one
+// attribute keeps that in its own record instead, and the table is closed
+// up over the runs of the others and shrunk to them.
+void PlaceRuns() {
+    Document& d = document;
+    int64_t read = 0, kept = 0;
+    for (int32_t k = 0; k < d.lineCount; k++) {
+        DocLine& line = d.lines[k];
+        if (line.runCount <= 1) {
+            if (line.runCount == 1) line.attr = d.runStore[read].attr;
+            read += line.runCount;
+            line.runCount = 0;
+            continue;
+        }
+        memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(line.runCount));
+        read += line.runCount;
+        kept += line.runCount;
+    }
+    if (kept == 0) {
+        free(d.runStore);
+        d.runStore = nullptr;
+    } else if (kept < d.runCapacity) {
+        AttrRun* shrunk =
+            static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(kept)));
+        if (shrunk != nullptr) d.runStore = shrunk;
+    }
+    d.runStoreCount = kept;
+    d.runCapacity = kept;
+    int64_t next = 0;
+    for (int32_t k = 0; k < d.lineCount; k++) {
+        DocLine& line = d.lines[k];
+        if (line.runCount == 0) continue;
+        line.runs = d.runStore + next;
+        next += line.runCount;
+    }
+}
+
 template <typename T>
 T* AllocateTable(int64_t count) {
     T* table = static_cast<T*>(calloc(static_cast<size_t>(count), sizeof(T)));
@@ -83,12 +120,12 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
             // Plain text: the line as read, all in light grey; every line
             // shares the one block of grey attributes.
             if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize ||
-                static_cast<size_t>(length) >= p.plainAttrSize) {
+                static_cast<size_t>(length) >= p.plainLimit) {
                 return Fail(p, "File '%s' changed while it was read..", d.fileName);
             }
             DocLine& line = d.lines[d.lineCount++];
             line.text = d.textStore + p.storeUsed;
-            line.attrs = d.attrStore;
+            line.attr = PLAIN_ATTR;
             if (!direct) memcpy(line.text, text, length + 1);
             line.length = length;
             p.storeUsed += length + 1;
@@ -148,16 +185,8 @@ bool LoadFrom(LineSource& s, const char* name) {
             d.storeSize = static_cast<size_t>(counts.storage);
             d.textStore = static_cast<char*>(malloc(d.storeSize));
             if (d.textStore != nullptr) AdviseLargeBlock(d.textStore, d.storeSize);
-            // Plain text is grey throughout: its lines share one block as
-            // long as the longest line.
-            p.plainAttrSize = static_cast<size_t>(counts.longest) + 1;
-            d.attrStore =
-                static_cast<uint8_t*>(malloc(d.isHypertext ? d.storeSize : p.plainAttrSize));
-            if (d.attrStore != nullptr && !d.isHypertext) {
-                memset(d.attrStore, PLAIN_ATTR, p.plainAttrSize);
-            } else if (d.attrStore != nullptr) {
-                AdviseLargeBlock(d.attrStore, d.storeSize);
-            }
+            // A plain line longer than the count found means the file changed.
+            p.plainLimit = static_cast<size_t>(counts.longest) + 1;
             d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
             d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
             d.pageEnds = AllocateTable<int32_t>(d.pageCapacity);
@@ -168,8 +197,8 @@ bool LoadFrom(LineSource& s, const char* name) {
                 d.labels = AllocateTable<DocLabel>(d.labelCapacity);
                 labelsOk = d.storedLabels != nullptr && d.labels != nullptr;
             }
-            if (d.lines == nullptr || d.textStore == nullptr || d.attrStore == nullptr ||
-                d.storedPageEnds == nullptr || d.pageEnds == nullptr || !labelsOk) {
+            if (d.lines == nullptr || d.textStore == nullptr || d.storedPageEnds == nullptr ||
+                d.pageEnds == nullptr || !labelsOk) {
                 ReportError("%s", OUT_OF_MEMORY);
             } else if (!Rewind(s)) {
                 ReportError("Unable to open file '%s'..", name);
@@ -187,6 +216,7 @@ bool LoadFrom(LineSource& s, const char* name) {
             d.lines[k].links = d.linkStore + next;
             next += d.lines[k].linkCount;
         }
+        PlaceRuns();
         // The display-line table: (length / 80) + 2 entries per stored line
         // and 16 more; ApplyWrap enlarges it when long words need more.
         int64_t capacity = EXTRA_LINES + p.plainDisplay;
@@ -225,7 +255,7 @@ void FreeDocument() {
     free(d.labels);
     free(d.storedLabels);
     free(d.textStore);
-    free(d.attrStore);
+    free(d.runStore);
     free(d.fileName);
     d = EmptyDocument();
 }

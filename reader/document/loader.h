@@ -88,7 +88,7 @@ struct Parser {
     DocLink* lineLinks;    // the links of the line being parsed
     int64_t lineLinkRoom;  // records allocated there
     size_t storeUsed;
-    size_t plainAttrSize;  // plain text: the size of the shared attribute block
+    size_t plainLimit;     // plain text: one more than the longest line counted
     int64_t plainDisplay;  // plain text: the display-line reservation so far
     bool failed;
     // Work buffers of WORK_SIZE bytes.

@@ -120,6 +120,7 @@ void AppendAnchors(std::string* out, int32_t j, int32_t* label) {
 // stays linear.
 struct HtmlLineBlock {
     std::vector<char> bytes;
+    std::vector<uint8_t> attrs;  // the line's attribute of each column
     std::vector<int32_t> start;
     std::vector<uint8_t> end;
 };
@@ -183,6 +184,9 @@ void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLine
     size_t most =
         size_t(line.length) * (8 + COLOUR_TAG_MAX) + size_t(line.linkCount) * LINK_TAG_MAX + 16;
     if (block->bytes.size() < most) block->bytes.resize(most);
+    if (block->attrs.size() < size_t(line.length) + 8) block->attrs.resize(size_t(line.length) + 8);
+    const uint8_t* attrs = block->attrs.data();
+    CopyAttrs(line, 0, line.length, block->attrs.data());
     char* first = block->bytes.data();
     char* at = first;
     bool inLink = false;
@@ -190,13 +194,13 @@ void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLine
         // Runs of plain text in one colour, the bulk of a page, are copied
         // eight bytes at a time.
         while (!hasLinks && i + 8 <= line.length &&
-               EightPlainCharacters(line.text + i, line.attrs + i, *colour)) {
+               EightPlainCharacters(line.text + i, attrs + i, *colour)) {
             std::memcpy(at, line.text + i, 8);
             at += 8;
             i += 8;
         }
         if (i == line.length) break;
-        int c = line.attrs[i] & 0x0F;
+        int c = attrs[i] & 0x0F;
         if (c != *colour && !inLink) {
             *colour = c;
             at = Put(at, "</FONT><FONT COLOR=\"");

@@ -1,9 +1,11 @@
 // The viewer's navigation, drawing and key loop.
 #include "reader/ui/viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "reader/document/document.h"
 #include "reader/ui/ui.h"
@@ -112,6 +114,16 @@ uint8_t HighlightAttribute() {
     return invisible ? FALLBACK_HIGHLIGHT : a;
 }
 
+// The attributes of columns [from, from + count) of a line, in a block kept
+// for the next line drawn.
+const uint8_t* LineAttrs(const DocLine& line, int32_t from, int32_t count) {
+    static std::vector<uint8_t> attrs;
+    if (count < 0) count = 0;
+    attrs.resize(size_t(count) + 1);
+    CopyAttrs(line, from, count, attrs.data());
+    return attrs.data();
+}
+
 void DrawLine(int32_t row, int32_t d) {
     const DisplayLine& piece = document.displayLines[d];
     const DocLine& line = document.lines[piece.line];
@@ -122,12 +134,15 @@ void DrawLine(int32_t row, int32_t d) {
     if (centre > 0) {
         int32_t x = centre - view.leftColumn;
         ClearToLineEnd(0, row);
-        PutText(x, row, piece.length, line.text, line.attrs);
+        int32_t drawn = std::min(piece.length, std::max(0, screenWidth - x));
+        PutText(x, row, piece.length, line.text, LineAttrs(line, 0, drawn));
         shift = x;
     } else {
         shown = piece.length - view.leftColumn;
         int32_t from = piece.startCol + view.leftColumn;
-        if (shown > 0) PutText(0, row, shown, line.text + from, line.attrs + from);
+        if (shown > 0)
+            PutText(0, row, shown, line.text + from,
+                    LineAttrs(line, from, std::min({shown, screenWidth, line.length - from})));
         shift = -from;
         clearTail = shown < screenWidth;
     }

@@ -24,7 +24,11 @@ void CheckStoredLines() {
     Require(d.lineCount >= 0 && d.lineCount <= d.lineCapacity);
     for (int32_t k = 0; k < d.lineCount; k++) {
         const DocLine& line = d.lines[k];
-        Require(line.text != nullptr && line.attrs != nullptr);
+        Require(line.text != nullptr);
+        Require((line.runCount == 0) == (line.runs == nullptr) && line.runCount != 1);
+        for (int32_t r = 0; r < line.runCount; r++)
+            Require(line.runs[r].endCol > (r > 0 ? line.runs[r - 1].endCol : 0) &&
+                    (r + 1 < line.runCount || line.runs[r].endCol == line.length));
         Require(line.length == static_cast<int32_t>(strlen(line.text)));
         Require(line.linkCount >= 0 && (line.linkCount == 0) == (line.links == nullptr));
         for (int32_t i = 0; i < line.linkCount; i++) {
@@ -37,7 +41,7 @@ void CheckStoredLines() {
         // Every attribute can be read.
         volatile uint8_t sink = 0;
         for (int32_t i = 0; i < line.length; i++)
-            sink = sink + line.attrs[i];
+            sink = sink + AttrAt(line, i);
     }
     Require(d.pageCount >= 1);
     for (int32_t p = 0; p < d.pageCount; p++) {

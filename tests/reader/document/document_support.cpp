@@ -67,7 +67,7 @@ std::string LineAttrs(int k) {
     const DocLine& line = document.lines[k];
     for (int i = 0; i < line.length; i++) {
         char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", line.attrs[i]);
+        std::snprintf(hex, sizeof hex, "%02X", AttrAt(line, i));
         if (!out.empty()) out += " ";
         out += hex;
     }

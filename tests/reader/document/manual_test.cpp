@@ -79,7 +79,7 @@ TEST_F(ManualTest, ShowsTheFormatsDevices) {
         const DocLine& line = document.lines[k];
         centered = centered || line.centered;
         for (int i = 0; i < line.length; i++)
-            highlighted = highlighted || line.attrs[i] == 0x0F;
+            highlighted = highlighted || AttrAt(line, i) == 0x0F;
         // A stored line longer than the screen comes from continuations.
         continued = continued || line.length > 80;
     }

@@ -85,7 +85,7 @@ TEST_F(SourceTest, PlainTextIsOneGreyPage) {
         EXPECT_EQ(document.lines[k].linkCount, 0);
         EXPECT_EQ(document.lines[k].centered, 0);
         for (int i = 0; i < document.lines[k].length; i++)
-            EXPECT_EQ(document.lines[k].attrs[i], 7);
+            EXPECT_EQ(AttrAt(document.lines[k], i), 7);
     }
     EXPECT_EQ(document.lineCapacity, 3 + 16);
     EXPECT_EQ(document.wrapOn, 0);

@@ -29,6 +29,12 @@ void Load(const std::string& text, const char* name = "doc.qvd") {
         << (loadErrors.empty() ? "" : loadErrors[0]);
 }
 
+std::string AttrsOf(const DocLine& line) {
+    std::string attrs(size_t(line.length), '\0');
+    CopyAttrs(line, 0, line.length, reinterpret_cast<uint8_t*>(attrs.data()));
+    return attrs;
+}
+
 int CountLines(const std::string& s) {
     int n = 0;
     for (char c : s)
@@ -237,8 +243,7 @@ TEST(ManualBytes, ReloadsToTheSameDocument) {
     std::vector<std::string> texts, attrs;
     for (int i = 0; i < document.lineCount; i++) {
         texts.push_back(document.lines[i].text);
-        attrs.emplace_back(reinterpret_cast<const char*>(document.lines[i].attrs),
-                           document.lines[i].length);
+        attrs.push_back(AttrsOf(document.lines[i]));
     }
     std::string source = ManualBytes();
     FreeDocument();
@@ -246,10 +251,7 @@ TEST(ManualBytes, ReloadsToTheSameDocument) {
     ASSERT_EQ(document.lineCount, int(texts.size()));
     for (int i = 0; i < document.lineCount; i++) {
         EXPECT_EQ(document.lines[i].text, texts[i]) << "line " << i;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(document.lines[i].attrs),
-                              document.lines[i].length),
-                  attrs[i])
-            << "line " << i;
+        EXPECT_EQ(AttrsOf(document.lines[i]), attrs[i]) << "line " << i;
     }
     FreeDocument();
 }

@@ -1,0 +1,69 @@
+// A line's attributes as the viewer and the writers read them: one for the
+// whole line, or runs; and the runs the parser makes, colour codes and
+// continuations included.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "reader/document/document.h"
+#include "tests/reader/document/document_support.h"
+
+namespace {
+
+std::string Copied(const DocLine& line, int32_t from, int32_t count) {
+    std::string out(size_t(count), '\0');
+    CopyAttrs(line, from, count, reinterpret_cast<uint8_t*>(out.data()));
+    std::string hex;
+    for (char c : out) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%X", uint8_t(c) & 0x0F);
+        hex += two;
+    }
+    return hex;
+}
+
+TEST(CopyAttrs, RunsAndOneAttribute) {
+    // Columns 0-2 in 1, 3-4 in 2, 5-8 in 3.
+    AttrRun runs[] = {{3, 1}, {5, 2}, {9, 3}};
+    DocLine line{};
+    line.length = 9;
+    line.runs = runs;
+    line.runCount = 3;
+    struct Case {
+        int32_t from, count;
+        const char* expected;
+    } cases[] = {
+        {0, 9, "111223333"}, {2, 2, "12"},   {3, 2, "22"}, {4, 3, "233"},
+        {8, 1, "3"},         {7, 4, "3333"}, {5, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Copied(line, c.from, c.count), c.expected) << c.from << "+" << c.count;
+    for (int32_t i = 0; i < 9; i++)
+        EXPECT_EQ(AttrAt(line, i), "111223333"[i] - '0') << i;
+    DocLine single{};
+    single.length = 4;
+    single.attr = 0x1E;
+    EXPECT_EQ(Copied(single, 1, 3), "EEE");
+    EXPECT_EQ(AttrAt(single, 3), 0x1E);
+}
+
+// A line in one attribute keeps it in its record; others keep runs, also
+// across a continuation whose caret ended a run of its own.
+TEST_F(DocumentTest, RunsOfStoredLines) {
+    ASSERT_TRUE(Load(Qvd({"plain", "a^C:4E^b^C:XX^c", "x ^C:1E^y ^", "^C:1E^z", "q ^C:4E^^"})));
+    EXPECT_EQ(document.lines[0].runs, nullptr);
+    EXPECT_EQ(document.lines[0].attr, 0x07);
+    EXPECT_EQ(document.lines[1].runCount, 3);
+    EXPECT_EQ(LineAttrs(1), "07 4E 07");
+    EXPECT_EQ(LineText(2), "x y z");
+    EXPECT_EQ(LineAttrs(2), "07 07 1E 1E 1E");
+    EXPECT_EQ(document.lines[2].runCount, 2);
+    EXPECT_EQ(document.lines[2].runs[1].endCol, 5);
+    // The caret was the only character in 4E: its run goes with it.
+    EXPECT_EQ(LineText(3), "q ");
+    EXPECT_EQ(document.lines[3].runs, nullptr);
+    EXPECT_EQ(LineAttrs(3), "1E 1E");  // the colour of the lines before
+}
+
+}  // namespace
