@@ -7,7 +7,11 @@
 // wall time from Enter until the terminal has been sent the next picture
 // whole (the output stands still again), the bytes written meanwhile, and
 // when the next picture's caption first reached the terminal (the fade was
-// over by then). The fade itself lasts 63 display refreshes, 0.9 s.
+// over by then). The fade itself lasts 63 display refreshes, 0.9 s. The
+// fourth argument shows the pictures as half blocks (0) or in pixels, by the
+// kitty graphics protocol (1) or sixel (2), on cells of 10x20 pixels: 80x25
+// cells are 800x500 pixels, 192x54 a 1920x1080 area. In pixels the caption
+// is in the picture's pixels, so caption_s stays -1 there.
 //
 // ReaderLineScroll: the reader at 80x25 on a plain text file of numbered
 // lines; the bytes one Down key (one line of scroll) sends.
@@ -102,10 +106,14 @@ void FadeOverSlowLink(benchmark::State& state) {
     int columns = int(state.range(0));
     int rows = int(state.range(1));
     double rate = double(state.range(2)) * 1000;  // the range is in kB/s
+    const char* const PICTURES[] = {"blocks", "kitty", "sixel"};
+    const char* pictures = PICTURES[state.range(3)];
     for (auto _ : state) {
         winsize size = {};
         size.ws_row = uint16_t(rows);
         size.ws_col = uint16_t(columns);
+        size.ws_xpixel = uint16_t(columns * 10);
+        size.ws_ypixel = uint16_t(rows * 20);
         int master = -1;
         pid_t child = forkpty(&master, nullptr, nullptr, &size);
         if (child < 0) {
@@ -116,8 +124,8 @@ void FadeOverSlowLink(benchmark::State& state) {
             setenv("TERM", "xterm-256color", 1);
             setenv("COLORTERM", "truecolor", 1);
             setenv("TAVARIX_CLOCK", "36000", 1);
-            execl(TAVARIX_PATH, "tavarix", "--display", "terminal", "--audio", "none",
-                  static_cast<char*>(nullptr));
+            execl(TAVARIX_PATH, "tavarix", "--display", "terminal", "--audio", "none", "--pictures",
+                  pictures, static_cast<char*>(nullptr));
             _exit(127);
         }
         Reader reader;
@@ -209,12 +217,16 @@ void ReaderLineScroll(benchmark::State& state) {
 
 BENCHMARK(ReaderLineScroll)->Iterations(1)->Unit(benchmark::kSecond);
 
-// columns, rows, kB/s
+// columns, rows, kB/s, pictures (0 blocks, 1 kitty, 2 sixel)
 BENCHMARK(FadeOverSlowLink)
-    ->Args({80, 25, 300})
-    ->Args({80, 25, 1000})
-    ->Args({160, 50, 300})
-    ->Args({160, 50, 1000})
+    ->Args({80, 25, 300, 0})
+    ->Args({80, 25, 1000, 0})
+    ->Args({160, 50, 300, 0})
+    ->Args({160, 50, 1000, 0})
+    ->Args({80, 25, 1000, 1})
+    ->Args({80, 25, 1000, 2})
+    ->Args({192, 54, 1000, 1})
+    ->Args({192, 54, 1000, 2})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
