@@ -92,6 +92,7 @@ int RunBatchConversion(const ConversionRequest& request) {
     // The bytes are streamed into the output while the document is held, so
     // the document is all the memory a conversion needs.
     FileOutput out;
+    InstallTemporaryRemoval();
     bool written = OpenFileOutput(target, &out);
     if (written) {
         if (extension[0] == 'T')

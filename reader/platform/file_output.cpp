@@ -2,15 +2,78 @@
 #include "reader/platform/file_output.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
 
 namespace quilview {
 
 namespace {
+
+// How many symbolic links are followed before the output is refused, as
+// the kernel's own limit.
+const int MAX_LINKS = 40;
+const int REMOVING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
+
+// The temporary file being written, for the exit and signal paths.
+char pendingPath[PATH_MAX];
+volatile sig_atomic_t pendingSet = 0;
+bool removalAtExit = false;
+
+void OnRemovingSignal(int sig) {
+    RemovePendingTemporary();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Signals from outside held back while the pending path changes.
+struct SignalsHeld {
+    sigset_t old;
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &old);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+void ForgetPending() {
+    SignalsHeld held;
+    pendingSet = 0;
+}
+
+// Follows symbolic links to the path they end at, which need not exist.
+// False for a loop or a chain too long.
+bool ResolveLinks(const std::string& path, std::string* resolved) {
+    std::string at = path;
+    for (int i = 0; i < MAX_LINKS; i++) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *resolved = at;
+            return true;
+        }
+        char target[PATH_MAX];
+        ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0) return false;
+        target[n] = '\0';
+        if (target[0] == '/') {
+            at = target;
+        } else {
+            size_t slash = at.rfind('/');
+            at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
+        }
+    }
+    return false;
+}
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -62,24 +125,33 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
     // The rename needs only the folder's permission; a file the user may not
     // write stays as it is, as opening it for writing would have failed.
     if (exists && access(target.c_str(), W_OK) != 0) return false;
-    // A symbolic link is written through: the file it points at is replaced
-    // and the link stays.
-    struct stat link;
-    if (exists && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* real = realpath(target.c_str(), nullptr);
-        if (real == nullptr) return false;
-        output->target = real;
-        std::free(real);
-    }
+    // A symbolic link is written through: the path it points at gets the
+    // file, and the link stays.
+    if (!ResolveLinks(target, &output->target)) return false;
     const std::string& path = output->target;
     size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string pattern = FolderOf(path) + "/." + base + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
+    if (pattern.size() >= sizeof pendingPath) return false;
+    if (!removalAtExit) {
+        removalAtExit = true;
+        std::atexit(RemovePendingTemporary);
+        host::SetHostCrashCleanUp(RemovePendingTemporary);
+    }
+    int fd;
+    {
+        SignalsHeld held;
+        fd = mkstemp(pattern.data());
+        if (fd >= 0) {
+            std::memcpy(pendingPath, pattern.c_str(), pattern.size() + 1);
+            pendingSet = 1;
+        }
+    }
     if (fd < 0) return false;
     if (fchmod(fd, NewFileMode(target)) != 0) {
         close(fd);
         unlink(pattern.c_str());
+        ForgetPending();
         return false;
     }
     output->fd = fd;
@@ -110,8 +182,12 @@ bool CommitFileOutput(FileOutput* output) {
     if (close(output->fd) != 0) ok = false;
     output->fd = -1;
     if (output->temporary.empty()) return ok;
-    if (ok && rename(output->temporary.c_str(), output->target.c_str()) != 0) ok = false;
-    if (!ok) unlink(output->temporary.c_str());
+    {
+        SignalsHeld held;
+        if (ok && rename(output->temporary.c_str(), output->target.c_str()) != 0) ok = false;
+        if (!ok) unlink(output->temporary.c_str());
+        pendingSet = 0;
+    }
     output->temporary.clear();
     return ok;
 }
@@ -119,8 +195,28 @@ bool CommitFileOutput(FileOutput* output) {
 void AbandonFileOutput(FileOutput* output) {
     if (output->fd >= 0 && output->fd != STDOUT_FILENO) close(output->fd);
     output->fd = -1;
-    if (!output->temporary.empty()) unlink(output->temporary.c_str());
+    if (!output->temporary.empty()) {
+        unlink(output->temporary.c_str());
+        ForgetPending();
+    }
     output->temporary.clear();
+}
+
+void RemovePendingTemporary() {
+    if (pendingSet) {
+        unlink(pendingPath);
+        pendingSet = 0;
+    }
+}
+
+void InstallTemporaryRemoval() {
+    host::IgnoreFileSizeSignal();
+    for (int sig : REMOVING_SIGNALS) {
+        struct sigaction action {};
+        action.sa_handler = OnRemovingSignal;
+        sigfillset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
 }
 
 bool SameFile(const char* a, const char* b) {

@@ -5,7 +5,16 @@
 // write, the flush and the close succeeded. A target that exists and is not
 // a regular file (a device such as /dev/full, a pipe) is written in place,
 // since it cannot be renamed over; a symbolic link is written through to
-// the file it points at. Line ends are written as "\n".
+// the path it points at, whether that exists yet or not (a dangling link
+// gets its file made there, as a working link gets its file replaced), and
+// the link stays. Line ends are written as "\n".
+//
+// A temporary file is never left behind: its path is kept in a fixed
+// buffer from the moment it is made until it is renamed or removed, and
+// the program's exit, its crash handler and, for a conversion without a
+// screen, the termination signals (InstallTemporaryRemoval) unlink it from
+// there. Signals are blocked while the file is made and named, so none
+// falls between the two.
 //
 // The bytes are streamed: a writer appends to `buffer` and calls
 // DrainFileOutput between pieces, which writes a block once one has
@@ -48,6 +57,14 @@ bool CommitFileOutput(FileOutput* output);
 bool CommitFileOutput(FileOutput* output, const std::string& bytes);
 // Gives up an opened output, removing its temporary file.
 void AbandonFileOutput(FileOutput* output);
+
+// Unlinks the temporary file being written, if any. Async-signal-safe.
+void RemovePendingTemporary();
+// For a program with no presenter (whose handlers would otherwise do it):
+// SIGINT, SIGTERM, SIGHUP and the other signals that end a process remove
+// the temporary and then end it as they would have; SIGXFSZ is ignored, so
+// a write past the file size limit fails (EFBIG) and is reported.
+void InstallTemporaryRemoval();
 
 // True when both names lead to one existing file (the same device and
 // inode), however they are spelt or linked.

@@ -1,16 +1,20 @@
 // The command-line conversion, run as the real program.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -124,7 +128,9 @@ TEST_F(Batch, ErrorsGoToStandardErrorWithStatusOne) {
 }
 
 // A write that fails at the first block or after some blocks went out
-// leaves the existing file as it was and no temporary file behind.
+// leaves the existing file as it was and no temporary file behind. The
+// program ignores SIGXFSZ itself, so the limit makes a write fail (EFBIG)
+// instead of ending it.
 TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
     std::string doc = kDoc;
     for (int i = 0; i < 40000; i++)
@@ -134,8 +140,8 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
         Write("doc.TXT", "precious\n");
         // A file size limit makes the writes beyond it fail, for root too;
         // the messages go through a pipe, which the limit does not touch.
-        std::string cmd = "cd '" + dir.string() +
-                          "' && bash -c \"set -o pipefail; (trap '' XFSZ; ulimit -f " + kilobytes +
+        std::string cmd = "cd '" + dir.string() + "' && bash -c \"set -o pipefail; (ulimit -f " +
+                          kilobytes +
                           "; exec '" QUILVIEW_PATH "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
         int raw = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << "limit " << kilobytes;
@@ -172,6 +178,102 @@ TEST_F(Batch, FullDiskIsReported) {
     Outcome r = Quilview("--to txt -o /dev/full doc.qvd");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error writing file '/dev/full'!"), std::string::npos) << r.err;
+}
+
+// The temporary files in a folder (".NAME.XXXXXX").
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".doc.HTM.", 0) == 0)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// A termination signal in the middle of a large conversion, at a different
+// moment each time (as soon as the temporary appears, then later and later),
+// ends the program and leaves no temporary; the output is either not there
+// or whole.
+TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
+    // HTML of many links: about 10 MB written, which takes long enough
+    // (tens of milliseconds) for the signals to come in the middle.
+    std::string doc = kDoc;
+    for (int i = 0; i < 200000; i++)
+        doc += "{L:HOME}a link{E} and text " + std::to_string(i) + "\n";
+    std::ofstream(dir / "doc.qvd", std::ios::binary) << doc;
+    const int RUNS = 18;
+    const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+    struct Run {
+        fs::path folder;
+        pid_t pid;
+        int sig;
+        int delayMs;
+        bool sent = false;
+        int status = 0;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < RUNS; i++) {
+        fs::path folder = dir / std::to_string(i);
+        fs::create_directories(folder);
+        fs::create_hard_link(dir / "doc.qvd", folder / "doc.qvd");
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            freopen("/dev/null", "w", stderr);
+            execl(QUILVIEW_PATH, QUILVIEW_PATH, "--to", "html", "doc.qvd", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        runs.push_back({folder, pid, SIGNALS[i % 3], (i / 3) * 6});
+    }
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> seen(RUNS);
+    size_t left = runs.size();
+    while (left > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        for (size_t i = 0; i < runs.size(); i++) {
+            Run& r = runs[i];
+            if (r.pid == 0) continue;
+            if (!r.sent) {
+                if (seen[i] == std::chrono::steady_clock::time_point() &&
+                    !Temporaries(r.folder).empty())
+                    seen[i] = std::chrono::steady_clock::now();
+                if (seen[i] != std::chrono::steady_clock::time_point() &&
+                    std::chrono::steady_clock::now() - seen[i] >=
+                        std::chrono::milliseconds(r.delayMs)) {
+                    kill(r.pid, r.sig);
+                    r.sent = true;
+                }
+            }
+            if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+                r.pid = 0;
+                left--;
+            }
+        }
+        usleep(1000);
+    }
+    std::string whole;
+    int interrupted = 0;
+    for (Run& r : runs) {
+        if (r.pid != 0) {
+            kill(r.pid, SIGKILL);
+            waitpid(r.pid, &r.status, 0);
+            ADD_FAILURE() << "still running: " << r.folder;
+        }
+        SCOPED_TRACE(r.folder.string() + " " + strsignal(r.sig) + " after " +
+                     std::to_string(r.delayMs) + " ms");
+        EXPECT_EQ(Temporaries(r.folder), std::vector<std::string>{});
+        if (WIFSIGNALED(r.status)) {
+            EXPECT_EQ(WTERMSIG(r.status), r.sig);
+            interrupted++;
+        } else {
+            EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+        }
+        if (fs::exists(r.folder / "doc.HTM")) {
+            std::string text = ReadWholeFile(r.folder / "doc.HTM");
+            if (whole.empty()) whole = text;
+            EXPECT_EQ(text, whole) << "a partial output";
+        }
+    }
+    EXPECT_GT(interrupted, RUNS / 2) << "the conversions ended before the signals came";
 }
 
 }  // namespace

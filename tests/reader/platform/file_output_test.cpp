@@ -73,4 +73,48 @@ TEST(FileOutput, ASymbolicLinkIsWrittenThrough) {
     EXPECT_EQ(ReadWholeFile(dir / "shared" / "real.TXT"), "new\n");
 }
 
+// A dangling link is written through as a working one is: its target path
+// gets the file (relative to the link's folder, through a chain of links)
+// and every link stays. A loop of links is refused, and nothing is made.
+TEST(FileOutput, ADanglingLinkGetsItsTargetMade) {
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
+    fs::create_directory(dir / "shared");
+    fs::create_symlink("shared/next.TXT", dir / "doc.TXT");
+    fs::create_symlink("new.TXT", dir / "shared" / "next.TXT");
+
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
+    ASSERT_TRUE(CommitFileOutput(&out, "made\n"));
+    EXPECT_TRUE(fs::is_symlink(dir / "doc.TXT"));
+    EXPECT_TRUE(fs::is_symlink(dir / "shared" / "next.TXT"));
+    EXPECT_EQ(ReadWholeFile(dir / "shared" / "new.TXT"), "made\n");
+
+    fs::create_symlink("b.TXT", dir / "a.TXT");
+    fs::create_symlink("a.TXT", dir / "b.TXT");
+    EXPECT_FALSE(OpenFileOutput((dir / "a.TXT").string(), &out));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+// The pending temporary is what the exit and signal paths remove: once an
+// output is committed or abandoned there is none left to remove.
+TEST(FileOutput, ThePendingTemporaryIsRemovedOnTheWayOut) {
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
+    ASSERT_TRUE(fs::exists(out.temporary));
+    RemovePendingTemporary();
+    EXPECT_FALSE(fs::exists(out.temporary));
+    AbandonFileOutput(&out);
+
+    ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
+    ASSERT_TRUE(CommitFileOutput(&out, "kept\n"));
+    RemovePendingTemporary();
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "kept\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 }  // namespace

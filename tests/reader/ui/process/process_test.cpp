@@ -253,4 +253,79 @@ TEST(Process, StrayAndCrashSignalsRestoreTheTerminal) {
     }
 }
 
+// The conversion menu makes its temporary file before it asks whether to
+// keep the wrapping; a signal or a closed terminal at that question ends
+// the reader with the temporary removed and no output made.
+TEST(Process, TheConversionMenuLeavesNoTemporaryWhenEndedAtItsQuestion) {
+    TempFolder folder("quilview-convert");
+    std::string doc =
+        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
+        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:ON>\n<LINK_BORDERS:[]>\n"
+        "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\nA document to convert.\n";
+    const int HANG_UP = 0;
+    const int ENDINGS[] = {SIGTERM, SIGINT, SIGHUP, HANG_UP};
+    std::vector<std::unique_ptr<PtySession>> terminals;
+    std::vector<std::filesystem::path> folders;
+    for (size_t i = 0; i < std::size(ENDINGS); i++) {
+        folders.push_back(folder.path / std::to_string(i));
+        std::filesystem::create_directories(folders.back());
+        std::ofstream(folders.back() / "doc.qvd", std::ios::binary) << doc;
+        terminals.push_back(std::make_unique<PtySession>());
+        ASSERT_TRUE(terminals.back()->Start(
+            {"sh", "-c", "cd \"$HERE\" && exec \"$READER\" --display terminal doc.qvd"},
+            {"HERE=" + folders.back().string(), std::string("READER=") + QUILVIEW_PATH,
+             "TERM=xterm-256color", "DISPLAY=", "WAYLAND_DISPLAY="},
+            80, 50));
+    }
+    std::vector<PtySession*> all;
+    for (auto& t : terminals)
+        all.push_back(t.get());
+    auto waitAll = [&](const std::function<bool(PtySession&)>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            bool every = true;
+            for (PtySession* t : all)
+                every = every && done(*t);
+            if (every) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::vector<PtySession*> open;
+            for (PtySession* t : all)
+                if (t->master >= 0) open.push_back(t);
+            PumpSessions(open, 20);
+        }
+    };
+    // Each step waits for its screen, then types.
+    const std::pair<const char*, const char*> steps[] = {
+        {"A document to convert.", "c"},
+        {"Make your choise!", "1"},
+        {"? (y/N)", "y"},
+        {"Save the file with current wrapping?", ""},
+    };
+    for (const auto& [screen, keys] : steps) {
+        ASSERT_TRUE(waitAll([&](PtySession& t) { return t.Shows(screen); }))
+            << screen << "\n"
+            << all[0]->Text().substr(all[0]->Text().size() > 300 ? all[0]->Text().size() - 300 : 0);
+        for (PtySession* t : all)
+            t->Type(keys);
+    }
+    for (size_t i = 0; i < all.size(); i++) {
+        bool temporary = false;
+        for (const auto& e : std::filesystem::directory_iterator(folders[i]))
+            temporary = temporary || e.path().filename().string().rfind(".doc.TXT.", 0) == 0;
+        EXPECT_TRUE(temporary) << "no temporary while the question is asked";
+        if (ENDINGS[i] == HANG_UP) {
+            all[i]->HangUp();
+        } else {
+            kill(all[i]->pid, ENDINGS[i]);
+        }
+    }
+    EXPECT_TRUE(waitAll([](PtySession& t) { return t.Ended(); }));
+    for (size_t i = 0; i < all.size(); i++) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folders[i]))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"doc.qvd"}) << "ending " << ENDINGS[i];
+    }
+}
+
 }  // namespace
