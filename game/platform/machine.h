@@ -5,6 +5,18 @@
 // keys, wall clock, exit) and the test one (test_platform.cpp: scripted keys,
 // emulated time, captures). Everything else in the folder is plain emulated
 // hardware that does not know which set runs it.
+//
+// The audio rule. The audio thread (the device callback, RenderCard) and the
+// game share the card, the DMA controller and the bytes of the block being
+// played. Every port access takes the audio lock (ports.cpp), and so does
+// the callback; but the game writes emulated memory (Memory(), the sample
+// buffers included) without it. That is safe only because the audio side
+// reads no memory but the playing block, through DmaFetch, and the driver
+// never writes bytes the card may still fetch: a sound fills a buffer of its
+// own while the one before may still be playing (wave.cpp frees that one
+// only once the new block has started and cut it), and waits each block
+// out (WaitOutputBlockDone) before it rewrites the buffer for the next.
+// Code that writes a buffer the card is playing must take the lock.
 #pragma once
 
 #include <cstdint>

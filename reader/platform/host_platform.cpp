@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,8 +100,11 @@ bool WaitKey(std::string* key) {
 }
 
 void Sleep(int milliseconds) {
+    if (milliseconds <= 0) return;
     timespec wait = {milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0) {
+    // Only a signal cuts the wait short; a bad length (EINVAL) would fail
+    // again on every retry.
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }
 

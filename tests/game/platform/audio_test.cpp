@@ -1,6 +1,9 @@
 // The WAV capture writes exactly what the card plays, cut blocks included.
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "game/platform/machine.h"
 #include "tests/game/platform/fixture.h"
@@ -63,6 +66,49 @@ TEST_F(AudioTest, TheDeviceSideResamplesAndFallsSilentAfterTheBlock) {
     EXPECT_GT(out[200], 0.5f);
     EXPECT_NEAR(out[599], 0.0f, 1e-6);
     SetCardClockDriven(true);
+}
+
+// The audio rule of machine.h with a real second thread, as the device
+// callback runs: it renders under the lock while the game programs the card
+// through ports and writes the buffer without the lock, but only once the
+// block before has played out. ThreadSanitizer (make check-thread) sees
+// every access the two make.
+std::mutex audioLock;
+
+TEST_F(AudioTest, TheAudioThreadAndTheGameShareTheCardByTheRule) {
+    hooks.lockAudio = [] { audioLock.lock(); };
+    hooks.unlockAudio = [] { audioLock.unlock(); };
+    hooks.lockAudio();
+    SetCardClockDriven(false);
+    hooks.unlockAudio();
+    std::atomic<bool> stop = false;
+    std::thread device([&] {
+        float out[256];
+        while (!stop) {
+            hooks.lockAudio();
+            RenderCard(out, 256, 44100);
+            hooks.unlockAudio();
+            std::this_thread::yield();
+        }
+    });
+    auto dmaCount = [] {
+        PortOut(0x0C, 0);
+        int low = PortIn(0x03);
+        return low | PortIn(0x03) << 8;
+    };
+    const uint8_t fills[] = {0xC0, 0x40};
+    for (uint8_t fill : fills) {
+        for (int i = 0; i < 1000; i++)
+            Memory()[0x30000 + i] = fill;
+        StartBlock(0x30000, 999, 156);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (dmaCount() != 0xFFFF && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    stop = true;
+    device.join();
+    hooks.lockAudio = hooks.unlockAudio = [] {};
+    EXPECT_EQ(PlayedSamples(), std::string(1000, char(0xC0)) + std::string(1000, char(0x40)));
 }
 
 }  // namespace

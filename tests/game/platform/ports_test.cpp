@@ -135,6 +135,51 @@ TEST_F(PortsTest, SpeakerOffPlaysSilenceAndMixerKeepsTheVolume) {
     EXPECT_EQ(PortIn(0x225), 0xDD);
 }
 
+// The commands the game's driver does not send, as a program would: reset
+// (1 then 0 at +6: 0xAA to read, speaker off, the block cut, a half-sent
+// command forgotten), halt and continue, direct output's one argument, and
+// the speaker status.
+TEST_F(PortsTest, ResetHaltContinueDirectOutputAndSpeakerStatus) {
+    const uint16_t DSP_RESET = 0x226;
+    auto status = [] {
+        Dsp({0xD8});
+        return PortIn(DSP_READ_DATA);
+    };
+    EXPECT_EQ(status(), 0x00);
+    Dsp({0xD1});
+    EXPECT_EQ(status(), 0xFF);
+
+    FillPattern(0x30000, 2000, 5);
+    ProgramDma(0x30000, 1999);
+    Dsp({0x40, 156, 0x14, 1999 & 0xFF, 1999 >> 8});  // 10 000 a second
+    AdvanceTime(0.01);
+    EXPECT_EQ(PlayedSamples().size(), 100u);
+    Dsp({0xD0});
+    AdvanceTime(0.05);
+    EXPECT_EQ(PlayedSamples().size(), 100u) << "halted";
+    Dsp({0xD4});
+    AdvanceTime(0.01);
+    EXPECT_EQ(PlayedSamples().size(), 200u) << "continued";
+
+    Dsp({0x40});  // a time constant whose argument never comes
+    PortOut(DSP_RESET, 1);
+    EXPECT_FALSE(CardBlocks()[0].cut) << "only the 0 that follows resets";
+    PortOut(DSP_RESET, 0);
+    EXPECT_TRUE(CardBlocks()[0].cut);
+    EXPECT_EQ(PortIn(DSP_READ_STATUS) & 0x80, 0x80);
+    EXPECT_EQ(PortIn(DSP_READ_DATA), 0xAA);
+    EXPECT_EQ(PortIn(DSP_READ_STATUS) & 0x80, 0);
+    EXPECT_EQ(status(), 0x00) << "the speaker is off after a reset";
+
+    // Direct output takes its sample byte, so the 0xE1 after it is no
+    // version query; the next one is.
+    Dsp({0x10, 0xE1});
+    EXPECT_EQ(PortIn(DSP_READ_STATUS) & 0x80, 0);
+    Dsp({0xE1});
+    EXPECT_EQ(PortIn(DSP_READ_DATA), 4);
+    EXPECT_EQ(PortIn(DSP_READ_DATA), 5);
+}
+
 TEST_F(PortsTest, AMaskedChannelStallsTheCard) {
     ProgramDma(0x30000, 99);
     PortOut(0x0A, 0x05);  // masked again

@@ -1,1 +1,0 @@
-// Placeholder source for a folder library that has no code yet.
