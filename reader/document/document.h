@@ -113,6 +113,7 @@ struct Document {
     int32_t widestLine;         // wrap off: longest line, at least the width; on: the width
     uint8_t isHypertext;        // 1 in hypertext mode, 0 for plain text
     uint8_t isBuiltIn;          // 1 when the built-in manual is loaded
+    uint8_t readAsUtf8;         // 1 when the source was decoded from UTF-8
     uint8_t wrapOn;             // the state displayLines was built for
     int32_t pageCount;
     int32_t* pageEnds;        // per page its last display line
@@ -141,15 +142,27 @@ struct Document {
     int64_t linkCapacity;
 };
 
+// How a source's bytes are read: auto takes a source that is valid UTF-8
+// with at least one character beyond ASCII for UTF-8 and decodes it to
+// CP437 (characters CP437 lacks become '?'); the others force one reading.
+// The built-in manual is always CP437.
+enum SourceEncoding { ENCODING_AUTO, ENCODING_CP437, ENCODING_UTF8 };
+void SetSourceEncoding(SourceEncoding encoding);
+
+// The name standard input is read under: LoadDocument("-").
+extern const char* const STANDARD_INPUT_NAME;  // "-"
+
 // The one document of the program; empty until LoadDocument succeeds.
 extern Document document;
 
 // The name the built-in manual is shown and converted under.
 extern const char* const BUILT_IN_NAME;  // "QUILVIEW.QVD"
 
-// Loads a document: a QVD or plain text file, or with a null path the
-// built-in manual. Releases any previous document first. On success the
-// document is complete and unwrapped (ApplyWrap(false) has run). On failure
+// Loads a document: a QVD or plain text file, standard input for "-", or
+// with a null path the built-in manual. A source that cannot be read twice
+// (a pipe, a FIFO, a terminal) or one decoded from UTF-8 is read into memory
+// once and loaded from there, under the same limits and messages. Releases any previous document
+// first. On success the document is complete and unwrapped (ApplyWrap(false) has run). On failure
 // the message has been reported, everything is released, the document is
 // empty and false is returned.
 bool LoadDocument(const char* path);

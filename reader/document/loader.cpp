@@ -11,6 +11,7 @@
 // appended in place, since the line it continues is always the last one
 // stored.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,6 +261,98 @@ void FreeDocument() {
     d = EmptyDocument();
 }
 
+namespace {
+
+// The rest of f in one block of memory (malloc'd, *data); false, reported,
+// when it cannot be read or held.
+bool ReadAll(FILE* f, const char* name, char** data, size_t* size) {
+    size_t capacity = READ_CHUNK, used = 0;
+    char* block = static_cast<char*>(malloc(capacity));
+    for (;;) {
+        if (block == nullptr) {
+            ReportError("%s", OUT_OF_MEMORY);
+            return false;
+        }
+        if (used == capacity) {
+            char* larger = capacity <= SIZE_MAX / 2
+                               ? static_cast<char*>(realloc(block, capacity * 2))
+                               : nullptr;
+            if (larger == nullptr) free(block);
+            block = larger;
+            capacity *= 2;
+            continue;
+        }
+        size_t got = fread(block + used, 1, capacity - used, f);
+        used += got;
+        if (got == 0) break;
+    }
+    if (ferror(f)) {
+        free(block);
+        ReportError("Unable to open file '%s'..", name);
+        return false;
+    }
+    *data = block;
+    *size = used;
+    return true;
+}
+
+// Whether the bytes before the end mark are UTF-8 with a character beyond
+// ASCII.
+bool MemoryIsUtf8(const unsigned char* data, size_t size) {
+    size_t used = 0;
+    bool multibyte = false;
+    return ScanUtf8(data, SourceEnd(data, size), true, &used, &multibyte) && multibyte;
+}
+
+// The same for a file that can be read again, judged chunk by chunk; the
+// file is back at its start afterwards.
+bool FileIsUtf8(FILE* f) {
+    const size_t CARRY = 4;
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(READ_CHUNK + CARRY));
+    bool utf8 = false;
+    size_t carried = 0;
+    bool multibyte = false;
+    while (buffer != nullptr) {
+        size_t got = fread(buffer + carried, 1, READ_CHUNK, f);
+        size_t n = carried + got;
+        bool last = got < READ_CHUNK;
+        size_t end = SourceEnd(buffer, n);
+        if (end < n) {
+            n = end;
+            last = true;
+        }
+        size_t used = 0;
+        if (!ScanUtf8(buffer, n, last, &used, &multibyte)) break;
+        if (last) {
+            utf8 = multibyte && !ferror(f);
+            break;
+        }
+        carried = n - used;
+        memmove(buffer, buffer + used, carried);
+    }
+    free(buffer);
+    fseek(f, 0, SEEK_SET);
+    clearerr(f);
+    return utf8;
+}
+
+// Loads bytes held in memory, decoded from UTF-8 first when asked.
+bool LoadFromBytes(char* data, size_t size, const char* name, bool decode) {
+    if (decode) size = DecodeUtf8InPlace(data, size);
+    LineSource s = {};
+    s.memory = reinterpret_cast<const unsigned char*>(data);
+    s.memorySize = size;
+    s.data = s.memory;
+    s.size = size;
+    bool ok = LoadFrom(s, name);
+    if (ok) document.readAsUtf8 = decode ? 1 : 0;
+    return ok;
+}
+
+}  // namespace
+
+const char* const STANDARD_INPUT_NAME = "-";
+
 bool LoadDocument(const char* path) {
     FreeDocument();
     LineSource s = {};
@@ -270,18 +363,54 @@ bool LoadDocument(const char* path) {
         if (ok) document.isBuiltIn = 1;
         return ok;
     }
-    s.file = fopen(path, "rb");
-    if (s.file == nullptr) {
+    bool standardInput = strcmp(path, STANDARD_INPUT_NAME) == 0;
+    FILE* f = standardInput ? stdin : fopen(path, "rb");
+    if (f == nullptr) {
         ReportError("Unable to open file '%s'..", path);
         return false;
     }
-    bool ok = LoadFrom(s, path);
-    fclose(s.file);
+    // The two passes read the file twice; what cannot be read again is read
+    // into memory once.
+    bool rewindable = fseek(f, 0, SEEK_CUR) == 0;
+    SourceEncoding encoding = CurrentSourceEncoding();
+    bool decode =
+        encoding == ENCODING_UTF8 || (encoding == ENCODING_AUTO && rewindable && FileIsUtf8(f));
+    bool ok = false;
+    if (rewindable && !decode) {
+        s.file = f;
+        ok = LoadFrom(s, path);
+    } else {
+        char* data = nullptr;
+        size_t size = 0;
+        if (ReadAll(f, path, &data, &size)) {
+            if (encoding == ENCODING_AUTO && !rewindable)
+                decode = MemoryIsUtf8(reinterpret_cast<unsigned char*>(data), size);
+            ok = LoadFromBytes(data, size, path, decode);
+            free(data);
+        }
+    }
+    if (!standardInput) fclose(f);
     return ok;
 }
 
 bool LoadDocumentFromMemory(const char* data, size_t size, const char* name) {
     FreeDocument();
+    SourceEncoding encoding = CurrentSourceEncoding();
+    bool decode = encoding == ENCODING_UTF8 ||
+                  (encoding == ENCODING_AUTO &&
+                   MemoryIsUtf8(reinterpret_cast<const unsigned char*>(data), size));
+    if (decode) {
+        // Decoded in a copy: the caller's bytes stay as they are.
+        char* copy = static_cast<char*>(malloc(size > 0 ? size : 1));
+        if (copy == nullptr) {
+            ReportError("%s", OUT_OF_MEMORY);
+            return false;
+        }
+        memcpy(copy, data, size);
+        bool ok = LoadFromBytes(copy, size, name, true);
+        free(copy);
+        return ok;
+    }
     LineSource s = {};
     s.memory = reinterpret_cast<const unsigned char*>(data);
     s.memorySize = size;

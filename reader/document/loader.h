@@ -59,6 +59,18 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_M
 size_t FindControl(const unsigned char* p, size_t n);
 size_t FindControlPortable(const unsigned char* p, size_t n);
 
+// ---- UTF-8 sources (encoding.cpp) ----------------------------------------
+
+SourceEncoding CurrentSourceEncoding();
+// The bytes before the end mark (0x1A) of p[0, n).
+size_t SourceEnd(const unsigned char* p, size_t n);
+// Checks that p[0, n) is valid UTF-8; sets *multibyte when a sequence of
+// more than one byte was seen and *used to the bytes judged: a sequence cut
+// by the end is left over for the next call unless `last`.
+bool ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, bool* multibyte);
+// Decodes UTF-8 to CP437 in place; returns the new size.
+size_t DecodeUtf8InPlace(char* data, size_t size);
+
 // ---- The first pass (count.cpp) ------------------------------------------
 
 struct SourceCounts {

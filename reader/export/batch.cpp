@@ -61,9 +61,11 @@ int RunBatchConversion(const ConversionRequest& request) {
     }
     if (wrapped && std::strcmp(format, "txt") != 0)
         return UsageFail("--wrapped applies to --to txt only");
+    bool standardInput = file && std::strcmp(file, STANDARD_INPUT_NAME) == 0;
 
     SetErrorDialog(PrintLoadError);
     SetLargeBlockAdvice(AdviseLargePages);
+    SetSourceEncoding(request.encoding);
     if (!LoadDocument(file)) return EXIT_FAILED;
     // As the viewer does: the header's default wrap, on an 80-column screen.
     if (document.header.defaultWrap) ApplyWrap(true);
@@ -77,6 +79,8 @@ int RunBatchConversion(const ConversionRequest& request) {
     std::string target;
     if (output) {
         target = output;
+    } else if (standardInput) {
+        target = "-";  // in a pipeline, on to the next program
     } else {
         target = document.fileName;
         ReplaceExtension(&target, extension);
@@ -96,7 +100,7 @@ int RunBatchConversion(const ConversionRequest& request) {
     bool written = OpenFileOutput(target, &out);
     if (written) {
         if (extension[0] == 'T')
-            WriteText(&out, wrapped);
+            WriteText(&out, wrapped, request.utf8);
         else if (extension[0] == 'H')
             WriteHtml(&out);
         else

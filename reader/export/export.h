@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "reader/document/document.h"
 #include "reader/platform/file_output.h"
 
 namespace quilview {
@@ -18,12 +19,13 @@ void ReplaceExtension(std::string* name, const char* extension);
 
 // The bytes of the TXT, HTML and QVD forms of the loaded document, streamed
 // into an opened output (the caller commits it). WriteText: wrapped = one
-// line per display line, else one per stored line.
-void WriteText(FileOutput* out, bool wrapped);
+// line per display line, else one per stored line; utf8: the text in UTF-8
+// instead of CP437.
+void WriteText(FileOutput* out, bool wrapped, bool utf8 = false);
 void WriteHtml(FileOutput* out);
 void WriteManual(FileOutput* out);
 // The same bytes as one string.
-std::string TextBytes(bool wrapped);
+std::string TextBytes(bool wrapped, bool utf8 = false);
 std::string HtmlBytes();
 std::string ManualBytes();
 
@@ -35,6 +37,8 @@ struct ConversionRequest {
     const char* output = nullptr;
     const char* file = nullptr;
     bool wrapped = false;
+    bool utf8 = false;  // --utf8: the TXT in UTF-8
+    SourceEncoding encoding = ENCODING_AUTO;
 };
 int RunBatchConversion(const ConversionRequest& request);
 

@@ -19,12 +19,28 @@ const char* const HtmlColors[16] = {
 
 namespace {
 
+// Text as CP437, or as UTF-8 for reading on Linux: ASCII as itself, every
+// other byte as its character.
+void AppendText(std::string* out, const char* text, size_t length, bool utf8) {
+    if (!utf8) {
+        out->append(text, length);
+        return;
+    }
+    for (size_t i = 0; i < length; i++) {
+        uint8_t c = uint8_t(text[i]);
+        if (c < 0x80)
+            *out += char(c);
+        else
+            *out += host::Cp437GlyphUtf8(c);
+    }
+}
+
 // A centred line shorter than the screen is written after the blanks that
 // centre it on the 80-column screen.
-void AppendCentred(std::string* out, const DocLine& line) {
+void AppendCentred(std::string* out, const DocLine& line, bool utf8) {
     int32_t shift = CenterShift(line, DEFAULT_SCREEN_WIDTH);
     out->append(size_t(shift), ' ');
-    out->append(line.text, size_t(line.length));
+    AppendText(out, line.text, size_t(line.length), utf8);
 }
 
 // The one escaping of the page, for text and attribute values alike: the
@@ -227,7 +243,7 @@ void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLine
 
 }  // namespace
 
-void WriteText(FileOutput* out, bool wrapped) {
+void WriteText(FileOutput* out, bool wrapped, bool utf8) {
     std::string* bytes = &out->buffer;
     if (wrapped) {
         for (int32_t d = 0; d < document.displayCount; d++) {
@@ -235,15 +251,15 @@ void WriteText(FileOutput* out, bool wrapped) {
             const DocLine& line = document.lines[e.line];
             // A centred line shorter than the screen is a single piece.
             if (CenterShift(line, DEFAULT_SCREEN_WIDTH) > 0)
-                AppendCentred(bytes, line);
+                AppendCentred(bytes, line, utf8);
             else
-                bytes->append(line.text + e.startCol, size_t(e.length));
+                AppendText(bytes, line.text + e.startCol, size_t(e.length), utf8);
             *bytes += '\n';
             DrainFileOutput(out);
         }
     } else {
         for (int32_t i = 0; i < document.lineCount; i++) {
-            AppendCentred(bytes, document.lines[i]);
+            AppendCentred(bytes, document.lines[i], utf8);
             *bytes += '\n';
             DrainFileOutput(out);
         }
@@ -308,9 +324,9 @@ void WriteManual(FileOutput* out) {
     }
 }
 
-std::string TextBytes(bool wrapped) {
+std::string TextBytes(bool wrapped, bool utf8) {
     FileOutput memory;
-    WriteText(&memory, wrapped);
+    WriteText(&memory, wrapped, utf8);
     return memory.buffer;
 }
 

@@ -7,6 +7,7 @@
 // has the screen suspends it first. Going back to 80x25 gives the terminal
 // up and, when standard output is a terminal, clears it, so the farewell
 // lines stand at the top of a cleared screen, as after a DOS mode switch.
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -132,6 +133,17 @@ void End() {
     std::fflush(stdout);
 }
 
+// The terminal presenter reads keys from standard input; once a pipe there
+// has given the document, the controlling terminal takes its place, as
+// pagers do. Without one (no terminal at all) the window still has keys.
+void TerminalInput() {
+    if (isatty(STDIN_FILENO)) return;
+    int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (tty < 0) return;
+    dup2(tty, STDIN_FILENO);
+    close(tty);
+}
+
 }  // namespace
 
 void UseHostPlatform() {
@@ -148,6 +160,7 @@ void UseHostPlatform() {
         .flush = Flush,
         .writeError = WriteError,
         .end = End,
+        .terminalInput = TerminalInput,
     };
     ResetMachine();
     ResetKeyboard();

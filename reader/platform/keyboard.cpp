@@ -91,6 +91,10 @@ void SetDisplayChoice(host::DisplayKind display) {
     displayChoice = display;
 }
 
+void TakeTerminalAsInput() {
+    if (hooks.terminalInput) hooks.terminalInput();
+}
+
 void EndPlatform() {
     if (hooks.end) hooks.end();
 }

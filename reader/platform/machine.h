@@ -32,6 +32,9 @@ struct ReaderHooks {
     void (*flush)();
     void (*writeError)(const char* text);
     void (*end)();
+    // Standard input held the document: keys are to come from the
+    // controlling terminal instead. Null where there is nothing to do.
+    void (*terminalInput)();
 };
 
 extern ReaderHooks hooks;

@@ -81,6 +81,9 @@ void WriteErrorOutput(const char* text);
 
 // The presenter to open when the screen is first shown.
 void SetDisplayChoice(host::DisplayKind display);
+// Standard input held the document: keys come from the controlling
+// terminal from now on.
+void TakeTerminalAsInput();
 // Gives the display back (restores the terminal, closes the window).
 void EndPlatform();
 // Installs the host platform (main() does, before anything else).

@@ -1,5 +1,6 @@
 // quilview's entry: the command line, the banner and progress messages on
 // standard output, loading and wrapping, the viewer in 80x50, the farewell.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,34 @@ namespace {
 const int EXIT_NOT_LOADED = 1;
 
 const char* const USAGE =
-    "Usage: quilview [--display auto|window|terminal] [FILE]\n"
-    "       quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]\n"
+    "Usage: quilview [--display auto|window|terminal] [--encoding auto|cp437|utf-8] [FILE]\n"
+    "       quilview --to txt|html|qvd [--wrapped] [--utf8] [-o OUT] [FILE]\n"
     "\n"
     "A hypertext reader for QVD documents; any other text file is shown as\n"
-    "plain text. Without FILE it shows its built-in manual.\n"
+    "plain text. Without FILE it shows its built-in manual; FILE - is standard\n"
+    "input.\n"
     "\n";
 const char* const USAGE_END =
     "\n"
     "Keys: arrows, Page Up/Down, Home/End move; Enter follows a link, Backspace\n"
-    "goes back; H home, I index, W wrap, C convert, F1 help, Esc quits.\n";
+    "goes back; Tab selects the next link, / searches, n and N find again; H home,\n"
+    "I index, W wrap, C convert, F1 or ? help, Esc or q quits. The mouse follows\n"
+    "links and scrolls.\n";
 
 // The order of host::DisplayKind.
 const char* const DISPLAY_CHOICES = "auto|window|terminal";
 
-enum OptionId { OPTION_DISPLAY, OPTION_TO, OPTION_WRAPPED, OPTION_OUTPUT };
+enum OptionId {
+    OPTION_DISPLAY,
+    OPTION_TO,
+    OPTION_WRAPPED,
+    OPTION_OUTPUT,
+    OPTION_ENCODING,
+    OPTION_UTF8
+};
+
+// The order of SourceEncoding.
+const char* const ENCODING_CHOICES = "auto|cp437|utf-8";
 
 const std::vector<host::OptionRule> OPTION_RULES = {
     {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
@@ -48,6 +62,10 @@ const std::vector<host::OptionRule> OPTION_RULES = {
      "with --to txt: the lines as wrapped at 80 columns"},
     {OPTION_OUTPUT, nullptr, 'o', "OUT", nullptr,
      "write the conversion to OUT (- for standard output)"},
+    {OPTION_ENCODING, "encoding", 0, "CODE", ENCODING_CHOICES,
+     "how FILE is read: auto (UTF-8 when it is valid UTF-8 beyond\nASCII, else CP437), cp437 "
+     "or utf-8"},
+    {OPTION_UTF8, "utf8", 0, nullptr, nullptr, "with --to txt: the text in UTF-8 instead of CP437"},
 };
 
 struct Options {
@@ -81,6 +99,14 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
                 options->conversion.output = use.value.c_str();
                 withoutTo = "-o";
                 break;
+            case OPTION_ENCODING:
+                options->conversion.encoding =
+                    SourceEncoding(host::ChoiceIndex(ENCODING_CHOICES, use.value));
+                break;
+            case OPTION_UTF8:
+                options->conversion.utf8 = true;
+                withoutTo = "--utf8";
+                break;
         }
     }
     if (line.operands.size() > 1)
@@ -88,6 +114,8 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
     if (!line.operands.empty()) options->conversion.file = line.operands[0].c_str();
     if (withoutTo && !options->conversion.format)
         return UsageError(std::string(withoutTo) + " goes with --to only");
+    if (options->conversion.utf8 && std::strcmp(options->conversion.format, "txt") != 0)
+        return UsageError("--utf8 applies to --to txt only");
     return true;
 }
 
@@ -119,6 +147,7 @@ int ReaderMain(int argc, char** argv) {
     SetDisplayChoice(options.display);
     SetErrorDialog(ShowLoaderError);
     SetLargeBlockAdvice(AdviseLargePages);
+    SetSourceEncoding(options.conversion.encoding);
 
     WriteOutput("\n");
     WriteOutput(PRODUCT_LINE);
@@ -127,7 +156,11 @@ int ReaderMain(int argc, char** argv) {
     Delay(1000);  // so that the banner can be read
     WriteOutput("Loading, please wait..\n");
     FlushOutput();
-    if (!LoadDocument(options.conversion.file)) {
+    bool loaded = LoadDocument(options.conversion.file);
+    // Keys come from the terminal, even when the document came down a pipe.
+    const char* file = options.conversion.file;
+    if (file && std::strcmp(file, STANDARD_INPUT_NAME) == 0) TakeTerminalAsInput();
+    if (!loaded) {
         ErrorDialog("Loading failed, quitting..");
         EndPlatform();
         return EXIT_NOT_LOADED;

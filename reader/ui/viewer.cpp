@@ -445,6 +445,14 @@ void DrawBars(int mode) {
         if (status.size() >= STATUS_LINES_WIDTH) status += ' ';
         PadTo(&status, STATUS_LINES_WIDTH);
         status += "File: '" + ShownFileName(document.fileName) + "'";
+        if (document.readAsUtf8) {
+            // Seen however long the name: the name gives way at its end.
+            const std::string MARK = " (UTF-8)";
+            if (status.size() + MARK.size() > size_t(screenWidth) &&
+                size_t(screenWidth) > MARK.size())
+                status.resize(size_t(screenWidth) - MARK.size());
+            status += MARK;
+        }
         if (!search.message.empty()) status = " " + search.message;
         PadTo(&status, screenWidth);
         PutString(0, screenRows - 1, status.c_str());

@@ -145,18 +145,38 @@ TEST_F(SourceTest, CrlfDocumentEqualsItsLfTwin) {
     EXPECT_EQ(Texts(), crlf);
 }
 
-TEST_F(SourceTest, PipeThatCannotBeReadTwiceFails) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const char text[] = "one\ntwo\n";
-    ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
-    close(fds[1]);
-    std::string path = "/dev/fd/" + std::to_string(fds[0]);
-    EXPECT_FALSE(LoadPath(path.c_str()));
-    close(fds[0]);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "Unable to open file '" + path + "'..");
-    EXPECT_EQ(document.lines, nullptr);
+// A source that cannot be read twice (a pipe, /dev/stdin) is read into
+// memory once and loads as the same bytes from a file do; one that is
+// empty has the file's message.
+TEST_F(SourceTest, APipeIsReadOnceAndLoadsAsTheFileDoes) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;  // empty: the load fails
+    } cases[] = {
+        {"one\ntwo\n", {"one", "two"}},
+        {"a\tb\r\n\x1A after the end mark", {"a        b"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        close(fds[1]);
+        std::string path = "/dev/fd/" + std::to_string(fds[0]);
+        EXPECT_EQ(LoadPath(path.c_str()), !c.lines.empty());
+        close(fds[0]);
+        if (c.lines.empty()) {
+            ASSERT_EQ(errors().size(), 1u);
+            EXPECT_EQ(errors()[0], "File '" + path + "' is too short..");
+            EXPECT_EQ(document.lines, nullptr);
+        } else {
+            EXPECT_TRUE(errors().empty());
+            EXPECT_EQ(Texts(), c.lines);
+            EXPECT_STREQ(document.fileName, path.c_str());
+        }
+        FreeDocument();
+    }
 }
 
 TEST_F(SourceTest, ErrorsGoToStandardErrorWithoutHook) {

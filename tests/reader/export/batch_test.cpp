@@ -32,8 +32,15 @@ class Batch : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_FALSE(dir.empty()); }
     Outcome Quilview(const std::string& args) {
-        std::string cmd = "cd '" + dir.string() + "' && '" QUILVIEW_PATH "' " + args +
-                          " >out.bin 2>err.txt </dev/null";
+        return Run("'" QUILVIEW_PATH "' " + args + " >out.bin 2>err.txt </dev/null");
+    }
+    // The conversion at the end of a pipeline: `cat INPUT | quilview ARGS`.
+    Outcome Piped(const std::string& input, const std::string& args) {
+        return Run("cat '" + input + "' | '" QUILVIEW_PATH "' " + args + " >out.bin 2>err.txt");
+    }
+    // A shell command in the folder that writes out.bin and err.txt.
+    Outcome Run(const std::string& command) {
+        std::string cmd = "cd '" + dir.string() + "' && " + command;
         int raw = std::system(cmd.c_str());
         Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(dir / "out.bin"),
                   ReadWholeFile(dir / "err.txt")};
@@ -274,6 +281,93 @@ TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
         }
     }
     EXPECT_GT(interrupted, RUNS / 2) << "the conversions ended before the signals came";
+}
+
+// From a pipe (named -, /dev/stdin) a document converts to exactly the
+// bytes its file gives; without -o the conversion goes on down the pipe.
+TEST_F(Batch, APipeConvertsAsItsFileDoes) {
+    Write("doc.qvd", kDoc);
+    Write("plain.txt", "tabs\there\nand a second line\n");
+    fs::copy_file(fs::path(UTF8_FIXTURES) / "finnish.txt", dir / "finnish.txt");
+    struct Case {
+        const char* file;
+        const char* args;
+    } cases[] = {
+        {"doc.qvd", "--to txt"},   {"doc.qvd", "--to html"},    {"doc.qvd", "--to txt --wrapped"},
+        {"plain.txt", "--to txt"}, {"finnish.txt", "--to txt"}, {"finnish.txt", "--to txt --utf8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.args);
+        Outcome fromFile = Quilview(std::string(c.args) + " -o - " + c.file);
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+        ASSERT_FALSE(fromFile.out.empty());
+        for (const char* named : {"-o - -", "-o - /dev/stdin", "-"}) {
+            SCOPED_TRACE(named);
+            Outcome piped = Piped(c.file, std::string(c.args) + " " + named);
+            EXPECT_EQ(piped.status, 0) << piped.err;
+            EXPECT_EQ(piped.out, fromFile.out);
+            EXPECT_EQ(piped.err, "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "-.TXT"));
+    // An empty pipe has the message of an empty file.
+    Write("empty", "");
+    Outcome empty = Piped("empty", "--to txt -");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "quilview: File '-' is too short..\n");
+}
+
+// A UTF-8 document: decoded on load (what CP437 lacks as '?'), written back
+// as the same UTF-8 with --utf8 and as CP437 without; read as CP437 when told.
+TEST_F(Batch, Utf8TextRoundTrips) {
+    std::string finnish = ReadWholeFile(fs::path(UTF8_FIXTURES) / "finnish.txt");
+    ASSERT_NE(finnish.find("\xC3\xA4"), std::string::npos);
+    Write("finnish.txt", finnish);
+    Write("euro.txt", "2 \xE2\x82\xAC \xC3\xA4\n");
+    Write("cp437.txt", "H\x84r\n");
+    struct Case {
+        const char* args;
+        std::string out;
+    } cases[] = {
+        {"--to txt --utf8 -o - finnish.txt", finnish},
+        {"--to txt -o - finnish.txt",
+         "Hyv\x84\x84 p\x84iv\x84\x84!\n\x99ljy\x84, \x84yri\x84isi\x84 ja \x8Fland.\n"
+         "Kahvi maksaa 2 markkaa.\n"},
+        {"--to txt --utf8 -o - euro.txt", "2 ? \xC3\xA4\n"},
+        // Read as CP437, each byte of a UTF-8 sequence is a character: "Γé¼ ├ñ".
+        {"--encoding cp437 --to txt --utf8 -o - euro.txt",
+         "2 \xCE\x93\xC3\xA9\xC2\xBC \xE2\x94\x9C\xC3\xB1\n"},
+        {"--to txt --utf8 -o - cp437.txt", "H\xC3\xA4r\n"},  // a CP437 file stays CP437
+        {"--encoding utf-8 --to txt -o - cp437.txt", "H?r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Quilview(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// 100 MB down a pipe: read into memory once, converted as from the file.
+TEST_F(Batch, AHundredMegabytePipe) {
+    {
+        std::ofstream big(dir / "big.txt", std::ios::binary);
+        std::string line;
+        for (int i = 0; i < 100; i++)
+            line += char('a' + i % 26);
+        line += "\tend\n";
+        for (size_t written = 0; written < 100u * 1000 * 1000; written += line.size())
+            big << line;
+    }
+    Outcome fromFile = Quilview("--to txt -o file.txt big.txt");
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    Outcome piped = Piped("big.txt", "--to txt -o piped.txt -");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_GT(fs::file_size(dir / "piped.txt"), 100u * 1000 * 1000);
+    int same = std::system(
+        ("cmp -s '" + (dir / "file.txt").string() + "' '" + (dir / "piped.txt").string() + "'")
+            .c_str());
+    EXPECT_EQ(same, 0);
 }
 
 }  // namespace

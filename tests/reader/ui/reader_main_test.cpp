@@ -130,7 +130,8 @@ struct OptionCase {
 
 TEST(ReaderMain, OptionsHelpAndMistakes) {
     const OptionCase cases[] = {
-        {{"--help"}, 0, "quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]", nullptr},
+        {{"--help"}, 0, "quilview --to txt|html|qvd [--wrapped] [--utf8] [-o OUT] [FILE]", nullptr},
+        {{"--help"}, 0, "--encoding CODE", nullptr},
         {{"-h", "x.qvd"}, 0, "--display KIND", nullptr},
         {{"--to", "txt", "--help"}, 0, "--wrapped", nullptr},
         {{"--bogus", "--help"}, 0, "--display KIND", nullptr},
@@ -145,6 +146,12 @@ TEST(ReaderMain, OptionsHelpAndMistakes) {
          "only one FILE at a time (extra 'second.qvd')"},
         {{"-o", "out.txt", Fixture("links.qvd")}, 2, nullptr, "-o goes with --to only"},
         {{"--wrapped"}, 2, nullptr, "--wrapped goes with --to only"},
+        {{"--utf8"}, 2, nullptr, "--utf8 goes with --to only"},
+        {{"--to", "html", "--utf8", Fixture("links.qvd")},
+         2,
+         nullptr,
+         "--utf8 applies to --to txt only"},
+        {{"--encoding", "latin1"}, 2, nullptr, "not 'latin1'"},
         {{"--to", "nonsense", Fixture("links.qvd")},
          2,
          nullptr,

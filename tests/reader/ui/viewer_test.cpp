@@ -508,6 +508,20 @@ TEST_F(Viewer, SearchNotFoundCancelAndTheLastTextOfferedAgain) {
     EXPECT_EQ(view.historyDepth, 0);
 }
 
+// ---- UTF-8 documents ------------------------------------------------------
+
+TEST_F(Viewer, AUtf8DocumentShowsItsUmlautsAndSaysSo) {
+    LoadForViewer("Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4!\n\xC3\x96ljy\n", "fi.txt");
+    RunViewerOn({KEY_ESC}, 12);
+    const ScreenShot& shot = StepShots().at(0);
+    EXPECT_EQ(Text(shot), ScreenOf({"Hyvää päivää!", "Öljy", "", "", "", "", "", "", "", ""},
+                                   StatusBar(1, 2, 2, "fi.txt") + " (UTF-8)"));
+    // One cell per character, each the CP437 byte.
+    EXPECT_EQ(shot.cells[(80 * 1 + 3) * 2], 0x84);
+    EXPECT_EQ(shot.cells[(80 * 2 + 0) * 2], 0x99);
+    EXPECT_EQ(shot.cells[(80 * 1 + 12) * 2], '!');
+}
+
 // ---- The mouse ------------------------------------------------------------
 
 TEST_F(Viewer, AClickFollowsALinkAndTheWheelScrollsKeepingTheCursorOnScreen) {

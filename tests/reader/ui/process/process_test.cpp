@@ -25,12 +25,14 @@ namespace {
 // One tmux server of its own, killed when the test ends.
 class Terminal {
   public:
-    // arguments: more of quilview's command line, quoted for the shell.
-    Terminal(int columns, int rows, const std::string& arguments = "") {
+    // arguments: more of quilview's command line, quoted for the shell;
+    // input: a shell command whose output is piped into quilview.
+    Terminal(int columns, int rows, const std::string& arguments = "",
+             const std::string& input = "") {
         static int count = 0;
         socket_ = "quilview-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        std::string command = std::string("'") + QUILVIEW_PATH + "' --display terminal " +
-                              arguments + "; echo EXIT=$?; sleep 60";
+        std::string command = (input.empty() ? "" : input + " | ") + "'" + QUILVIEW_PATH +
+                              "' --display terminal " + arguments + "; echo EXIT=$?; sleep 60";
         Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
              " \"" + command + "\"");
     }
@@ -325,6 +327,42 @@ TEST(Process, TheConversionMenuLeavesNoTemporaryWhenEndedAtItsQuestion) {
         for (const auto& e : std::filesystem::directory_iterator(folders[i]))
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"doc.qvd"}) << "ending " << ENDINGS[i];
+    }
+}
+
+// A UTF-8 document in a UTF-8 terminal: the umlauts as they were written,
+// the status bar saying how it was read; told to read CP437, the old
+// mojibake. Down a pipe (FILE -) it shows the same, keys coming from the
+// terminal.
+TEST(Process, Utf8DocumentShowsItsUmlauts) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    std::string fixture = std::string(UTF8_FIXTURES) + "/finnish.txt";
+    struct Case {
+        const char* what;
+        std::string arguments, input;
+        const char* first;  // the first text row
+        const char* file;   // the status bar's file part
+    } cases[] = {
+        {"auto", "'" + fixture + "'", "", "Hyvää päivää!", " (UTF-8)"},
+        {"cp437", "--encoding cp437 '" + fixture + "'", "", "Hyv├ñ├ñ p├ñiv├ñ├ñ!", "File: '/"},
+        {"pipe", "-", "cat '" + fixture + "'", "Hyvää päivää!", "File: '-' (UTF-8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terminal terminal(80, 50, c.arguments, c.input);
+        ASSERT_TRUE(terminal.WaitForText("Lines: 1-")) << terminal.Text();
+        std::vector<std::string> lines = terminal.Lines();
+        ASSERT_EQ(lines.size(), 50u);
+        EXPECT_EQ(lines[1], c.first);
+        EXPECT_EQ(lines[2].find("Öljyä, äyriäisiä ja Åland."),
+                  c.what[0] == 'c' ? std::string::npos : 0u);
+        EXPECT_NE(lines[49].find(c.file), std::string::npos) << lines[49];
+        bool utf8 = c.what[0] != 'c';
+        EXPECT_EQ(lines[49].size() >= 8 && lines[49].substr(lines[49].size() - 8) == " (UTF-8)",
+                  utf8)
+            << lines[49];
+        terminal.Keys("q");
+        ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
     }
 }
 

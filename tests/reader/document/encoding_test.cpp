@@ -1,0 +1,125 @@
+// UTF-8 sources: which are taken for UTF-8, what they decode to, and the
+// forced readings; from memory, from a file (judged chunk by chunk) and
+// from a pipe (read into memory once).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/reader/document/document_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class EncodingTest : public DocumentTest {
+  protected:
+    void TearDown() override {
+        SetSourceEncoding(ENCODING_AUTO);
+        DocumentTest::TearDown();
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (int k = 0; k < document.lineCount; k++)
+            texts.push_back(LineText(k));
+        return texts;
+    }
+};
+
+const std::string FINNISH = "Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4\n\xC3\x96ljy\n";
+const std::vector<std::string> FINNISH_CP437 = {"Hyv\x84\x84 p\x84iv\x84\x84", "\x99ljy"};
+
+TEST_F(EncodingTest, WhatIsTakenForUtf8AndWhatItBecomes) {
+    struct Case {
+        const char* what;
+        SourceEncoding encoding;
+        std::string bytes;
+        std::vector<std::string> lines;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8 Finnish", ENCODING_AUTO, FINNISH, FINNISH_CP437, true},
+        {"what CP437 lacks",
+         ENCODING_AUTO,
+         "2 \xE2\x82\xAC \xC2\xA9 \xF0\x9F\x98\x80 \xC3\xA5\n",
+         {"2 ? ? ? \x86"},
+         true},
+        {"CP437 umlauts",
+         ENCODING_AUTO,
+         "Hyv\x84\x84 p\x84iv\x84\x84\n",
+         {"Hyv\x84\x84 p\x84iv\x84\x84"},
+         false},
+        {"ASCII only", ENCODING_AUTO, "plain\n", {"plain"}, false},
+        {"an overlong form", ENCODING_AUTO, "a\xC0\xAF\xC3\xA4\n", {"a\xC0\xAF\xC3\xA4"}, false},
+        {"a surrogate", ENCODING_AUTO, "\xED\xA0\x80\xC3\xA4\n", {"\xED\xA0\x80\xC3\xA4"}, false},
+        {"cut at the end", ENCODING_AUTO, "\xC3\xA4\xC3", {"\xC3\xA4\xC3"}, false},
+        {"anything after the end mark", ENCODING_AUTO, "\xC3\xA4\n\x1A\x84\xFF", {"\x84"}, true},
+        {"forced CP437: the old mojibake",
+         ENCODING_CP437,
+         FINNISH,
+         {"Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4", "\xC3\x96ljy"},
+         false},
+        {"forced UTF-8 on CP437 bytes", ENCODING_UTF8, "H\x84r\n", {"H?r"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSourceEncoding(c.encoding);
+        ASSERT_TRUE(Load(c.bytes));
+        EXPECT_EQ(Texts(), c.lines);
+        EXPECT_EQ(document.readAsUtf8, c.utf8 ? 1 : 0);
+    }
+}
+
+// Links and labels are found in the decoded text: columns count characters.
+TEST_F(EncodingTest, AUtf8DocumentHasItsLinksInCharacterColumns) {
+    ASSERT_TRUE(Load(Qvd({"\xC3\xA4\xC3\xA4 {L:KYL\xC3\x84}Kyl\xC3\xA4{E}", "<LABEL:X>"})));
+    EXPECT_EQ(LineText(0), "\x84\x84 [Kyl\x84]");
+    EXPECT_EQ(LineLinks(0), "(3,8,KYL\x8E)");
+    EXPECT_EQ(document.readAsUtf8, 1);
+}
+
+TEST_F(EncodingTest, FilesAndPipesAreJudgedAsMemoryIs) {
+    TempFolder folder("quilview-encoding");
+    // A character cut by the 64 KiB chunks the file is judged in, and a
+    // CP437 byte far beyond the first chunk.
+    std::string cut = std::string(65535, 'a') + "\xC3\xA4\n";
+    std::string late = std::string(200000, 'a') + "\xC3\xA4\n\x84\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {{"finnish", FINNISH, true}, {"cut", cut, true}, {"late", late, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(c.bytes));
+        std::vector<std::string> fromMemory = Texts();
+        EXPECT_EQ(document.readAsUtf8, c.utf8 ? 1 : 0);
+
+        std::string path = (folder.path / c.what).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ASSERT_TRUE(LoadPath(path.c_str()));
+        EXPECT_EQ(Texts(), fromMemory);
+        EXPECT_EQ(document.readAsUtf8, c.utf8 ? 1 : 0);
+
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        FILE* writer = fdopen(fds[1], "wb");
+        pid_t child = fork();
+        if (child == 0) {
+            fwrite(c.bytes.data(), 1, c.bytes.size(), writer);
+            fclose(writer);
+            _exit(0);
+        }
+        fclose(writer);
+        std::string pipePath = "/dev/fd/" + std::to_string(fds[0]);
+        ASSERT_TRUE(LoadPath(pipePath.c_str()));
+        close(fds[0]);
+        EXPECT_EQ(Texts(), fromMemory);
+        EXPECT_EQ(document.readAsUtf8, c.utf8 ? 1 : 0);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+}  // namespace
