@@ -4,12 +4,34 @@
 // caller chooses; each returns the bytes written.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace bench_documents {
+
+// The size the benchmarks generate: TAVX_BENCH_MB megabytes, 100 unless set.
+inline size_t TargetBytes() {
+    const char* mb = std::getenv("TAVX_BENCH_MB");
+    long value = mb != nullptr ? std::atol(mb) : 100;
+    return static_cast<size_t>(value > 0 ? value : 100) * 1000 * 1000;
+}
+
+// A new folder under TMPDIR (or /tmp) named tavx-TAG-XXXXXX; empty, after
+// saying why, when none could be made.
+inline std::string MakeFolder(const char* tag) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/tavx-" + tag + "-XXXXXX";
+    if (mkdtemp(templ.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return "";
+    }
+    return templ;
+}
 
 // A small fast generator; the text only has to look varied.
 struct Rng {

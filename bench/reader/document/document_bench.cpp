@@ -28,12 +28,6 @@ std::string qvdPath;
 size_t plainSize = 0;
 size_t qvdSize = 0;
 
-size_t TargetBytes() {
-    const char* mb = std::getenv("TAVX_BENCH_MB");
-    long value = mb != nullptr ? std::atol(mb) : 100;
-    return static_cast<size_t>(value > 0 ? value : 100) * 1000 * 1000;
-}
-
 long PeakKilobytes() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (f == nullptr) return 0;
@@ -101,14 +95,8 @@ void Quiet(const char*) {}
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp != nullptr ? tmp : "/tmp") + "/tavx-document-bench-XXXXXX";
-    std::string templ = base;
-    if (mkdtemp(templ.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    folder = templ;
+    folder = MakeFolder("document-bench");
+    if (folder.empty()) return 1;
     plainPath = folder + "/plain.txt";
     qvdPath = folder + "/document.qvd";
     size_t bytes = TargetBytes();
