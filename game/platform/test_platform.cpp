@@ -13,10 +13,11 @@
 
 namespace tavarix {
 
-const std::string KEY_ENTER = host::TEXT_ENTER;
-const std::string KEY_ESC = host::TEXT_ESC;
-const std::string KEY_BACKSPACE = host::TEXT_BACKSPACE;
-const std::string KEY_TAB = host::TEXT_TAB;
+// Constant-initialised: tests build their key tables from these at start-up.
+constinit const std::string KEY_ENTER(1, host::CODE_ENTER);
+constinit const std::string KEY_ESC(1, host::CODE_ESC);
+constinit const std::string KEY_BACKSPACE(1, host::CODE_BACKSPACE);
+constinit const std::string KEY_TAB(1, host::CODE_TAB);
 // Script markers begin with two NULs, which no key text does.
 const std::string KEY_STOP = std::string("\0\0stop", 6);
 

@@ -11,9 +11,10 @@
 
 namespace quilview {
 
-const std::string KEY_ENTER = host::TEXT_ENTER;
-const std::string KEY_ESC = host::TEXT_ESC;
-const std::string KEY_BACKSPACE = host::TEXT_BACKSPACE;
+// Constant-initialised: tests build their key tables from these at start-up.
+constinit const std::string KEY_ENTER(1, host::CODE_ENTER);
+constinit const std::string KEY_ESC(1, host::CODE_ESC);
+constinit const std::string KEY_BACKSPACE(1, host::CODE_BACKSPACE);
 const std::string KEY_SPACE = " ";
 
 std::string ExtendedKey(uint8_t scanCode) {
