@@ -28,7 +28,7 @@ expected=(
   "$datarootdir/icons/hicolor/scalable/apps/tavarix.svg"
   "$datarootdir/metainfo/fi.zizio.tavarix.metainfo.xml"
   "$datarootdir/mime/packages/quilview.xml"
-  "$mandir/man6/tavarix.6" "$mandir/man1/quilview.1"
+  "$mandir/man6/tavarix.6.gz" "$mandir/man1/quilview.1.gz"
 )
 status=0
 for file in "${expected[@]}"; do
@@ -36,7 +36,7 @@ for file in "${expected[@]}"; do
 done
 [ $status -eq 0 ] || { (cd "$root" && find . -type f | sort); exit 1; }
 # The man page names the data where this layout puts it.
-grep -q "$datadir/tavarix/PICDATA.BIN" "$root$mandir/man6/tavarix.6" ||
+zgrep -q "$datadir/tavarix/PICDATA.BIN" "$root$mandir/man6/tavarix.6.gz" ||
   { echo "tavarix.6 does not name $datadir/tavarix"; exit 1; }
 
 # The whole install moved: only the relative path can find the data now.
