@@ -171,6 +171,7 @@ void StartTestPlatform(const TestPlatformOptions& options) {
         .flush = Flush,
         .writeError = WriteError,
         .end = End,
+        .terminalInput = nullptr,  // the script is the only source of keys
     };
     displayChoice = host::DISPLAY_AUTO;
     ResetMachine();
