@@ -41,6 +41,7 @@ std::string SixelPicture(const uint8_t* pixels, const uint8_t* palette,
         sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
         // 7-bit controls: ESC P and ESC backslash, which every terminal takes.
         sixel_output_set_8bit_availability(output, 0);
+        sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_SIZE);
         ok = SIXEL_SUCCEEDED(
             sixel_encode(scaled.data(), place.width, place.height, 8, dither, output));
     }
