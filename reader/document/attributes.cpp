@@ -10,7 +10,7 @@ namespace {
 
 // The first run that ends after column.
 const AttrRun* RunOf(const DocLine& line, int32_t column) {
-    const AttrRun* begin = line.runs;
+    const AttrRun* begin = LineRuns(line);
     const AttrRun* end = begin + line.runCount;
     const AttrRun* run = std::upper_bound(begin, end, column,
                                           [](int32_t c, const AttrRun& r) { return c < r.endCol; });
@@ -19,19 +19,23 @@ const AttrRun* RunOf(const DocLine& line, int32_t column) {
 
 }  // namespace
 
+const AttrRun* LineRuns(const DocLine& line) {
+    return document.runStore + line.runStart;
+}
+
 uint8_t AttrAt(const DocLine& line, int32_t column) {
-    if (line.runs == nullptr) return line.attr;
+    if (line.runCount == 0) return uint8_t(line.attr);
     return RunOf(line, column)->attr;
 }
 
 void CopyAttrs(const DocLine& line, int32_t from, int32_t count, uint8_t* out) {
     if (count <= 0) return;
-    if (line.runs == nullptr) {
-        std::memset(out, line.attr, size_t(count));
+    if (line.runCount == 0) {
+        std::memset(out, int(line.attr), size_t(count));
         return;
     }
     const AttrRun* run = RunOf(line, from);
-    const AttrRun* last = line.runs + line.runCount - 1;
+    const AttrRun* last = LineRuns(line) + line.runCount - 1;
     int32_t column = from;
     int32_t end = from + count;
     while (column < end) {

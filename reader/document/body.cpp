@@ -46,6 +46,8 @@ bool AppendRuns(DocLine& line, const uint8_t* attrs, int length, int32_t shift) 
                 d.runStore = moved;
                 d.runCapacity = grown;
             }
+            if (line.runCount == LINE_RUNS_MAX || d.runStoreCount >= int64_t(UINT32_MAX))
+                return false;
             d.runStore[d.runStoreCount++] = AttrRun{shift + end, a};
             line.runCount++;
         }
@@ -67,6 +69,7 @@ bool StoreLine(Parser& p, const char* text, const uint8_t* attrs, int length) {
     line.text[length] = '\0';
     line.length = length;
     line.runCount = 0;
+    line.runStart = static_cast<uint32_t>(d.runStoreCount);
     line.attr = length > 0 ? attrs[0] : p.attr;
     if (!AppendRuns(line, attrs, length, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
     p.storeUsed += length + 1;

@@ -80,21 +80,27 @@ struct AttrRun {
 // CopyAttrs: a line in one attribute (every line of plain text) has it in
 // `attr` and no runs.
 struct DocLine {
-    char* text;  // NUL-terminated; links shown as border, text, border
+    char* text;      // NUL-terminated; links shown as border, text, border
+    DocLink* links;  // linkCount entries, or nullptr when there are none
     int32_t linkCount;
-    int32_t length;    // characters in text (strlen(text))
-    DocLink* links;    // linkCount entries, or nullptr when there are none
-    AttrRun* runs;     // runCount runs in column order, or nullptr: all in `attr`
-    int32_t runCount;  // 0 when runs is nullptr, else 2 or more
-    uint8_t attr;      // the attribute of a line in one attribute
-    uint8_t centered;  // read while "<CENTER>" was in force
+    int32_t length;          // characters in text (strlen(text))
+    uint32_t runStart;       // the line's first run in document.runStore
+    uint32_t runCount : 23;  // 0: the whole line in `attr`; else 2 or more
+    uint32_t centered : 1;   // read while "<CENTER>" was in force
+    uint32_t attr : 8;       // the attribute of a line in one attribute
 };
+static_assert(sizeof(DocLine) == 32, "a stored line's record stays 32 bytes");
+
+// Most runs one line can have.
+const uint32_t LINE_RUNS_MAX = (1u << 23) - 1;
 
 // The attribute of column `column` (0 <= column < length) of a line.
 uint8_t AttrAt(const DocLine& line, int32_t column);
 // The attributes of columns [from, from + count) into out; columns at or
 // past the line's length get the attribute of its last one.
 void CopyAttrs(const DocLine& line, int32_t from, int32_t count, uint8_t* out);
+// The runs of a line in more than one attribute (runCount of them).
+const AttrRun* LineRuns(const DocLine& line);
 
 // One display line: the characters text[startCol .. startCol + length) of
 // stored line `line`, each in the attribute of its column.

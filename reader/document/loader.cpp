@@ -67,6 +67,7 @@ void PlaceRuns() {
             continue;
         }
         memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(line.runCount));
+        line.runStart = static_cast<uint32_t>(kept);
         read += line.runCount;
         kept += line.runCount;
     }
@@ -80,13 +81,6 @@ void PlaceRuns() {
     }
     d.runStoreCount = kept;
     d.runCapacity = kept;
-    int64_t next = 0;
-    for (int32_t k = 0; k < d.lineCount; k++) {
-        DocLine& line = d.lines[k];
-        if (line.runCount == 0) continue;
-        line.runs = d.runStore + next;
-        next += line.runCount;
-    }
 }
 
 template <typename T>

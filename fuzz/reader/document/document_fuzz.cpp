@@ -25,10 +25,12 @@ void CheckStoredLines() {
     for (int32_t k = 0; k < d.lineCount; k++) {
         const DocLine& line = d.lines[k];
         Require(line.text != nullptr);
-        Require((line.runCount == 0) == (line.runs == nullptr) && line.runCount != 1);
-        for (int32_t r = 0; r < line.runCount; r++)
-            Require(line.runs[r].endCol > (r > 0 ? line.runs[r - 1].endCol : 0) &&
-                    (r + 1 < line.runCount || line.runs[r].endCol == line.length));
+        Require(line.runCount != 1);
+        const AttrRun* runs = line.runCount > 0 ? LineRuns(line) : nullptr;
+        Require(line.runCount == 0 || line.runStart + line.runCount <= d.runStoreCount);
+        for (int32_t r = 0; r < int32_t(line.runCount); r++)
+            Require(runs[r].endCol > (r > 0 ? runs[r - 1].endCol : 0) &&
+                    (r + 1 < int32_t(line.runCount) || runs[r].endCol == line.length));
         Require(line.length == static_cast<int32_t>(strlen(line.text)));
         Require(line.linkCount >= 0 && (line.linkCount == 0) == (line.links == nullptr));
         for (int32_t i = 0; i < line.linkCount; i++) {

@@ -26,9 +26,11 @@ std::string Copied(const DocLine& line, int32_t from, int32_t count) {
 TEST(CopyAttrs, RunsAndOneAttribute) {
     // Columns 0-2 in 1, 3-4 in 2, 5-8 in 3.
     AttrRun runs[] = {{3, 1}, {5, 2}, {9, 3}};
+    AttrRun* loaded = document.runStore;
+    document.runStore = runs;
     DocLine line{};
     line.length = 9;
-    line.runs = runs;
+    line.runStart = 0;
     line.runCount = 3;
     struct Case {
         int32_t from, count;
@@ -46,23 +48,24 @@ TEST(CopyAttrs, RunsAndOneAttribute) {
     single.attr = 0x1E;
     EXPECT_EQ(Copied(single, 1, 3), "EEE");
     EXPECT_EQ(AttrAt(single, 3), 0x1E);
+    document.runStore = loaded;
 }
 
 // A line in one attribute keeps it in its record; others keep runs, also
 // across a continuation whose caret ended a run of its own.
 TEST_F(DocumentTest, RunsOfStoredLines) {
     ASSERT_TRUE(Load(Qvd({"plain", "a^C:4E^b^C:XX^c", "x ^C:1E^y ^", "^C:1E^z", "q ^C:4E^^"})));
-    EXPECT_EQ(document.lines[0].runs, nullptr);
-    EXPECT_EQ(document.lines[0].attr, 0x07);
-    EXPECT_EQ(document.lines[1].runCount, 3);
+    EXPECT_EQ(document.lines[0].runCount, 0u);
+    EXPECT_EQ(uint8_t(document.lines[0].attr), 0x07);
+    EXPECT_EQ(document.lines[1].runCount, 3u);
     EXPECT_EQ(LineAttrs(1), "07 4E 07");
     EXPECT_EQ(LineText(2), "x y z");
     EXPECT_EQ(LineAttrs(2), "07 07 1E 1E 1E");
-    EXPECT_EQ(document.lines[2].runCount, 2);
-    EXPECT_EQ(document.lines[2].runs[1].endCol, 5);
+    EXPECT_EQ(document.lines[2].runCount, 2u);
+    EXPECT_EQ(LineRuns(document.lines[2])[1].endCol, 5);
     // The caret was the only character in 4E: its run goes with it.
     EXPECT_EQ(LineText(3), "q ");
-    EXPECT_EQ(document.lines[3].runs, nullptr);
+    EXPECT_EQ(document.lines[3].runCount, 0u);
     EXPECT_EQ(LineAttrs(3), "1E 1E");  // the colour of the lines before
 }
 

@@ -83,7 +83,7 @@ TEST_F(SourceTest, PlainTextIsOneGreyPage) {
     EXPECT_EQ(document.pageEnds[0], 2);
     for (int k = 0; k < document.lineCount; k++) {
         EXPECT_EQ(document.lines[k].linkCount, 0);
-        EXPECT_EQ(document.lines[k].centered, 0);
+        EXPECT_FALSE(document.lines[k].centered);
         for (int i = 0; i < document.lines[k].length; i++)
             EXPECT_EQ(AttrAt(document.lines[k], i), 7);
     }
