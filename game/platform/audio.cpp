@@ -5,9 +5,12 @@
 // one the card keeps the monotonic clock's pace.
 // The WAV capture (8-bit unsigned mono PCM): a 44-byte RIFF header, "fmt "
 // chunk of 16 bytes (format 1, 1 channel, rate, byte rate = rate, block
-// align 1, 8 bits), then the "data" chunk of every byte played, in order.
-// The header names the rate of the first block; the sizes are filled in
-// when the capture finishes.
+// align 1, 8 bits), then the "data" chunk; the sizes are filled in when the
+// capture finishes. It holds what a listener hears: one output rate
+// (CAPTURE_RATE, the audio device's), each block's bytes resampled to it
+// from the block's own rate (linear interpolation), and the time between
+// blocks as silence, up to MAX_CAPTURE_GAP_SECONDS of it.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +27,51 @@ void (*testEndedBlock)(int played, bool cut) = nullptr;
 namespace {
 
 const int WAVE_HEADER_BYTES = 44;
-const uint32_t DEFAULT_WAVE_RATE = 11025;
+const uint8_t SILENCE = 128;
+const double MAX_CAPTURE_GAP_SECONDS = 2.0;
 
 std::FILE* waveFile = nullptr;
 uint32_t waveBytes = 0;
-uint32_t waveRate = 0;  // 0 until the first block names it
+// The resampling: the rate of the block playing, the last byte played and
+// where the next output sample lies after it (in input samples, 0..1).
+double inputRate = 0;
+double position = 0;
+uint8_t previousByte = SILENCE;
+bool leadIn = true;  // the next byte starts a sound: nothing to lead in from
+// When the block playing started and when the last one ended (the time its
+// last played byte was due); a negative end: nothing played yet.
+double blockStarted = 0;
+double lastEnded = -1;
+
+void PutSample(uint8_t value) {
+    std::fputc(value, waveFile);
+    waveBytes++;
+}
+
+void PutSilence(double seconds) {
+    long samples = long(seconds * CAPTURE_RATE + 0.5);
+    for (long i = 0; i < samples; i++)
+        PutSample(SILENCE);
+    leadIn = true;
+}
+
+// The output samples that fall between the previous byte and this one.
+void Resample(uint8_t byte) {
+    if (inputRate <= 0) return;
+    double step = inputRate / CAPTURE_RATE;
+    if (leadIn) {
+        previousByte = byte;
+        position = 0;
+        leadIn = false;
+    }
+    while (position < 1) {
+        double value = previousByte + (double(byte) - previousByte) * position;
+        PutSample(uint8_t(value + 0.5));
+        position += step;
+    }
+    position -= 1;
+    previousByte = byte;
+}
 
 void PutLittle(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++)
@@ -37,7 +80,7 @@ void PutLittle(uint8_t* at, uint32_t value, int bytes) {
 
 void WriteWaveHeader() {
     uint8_t header[WAVE_HEADER_BYTES];
-    uint32_t rate = waveRate != 0 ? waveRate : DEFAULT_WAVE_RATE;
+    uint32_t rate = CAPTURE_RATE;
     std::memcpy(header, "RIFF", 4);
     PutLittle(header + 4, 36 + waveBytes, 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -58,19 +101,23 @@ void WriteWaveHeader() {
 }  // namespace
 
 void CardPlayedByte(uint8_t byte) {
-    if (waveFile != nullptr) {
-        std::fputc(byte, waveFile);
-        waveBytes++;
-    }
+    if (waveFile != nullptr) Resample(byte);
     if (testPlayedByte != nullptr) testPlayedByte(byte);
 }
 
 void CardStartedBlock(uint32_t address, int bytes, double rate, bool highSpeed) {
-    if (waveRate == 0) waveRate = uint32_t(rate);
+    if (waveFile != nullptr) {
+        double now = hooks.monotonicSeconds();
+        if (lastEnded >= 0 && now > lastEnded)
+            PutSilence(std::min(now - lastEnded, MAX_CAPTURE_GAP_SECONDS));
+        blockStarted = now;
+        inputRate = rate;
+    }
     if (testStartedBlock != nullptr) testStartedBlock(address, bytes, rate, highSpeed);
 }
 
 void CardEndedBlock(int played, bool cut) {
+    if (waveFile != nullptr && inputRate > 0) lastEnded = blockStarted + played / inputRate;
     if (testEndedBlock != nullptr) testEndedBlock(played, cut);
 }
 
@@ -81,7 +128,11 @@ bool OpenWaveCapture(const std::string& path, std::string* error) {
         return false;
     }
     waveBytes = 0;
-    waveRate = 0;
+    inputRate = 0;
+    position = 0;
+    previousByte = SILENCE;
+    leadIn = true;
+    lastEnded = -1;
     WriteWaveHeader();
     return true;
 }

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,9 @@ namespace {
 const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
 const char* const ARCHIVE_MARK = "PICDATA.BIN";
 const int WAIT_SLICE_MS = 50;
+// The longest the end of the game waits for the sound still playing.
+const double MAX_PLAY_OUT_SECONDS = 4.0;
+const int PLAY_OUT_SLICE_MS = 10;
 const double SECONDS_PER_DAY = 86400;
 
 const char* const USAGE =
@@ -256,7 +260,28 @@ void CleanUp() {
     ForgetCrashFolder();
 }
 
+// At the game's end the sound still playing (the farewell, whose Enter may
+// come before it is over) is played to its end, as the card played on
+// after the program had ended, then the device is closed. A key cuts it at
+// once; a signal ends the program through the quit path as always.
+void PlayOutSound() {
+    LockAudio();
+    double left = std::min(CardSecondsLeft(), MAX_PLAY_OUT_SECONDS);
+    UnlockAudio();
+    double deadline = SteadySeconds() + left;
+    while (SteadySeconds() < deadline) {
+        std::string key;
+        if (ReadHostKey(PLAY_OUT_SLICE_MS, &key)) break;
+        LockAudio();
+        CatchUpCard();
+        bool playing = CardSecondsLeft() > 0;
+        UnlockAudio();
+        if (!playing) break;
+    }
+}
+
 [[noreturn]] void End(int status, const std::string& message) {
+    if (status == 0 && !cleanedUp) PlayOutSound();
     CleanUp();
     if (!message.empty()) std::fputs(message.c_str(), stderr);
     std::exit(status);

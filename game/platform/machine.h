@@ -138,6 +138,9 @@ uint8_t CardIn(uint16_t port);
 // the audio callback pulls the samples and so sets the pace.
 void SetCardClockDriven(bool clockDriven);
 void CatchUpCard();  // clock-driven: play up to now
+// How long the block playing has still to play, in seconds; 0 when none
+// plays (or it is halted).
+double CardSecondsLeft();
 // Fills frames device samples at deviceRate from the card (audio thread).
 void RenderCard(float* out, int frames, int deviceRate);
 
@@ -150,7 +153,8 @@ extern void (*testPlayedByte)(uint8_t byte);
 extern void (*testStartedBlock)(uint32_t address, int bytes, double rate, bool highSpeed);
 extern void (*testEndedBlock)(int played, bool cut);
 
-// The WAV capture (audio.cpp).
+// The WAV capture (audio.cpp), at the audio device's rate.
+const uint32_t CAPTURE_RATE = 44100;
 bool OpenWaveCapture(const std::string& path, std::string* error);
 void FinishWaveCapture();
 

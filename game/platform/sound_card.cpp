@@ -311,6 +311,11 @@ void CatchUpCard() {
     }
 }
 
+double CardSecondsLeft() {
+    if (!block.active || halted || block.rate <= 0) return 0;
+    return (block.total - block.played) / block.rate;
+}
+
 void RenderCard(float* out, int frames, int deviceRate) {
     double volume = ((mixer[MIXER_MASTER] >> 4) + (mixer[MIXER_MASTER] & 15)) / 30.0;
     for (int i = 0; i < frames; i++) {

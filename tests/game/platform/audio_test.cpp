@@ -1,9 +1,13 @@
-// The WAV capture writes exactly what the card plays, cut blocks included.
+// The WAV capture holds what a listener hears; the device side resamples;
+// the audio thread and the game share the card by the audio rule.
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "game/platform/machine.h"
 #include "tests/game/platform/fixture.h"
@@ -27,31 +31,88 @@ uint32_t Little(const std::string& bytes, int at) {
     return value;
 }
 
-TEST_F(AudioTest, WaveCaptureHoldsThePlayedBytesAtTheFirstRate) {
+// The capture's samples, each taken as the nearest of the levels, counted
+// in runs: {level, length} in order. The few samples interpolated between
+// two levels (a run shorter than a byte's worth) are left out.
+std::vector<std::pair<int, int>> Runs(const std::string& data, const std::vector<int>& levels) {
+    const int SHORTEST = 6;
+    std::vector<std::pair<int, int>> raw;
+    for (unsigned char c : data) {
+        int nearest = levels[0];
+        for (int level : levels)
+            if (std::abs(int(c) - level) < std::abs(int(c) - nearest)) nearest = level;
+        if (raw.empty() || raw.back().first != nearest) raw.push_back({nearest, 0});
+        raw.back().second++;
+    }
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& run : raw) {
+        if (run.second < SHORTEST) continue;
+        if (!runs.empty() && runs.back().first == run.first) {
+            runs.back().second += run.second;
+        } else {
+            runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+// What a listener hears, at 44 100 samples a second: each block at its own
+// rate (a cut one as far as it played), the pause between two sounds as
+// silence, a long pause shortened to two seconds.
+TEST_F(AudioTest, WaveCaptureHoldsEachSoundAtItsOwnRateAndThePausesBetween) {
     std::string path = folder_ + "/out.wav";
     std::string error;
     ASSERT_TRUE(OpenWaveCapture(path, &error)) << error;
-    for (int i = 0; i < 3000; i++)
-        Memory()[0x30000 + i] = uint8_t(i % 251);
-    StartBlock(0x30000, 2999, 166);        // 11111 per second
-    AdvanceTime(0.1);                      // 1111 bytes, then cut
-    StartBlock(0x30000 + 2000, 499, 156);  // 10000 per second, played whole
-    AdvanceTime(1.0);
+    struct Sound {
+        uint32_t address;
+        int bytes;
+        uint8_t timeConstant;
+        uint8_t level;
+        double then;  // seconds to let pass after it starts
+    };
+    const Sound sounds[] = {
+        {0x30000, 2999, 166, 0x40, 0.1},  // 11 111 a second, cut after 1111 bytes
+        {0x31000, 500, 156, 0xC0, 1.0},   // 10 000 a second, whole, then 0.95 s of pause
+        {0x32000, 300, 197, 0x20, 6.0},   // 16 949 a second, then a pause cut to 2 s
+        {0x33000, 200, 166, 0xE0, 1.0},
+    };
+    for (const Sound& sound : sounds) {
+        for (int i = 0; i < sound.bytes; i++)
+            Memory()[sound.address + i] = sound.level;
+        StartBlock(sound.address, sound.bytes - 1, sound.timeConstant);
+        AdvanceTime(sound.then);
+    }
     FinishWaveCapture();
 
     std::ifstream in(path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(file.size(), 44u + 1111 + 500);
+    ASSERT_GE(file.size(), 44u);
     EXPECT_EQ(file.substr(0, 4), "RIFF");
-    EXPECT_EQ(Little(file, 4), 36u + 1611);
+    EXPECT_EQ(Little(file, 4), 36u + (file.size() - 44));
     EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(Little(file, 24), 11111u);  // the first block's rate
-    EXPECT_EQ(uint8_t(file[34]), 8);      // bits per sample
+    EXPECT_EQ(Little(file, 24), 44100u);  // one output rate
+    EXPECT_EQ(Little(file, 28), 44100u);
+    EXPECT_EQ(uint8_t(file[34]), 8);  // bits per sample
     EXPECT_EQ(file.substr(36, 4), "data");
-    EXPECT_EQ(Little(file, 40), 1611u);
-    EXPECT_EQ(file.substr(44), PlayedSamples());
-    EXPECT_EQ(file.substr(44, 1111),
-              std::string(reinterpret_cast<char*>(Memory() + 0x30000), 1111));
+    EXPECT_EQ(Little(file, 40), file.size() - 44);
+
+    auto runs = Runs(file.substr(44), {128, 0x40, 0xC0, 0x20, 0xE0});
+    const std::pair<int, double> expected[] = {
+        {0x40, 1111 * 44100 / (1e6 / 90)},
+        {0xC0, 500 * 44100 / (1e6 / 100)},
+        {128, 0.95 * 44100},
+        {0x20, 300 * 44100 / (1e6 / 59)},
+        {128, 2.0 * 44100},
+        {0xE0, 200 * 44100 / (1e6 / 90)},
+    };
+    std::string listed;
+    for (const auto& [level, length] : runs)
+        listed += std::to_string(level) + "x" + std::to_string(length) + " ";
+    ASSERT_EQ(runs.size(), std::size(expected)) << listed;
+    for (size_t i = 0; i < runs.size(); i++) {
+        EXPECT_EQ(runs[i].first, expected[i].first) << "run " << i;
+        EXPECT_NEAR(runs[i].second, expected[i].second, expected[i].second / 100) << "run " << i;
+    }
 }
 
 TEST_F(AudioTest, TheDeviceSideResamplesAndFallsSilentAfterTheBlock) {

@@ -172,14 +172,28 @@ TEST(PlatformProcess, WaveCaptureIsCompleteWhenTheProgramEnds) {
         return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
                uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
     };
-    EXPECT_EQ(little(24), 11111u);
+    EXPECT_EQ(little(24), 44100u);
     uint32_t data = little(40);
     EXPECT_EQ(wav.size(), 44u + data);
-    // Half a second of the block, give or take the start-up and the end.
-    EXPECT_GT(data, 5000u);
-    EXPECT_LT(data, 20000u);
-    for (uint32_t i = 0; i < data; i++)
-        ASSERT_EQ(uint8_t(wav[44 + i]), i % 200 + 20) << "byte " << i;
+    // The program ended half a second into the block, which was played to
+    // its end first: all 20 000 bytes at 11 111 a second, as 44 100 a second.
+    EXPECT_NEAR(double(data), 20000 * 44100 / (1e6 / 90), 20000 * 44100 / (1e6 / 90) / 100);
+    // The bytes ramp from 20 up to 219, 200 bytes (794 samples) a ramp: the
+    // capture climbs, and falls back (over the few samples between two
+    // bytes) exactly once a ramp; the first samples lead in from silence.
+    int falls = 0;
+    uint32_t fallLength = 0;
+    for (uint32_t i = 4; i + 1 < data; i++) {
+        int now = uint8_t(wav[44 + i]), next = uint8_t(wav[44 + i + 1]);
+        ASSERT_TRUE(now >= 20 && now <= 219) << "sample " << i << ": " << now;
+        if (next < now) {
+            if (fallLength == 0) falls++;
+            ASSERT_LT(++fallLength, 6u) << "sample " << i;
+        } else {
+            fallLength = 0;
+        }
+    }
+    EXPECT_EQ(falls, 20000 / 200 - 1);
 }
 
 }  // namespace

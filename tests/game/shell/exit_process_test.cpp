@@ -251,4 +251,69 @@ TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
 
+// The sounds as the game plays them, captured: the intro's sound whole at
+// its own rate, the pause after it, and the farewell whole although Enter
+// came as soon as its picture was up: the game plays it to its end before
+// it closes the sound and ends.
+TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) {
+    const int INTRO_SAMPLES = 5500;      // half a second at 11 000 a second
+    const int FAREWELL_SAMPLES = 17000;  // a second at 17 000 a second
+    // The rates the card plays them at: 1 000 000 / (256 - time constant),
+    // the driver's time constants for 11 000 and 17 000 being 166 and 198.
+    const double INTRO_RATE = 1e6 / 90, FAREWELL_RATE = 1e6 / 58;
+    MakeZip((data.path / "WAVDATA.BIN").string(),
+            {{"ZS.WAV", std::string(44, 'h') + std::string(INTRO_SAMPLES, char(0x40))},
+             {"GBYE.WAV", std::string(44, 'h') + std::string(FAREWELL_SAMPLES, char(0xC0))},
+             {"G-OVER.WAV", std::string(44, 'h') + std::string(100, char(0x20))}});
+    std::vector<std::unique_ptr<Game>> games;
+    games.push_back(std::make_unique<Game>());
+    Game& g = *games.back();
+    g.target = MENU;
+    ASSERT_TRUE(g.Start(data.path,
+                        "sh -c 'echo $$ > \"$HERE/pid\"; exec \"$GAME\" --display terminal "
+                        "--audio \"wav:$HERE/capture.wav\"'; echo $? > \"$HERE/status\"; sleep 60",
+                        false));
+    ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
+    const std::pair<const char*, const char*> steps[] = {
+        {"MENU", "\x1b"}, {"QUIT", "k"}, {"GBYE", "\r"}};
+    for (const auto& [picture, key] : steps) {
+        ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
+            return g.terminal.raw.find(Background(picture)) != std::string::npos;
+        })) << picture;
+        g.terminal.Type(key);
+    }
+    auto enter = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - enter).count();
+    EXPECT_EQ(ReadWholeFile(g.Path("status")), "0\n");
+    EXPECT_GT(waited, 0.8) << "the game ended before the farewell was over";
+    EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
+
+    std::string wav = ReadWholeFile(g.Path("capture.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(uint8_t(wav[24]) | uint8_t(wav[25]) << 8, 44100);
+    // Runs of samples at each level, leaving out the few interpolated
+    // between two levels.
+    std::vector<std::pair<int, int>> runs;
+    for (size_t i = 44; i < wav.size(); i++) {
+        int level = uint8_t(wav[i]);
+        if (level != 0x40 && level != 0xC0 && level != 0x80) continue;
+        if (runs.empty() || runs.back().first != level) runs.push_back({level, 0});
+        runs.back().second++;
+    }
+    std::string listed;
+    for (const auto& [level, length] : runs)
+        listed += std::to_string(level) + "x" + std::to_string(length) + " ";
+    ASSERT_EQ(runs.size(), 3u) << listed;
+    EXPECT_EQ(runs[0].first, 0x40);
+    EXPECT_NEAR(runs[0].second, INTRO_SAMPLES * 44100 / INTRO_RATE,
+                INTRO_SAMPLES * 44100 / INTRO_RATE / 100);
+    EXPECT_EQ(runs[1].first, 0x80);  // the pause, two seconds at most
+    EXPECT_GT(runs[1].second, 44100 / 10);
+    EXPECT_LE(runs[1].second, 2 * 44100 + 1);
+    EXPECT_EQ(runs[2].first, 0xC0);
+    EXPECT_NEAR(runs[2].second, FAREWELL_SAMPLES * 44100 / FAREWELL_RATE,
+                FAREWELL_SAMPLES * 44100 / FAREWELL_RATE / 100);
+}
+
 }  // namespace
