@@ -65,6 +65,11 @@ struct HostOptions {
     bool mouse = false;
     // For the terminal: from ResolvePictures.
     Pictures pictures = PICTURES_AUTO;
+    // The fewest terminal rows the program's screens fit in; a smaller
+    // terminal shows a message instead, and keys typed meanwhile are
+    // discarded. The fewest columns are always 80 (a wider text frame: its
+    // width).
+    int minimumRows = 0;
 };
 
 // "auto", "kitty", "sixel" or "blocks"; false for anything else.

@@ -95,6 +95,7 @@ volatile bool termiosSaved = false;
 
 bool opened = false;
 bool mouseReporting = false;
+int minimumRows = 0;
 bool suspended = false;
 TerminalColours colours = COLOURS_16;
 Pictures pictures = PICTURES_BLOCKS;
@@ -413,7 +414,7 @@ void Redraw() {
     frameWaiting = false;
     lastFrameMs = now;
     TermLayout want;
-    LayoutTerminal(ShownFrame(), termColumns, termRows, &want);
+    LayoutTerminal(ShownFrame(), termColumns, termRows, &want, minimumRows);
     std::string before, after;
     DrawPixelPicture(ShownFrame(), &want, &before, &after);
     outQueue = before + DrawTerminal(want, &shownLayout, colours) + after;
@@ -554,6 +555,7 @@ bool OpenTerminalPresenter(const HostOptions& options, std::string* error) {
         colours = ChooseTerminalColours(std::getenv("COLORTERM"), false, 8);
     }
     mouseReporting = options.mouse;
+    minimumRows = options.minimumRows;
     InstallHostSignals();
     SetCrashRestore(UndoAll);
     pictures = PICTURES_BLOCKS;
@@ -658,7 +660,11 @@ bool ReadTerminalKey(int timeoutMs, std::string* key) {
         } else {
             TimeOutInput(&keys);
         }
-        keyQueue.insert(keyQueue.end(), keys.begin(), keys.end());
+        // Keys typed at the too-small message were typed blind: dropped.
+        // Ctrl+C still ends the program, as a signal.
+        if (!TerminalTooSmall(ShownFrame(), termColumns, termRows, minimumRows)) {
+            keyQueue.insert(keyQueue.end(), keys.begin(), keys.end());
+        }
         if (keyQueue.empty() && HostNowMs() >= deadline && decoder.pending.empty() &&
             probe.pending.empty()) {
             HandleSignals();

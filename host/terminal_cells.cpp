@@ -35,11 +35,21 @@ void AppendRgb(std::string* out, int kind, uint32_t rgb) {
     *out += buffer;
 }
 
-void LayoutMessage(int columns, int rows, int needed, TermLayout* layout) {
+void LayoutMessage(int columns, int rows, int neededColumns, int neededRows, TermLayout* layout) {
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "This terminal is %d columns wide; the screen needs %d. Please widen it.",
-                  columns, needed);
+    if (rows >= neededRows) {
+        std::snprintf(text, sizeof text,
+                      "This terminal is %d columns wide; the screen needs %d. Please widen it.",
+                      columns, neededColumns);
+    } else if (columns >= neededColumns) {
+        std::snprintf(text, sizeof text,
+                      "This terminal is %d rows tall; the screen needs %d. Please make it taller.",
+                      rows, neededRows);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "This terminal is %dx%d; the screen needs %dx%d. Please enlarge it.", columns,
+                      rows, neededColumns, neededRows);
+    }
     // Words wrapped to the width, from the top left.
     std::string message = text;
     int row = 0, column = 0;
@@ -71,13 +81,38 @@ void LayoutMessage(int columns, int rows, int needed, TermLayout* layout) {
     }
 }
 
+// Whether a text row shows anything: a glyph or a coloured background.
+bool RowHoldsText(const FrameCopy& frame, int row) {
+    for (int column = 0; column < frame.columns; ++column) {
+        const uint8_t* cell = &frame.cells[(row * frame.columns + column) * 2];
+        bool blank = cell[0] == ' ' || cell[0] == 0 || cell[0] == 0xFF;
+        if (!blank || (cell[1] & 0x70) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void LayoutText(const FrameCopy& frame, TermLayout* layout) {
     int showRows = std::min(frame.rows, layout->rows);
     int showColumns = std::min(frame.columns, layout->columns);
-    // A frame taller than the terminal: its top, moved down as far as it
-    // takes to keep the cursor in view.
+    // A frame taller than the terminal: the rows that hold text and the
+    // cursor when they fit (the game's 25 rows on 24), else its top, moved
+    // down as far as it takes to keep the cursor in view.
     int first = 0;
-    if (frame.cursorVisible && frame.cursorRow >= showRows) {
+    int firstUsed = -1, lastUsed = -1;
+    if (frame.rows > showRows) {
+        for (int row = 0; row < frame.rows; ++row) {
+            bool used = RowHoldsText(frame, row) || (frame.cursorVisible && frame.cursorRow == row);
+            if (used) {
+                firstUsed = firstUsed < 0 ? row : firstUsed;
+                lastUsed = row;
+            }
+        }
+    }
+    if (firstUsed >= 0 && lastUsed - firstUsed < showRows) {
+        first = std::max(0, lastUsed - showRows + 1);
+    } else if (frame.cursorVisible && frame.cursorRow >= showRows) {
         first = frame.cursorRow - showRows + 1;
     }
     for (int row = 0; row < showRows; ++row) {
@@ -533,7 +568,14 @@ std::string CellSgr(const TermCell& cell, TerminalColours colours) {
     return out;
 }
 
-void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* layout) {
+bool TerminalTooSmall(const FrameCopy& frame, int columns, int rows, int minimumRows) {
+    int needed = frame.kind == FRAME_TEXT ? std::max(frame.columns, MIN_TERMINAL_COLUMNS)
+                                          : MIN_TERMINAL_COLUMNS;
+    return columns < needed || rows < minimumRows;
+}
+
+void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* layout,
+                    int minimumRows) {
     layout->columns = std::max(columns, 0);
     layout->rows = std::max(rows, 0);
     TermCell blank;
@@ -542,10 +584,10 @@ void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* l
     layout->cells.assign(static_cast<size_t>(layout->columns) * layout->rows, blank);
     layout->cursorVisible = false;
     layout->cursorColumn = layout->cursorRow = 0;
-    int needed = frame.kind == FRAME_TEXT ? std::max(frame.columns, MIN_TERMINAL_COLUMNS)
-                                          : MIN_TERMINAL_COLUMNS;
-    if (layout->columns < needed) {
-        LayoutMessage(layout->columns, layout->rows, needed, layout);
+    if (TerminalTooSmall(frame, layout->columns, layout->rows, minimumRows)) {
+        int needed = frame.kind == FRAME_TEXT ? std::max(frame.columns, MIN_TERMINAL_COLUMNS)
+                                              : MIN_TERMINAL_COLUMNS;
+        LayoutMessage(layout->columns, layout->rows, needed, minimumRows, layout);
         return;
     }
     if (frame.kind == FRAME_TEXT) {

@@ -70,11 +70,17 @@ struct TermLayout {
     bool cursorShown = true;
 };
 
+// True when the terminal is too small for the frame: fewer columns than 80
+// (or the text frame's width) or fewer rows than minimumRows.
+bool TerminalTooSmall(const FrameCopy& frame, int columns, int rows, int minimumRows);
+
 // Lays a frame out on a terminal of the given size: text cell for cell
-// (rows that do not fit are cut, keeping the cursor's row in view), a
-// picture as half-block cells (upper half the foreground) scaled to fit with
-// its 4:3 aspect, a blank frame black; a terminal too narrow gets a message.
-void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* layout);
+// (when rows do not fit, those that hold text or the cursor are kept in
+// view if they fit, else the cursor's row), a picture as half-block cells
+// (upper half the foreground) scaled to fit with its 4:3 aspect, a blank
+// frame black; a terminal too small gets a message naming the size needed.
+void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* layout,
+                    int minimumRows = 0);
 
 // The bytes that turn the terminal from `shown` (empty: unknown, redraw
 // everything) into `want`, cursor placement included; updates *shown.

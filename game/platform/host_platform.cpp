@@ -438,6 +438,8 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     host.display = options.display;
     host.fullscreen = options.fullscreen;
     host.pictures = options.pictures;
+    // 80x24 is the common terminal: the 25th row then goes where the text is.
+    host.minimumRows = 24;
     host.title = "Tavarix";
     std::string error;
     if (!OpenHost(host, &error)) {

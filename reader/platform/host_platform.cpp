@@ -47,6 +47,7 @@ void Open() {
     HostOptions options;
     options.display = displayChoice;
     options.title = "Quilview";
+    options.minimumRows = MIN_SCREEN_ROWS;
     options.mouse = true;
     std::string error;
     std::fflush(stdout);

@@ -302,6 +302,60 @@ TEST(TerminalCells, NarrowTerminalGetsTheMessage) {
               "This terminal is 100 columns wide; the screen needs 132. Please widen it");
 }
 
+TEST(TerminalCells, TooSmallTerminalNamesTheSizeNeeded) {
+    struct Case {
+        int columns, rows, minimumRows;
+        const char* start;  // the message's first row, or the frame's
+    };
+    const Case cases[] = {
+        {79, 24, 24, "This terminal is 79 columns wide; the screen needs 80. Please"},
+        {80, 23, 24, "This terminal is 23 rows tall; the screen needs 24. Please make"},
+        {70, 9, 10, "This terminal is 70x9; the screen needs 80x10. Please enlarge"},
+        {80, 24, 24, "Hello"},
+        {80, 9, 0, "Hello"},
+    };
+    for (const Case& c : cases) {
+        FrameCopy frame = TextFrame(80, 25, "Hello", 0x07);
+        TermLayout layout;
+        LayoutTerminal(frame, c.columns, c.rows, &layout, c.minimumRows);
+        EXPECT_EQ(LayoutRow(layout, 0).rfind(c.start, 0), 0u)
+            << c.columns << "x" << c.rows << ": " << LayoutRow(layout, 0);
+        EXPECT_EQ(TerminalTooSmall(frame, c.columns, c.rows, c.minimumRows),
+                  std::string(c.start) != "Hello");
+    }
+}
+
+TEST(TerminalCells, TwentyFiveRowsOnTwentyFourKeepTheRowsInUse) {
+    // Which of the 25 rows is the terminal's first (column 1 of row n holds
+    // 'A' + n, the top row's is blank): the bottom 24 when the
+    // last row holds text, a coloured background or the cursor, unless the
+    // top row does too (then the cursor decides, else the top stays).
+    struct Case {
+        bool topText, bottomText, bottomColoured, cursorAtBottom;
+        char firstShown;
+    };
+    const Case cases[] = {
+        {false, false, false, false, ' '}, {false, true, false, false, 'B'},
+        {false, false, true, false, 'B'},  {false, false, false, true, 'B'},
+        {true, true, false, false, ' '},   {true, true, false, true, 'B'},
+    };
+    for (const Case& c : cases) {
+        FrameCopy frame = TextFrame(80, 25, "", 0x07);
+        for (int row = 1; row < 24; ++row) {
+            frame.cells[row * 80 * 2 + 2] = static_cast<uint8_t>('A' + row);
+        }
+        if (c.topText) frame.cells[0] = 'T';
+        if (c.bottomText) frame.cells[24 * 80 * 2] = 'Z';
+        if (c.bottomColoured) frame.cells[24 * 80 * 2 + 1] = 0x17;
+        frame.cursorVisible = c.cursorAtBottom;
+        frame.cursorRow = 24;
+        TermLayout layout;
+        LayoutTerminal(frame, 80, 24, &layout, 24);
+        EXPECT_EQ(static_cast<char>(layout.cells[1].ch), c.firstShown)
+            << c.topText << c.bottomText << c.bottomColoured << c.cursorAtBottom;
+    }
+}
+
 TEST(TerminalCells, TallFrameKeepsTheCursorRowInView) {
     FrameCopy frame = TextFrame(80, 50, "top", 0x07);
     frame.cells[(45 * 80) * 2] = 'C';

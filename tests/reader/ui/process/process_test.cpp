@@ -19,6 +19,7 @@
 
 #include "tests/support/pty_session.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace {
 
@@ -53,15 +54,7 @@ class Terminal {
         }
         Tmux("send-keys -H" + hex);
     }
-    std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        std::string text = Text();
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() { return ScreenLines(Text()); }
     // Polls the screen until the condition holds, for at most 10 seconds.
     bool WaitFor(const std::function<bool(const std::string&)>& condition) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -364,6 +357,36 @@ TEST(Process, Utf8DocumentShowsItsUmlauts) {
         terminal.Keys("q");
         ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
     }
+}
+
+TEST(Process, TooSmallTerminalTakesNoKeysAndAPopUpComesBackWhole) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    Terminal terminal(80, 25);
+    ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
+    std::string shown = terminal.Text();
+    terminal.Tmux("resize-window -x 80 -y 8");
+    ASSERT_TRUE(terminal.WaitForText("This terminal is 8 rows tall; the screen"))
+        << terminal.Text();
+    // Typed blind: paging on, and Esc, which would end the reader.
+    terminal.Keys("PageDown Down Escape");
+    terminal.Tmux("resize-window -x 80 -y 25");
+    EXPECT_TRUE(terminal.WaitFor([&](const std::string& screen) { return screen == shown; }))
+        << terminal.Text();
+    // A pop-up open while the terminal grows is drawn whole on the new size.
+    terminal.Keys("F1");
+    ASSERT_TRUE(terminal.WaitForText("Press a key to continue..")) << terminal.Text();
+    terminal.Tmux("resize-window -x 80 -y 40");
+    EXPECT_TRUE(terminal.WaitFor([](const std::string& screen) {
+        return screen.find("╔") != std::string::npos && screen.find("╚") != std::string::npos &&
+               screen.find("Quilview online help") != std::string::npos &&
+               screen.find("Press a key to continue..") != std::string::npos &&
+               screen.find("Lines: 1-") != std::string::npos;
+    })) << terminal.Text();
+    terminal.Keys("Space");
+    ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
+        return screen.find("Quilview online help") == std::string::npos;
+    })) << terminal.Text();
+    EXPECT_EQ(terminal.Text().find("EXIT="), std::string::npos);
 }
 
 }  // namespace
