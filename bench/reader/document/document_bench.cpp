@@ -1,4 +1,5 @@
-// Loading and wrapping large documents: a plain text file and a QVD document
+// Loading and wrapping large documents (and the first pass of the loader
+// alone): a plain text file and a QVD document
 // of 100 MB each (TAVX_BENCH_MB sets another size), generated at start in a
 // temporary folder and removed at the end. Reports MB/s and the peak resident
 // memory of each run (VmHWM, reset before every benchmark).
@@ -11,9 +12,11 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/reader/bench_documents.h"
 #include "reader/document/document.h"
+#include "reader/document/loader.h"
 #include "reader/platform/large_pages.h"
 
 using namespace quilview;
@@ -90,6 +93,25 @@ void BM_Wrap(benchmark::State& state, const std::string* path, const size_t* siz
     Report(state, *size);
 }
 
+// The loader's first pass alone (the counts every table is sized by), read
+// from the file as LoadDocument reads it: LoadDocument minus this is the
+// second pass with the allocation and the unwrapped display table.
+void BM_FirstPass(benchmark::State& state, const std::string* path, const size_t* size) {
+    std::vector<char> work(loading::WORK_SIZE);
+    std::vector<unsigned char> chunk(loading::READ_CHUNK);
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path->c_str(), "rb");
+        loading::LineSource source = {};
+        source.file = file;
+        source.buffer = chunk.data();
+        loading::SourceCounts counts;
+        loading::CountSource(source, work.data(), &counts);
+        std::fclose(file);
+        benchmark::DoNotOptimize(counts.lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * *size));
+}
+
 void Quiet(const char*) {}
 
 }  // namespace
@@ -117,6 +139,8 @@ int main(int argc, char** argv) {
         [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, true); });
     reg("plain/ApplyWrap(off)",
         [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, false); });
+    reg("plain/FirstPass", [](benchmark::State& s) { BM_FirstPass(s, &plainPath, &plainSize); });
+    reg("qvd/FirstPass", [](benchmark::State& s) { BM_FirstPass(s, &qvdPath, &qvdSize); });
     reg("qvd/LoadDocument+ApplyWrap(on)",
         [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize, true); });
     reg("qvd/LoadDocument", [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize, false); });
