@@ -305,13 +305,19 @@ void DrawMenu(Canvas& c) {
     keys.shadowDx = keys.shadowDy = 4;
     TextStyle words = keys;
     words.face = FACE;
-    int capWidth = TextWidth("Esc", keys) + 8;
+    // The caps are as wide as the widest key, "Esc", with its shadow and a
+    // margin of two grid cells on either side, so that every key and its
+    // shadow stay inside the frame.
+    const int margin = 2 * kMenuScale;
+    int inner = TextWidth("Esc", keys) + keys.shadowDx;
+    int capWidth = inner + 2 * margin;
     for (const MenuLine& line : kMenuLines) {
         // A thin key cap around the key, faint enough to vanish when shrunk.
-        int keyWidth = TextWidth(line.key, keys);
-        DrawFrame(c, line.keyX - 4, line.y + 4, line.keyX - 4 + capWidth - 1,
-                  line.y + 9 * kMenuScale + 3, INK);
-        DrawText(c, line.keyX + (capWidth - 8 - keyWidth) / 2 / kMenuScale * kMenuScale, line.y,
+        int keyWidth = TextWidth(line.key, keys) + keys.shadowDx;
+        int left = line.keyX - margin;
+        DrawFrame(c, left, line.y + 4, left + capWidth - 1,
+                  line.y + 9 * kMenuScale + 3 + keys.shadowDy, INK);
+        DrawText(c, left + margin + (inner - keyWidth) / 2 / kMenuScale * kMenuScale, line.y,
                  line.key, keys);
         DrawText(c, line.wordsX, line.y, line.words, words);
     }

@@ -211,6 +211,37 @@ std::string ReadText(const std::vector<uint8_t>& on, int columns, int left, int 
 
 }  // namespace
 
+// Each key of the menu, "Esc" the widest, lies with its shadow inside its
+// key cap's frame, a margin clear on every side.
+TEST(Pictures, MenuKeysStayInsideTheirFrames) {
+    const int INK = 184, SHADE = 185, FACE2_FIRST = 80, FACE2_LAST = 95;
+    auto canvas = ShippedPicture("MENU");
+    for (const MenuLine& line : kMenuLines) {
+        int frame[4] = {CANVAS_WIDTH, CANVAS_HEIGHT, -1, -1};  // left, top, right, bottom
+        int key[4] = {CANVAS_WIDTH, CANVAS_HEIGHT, -1, -1};
+        for (int y = std::max(0, line.y - 2); y < std::min(CANVAS_HEIGHT, line.y + 46); y++)
+            for (int x = 0; x < line.wordsX - 4; x++) {
+                int colour = canvas->pixels[y * CANVAS_WIDTH + x];
+                int* box = colour == INK ? frame
+                           : colour == SHADE || (colour >= FACE2_FIRST && colour <= FACE2_LAST)
+                               ? key
+                               : nullptr;
+                if (box == nullptr) continue;
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x);
+                box[3] = std::max(box[3], y);
+            }
+        SCOPED_TRACE(line.key);
+        ASSERT_GE(frame[2], 0);
+        ASSERT_GE(key[2], 0);
+        EXPECT_GT(key[0], frame[0] + 1);
+        EXPECT_GT(key[1], frame[1] + 1);
+        EXPECT_LT(key[2], frame[2] - 1);
+        EXPECT_LT(key[3], frame[3] - 1);
+    }
+}
+
 TEST(Pictures, MenuStillReadsAsItsFourChoicesOnAn80x25HalfBlockTerminal) {
     auto canvas = ShippedPicture("MENU");
     const int columns = 80, rows = 50;
