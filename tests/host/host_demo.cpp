@@ -3,7 +3,8 @@
 //
 //   host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
-//             [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-until FILE]
+//             [--prtscr] [--audio] [--push-keys] [--push-mouse] [--push-close]
+//             [--suspend-until FILE]
 //             [--pictures auto|kitty|sixel|blocks] [--fade]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
@@ -13,6 +14,7 @@
 // the audio device (twice, to show a failure is told once) and logs what
 // the pull callback was asked for, --push-keys feeds the window a scripted
 // series of SDL key and text events (as X11 sends them) before reading,
+// --push-mouse asks for the mouse and feeds it clicks and wheel turns,
 // --suspend-until gives the terminal up first (as while a child program
 // runs) until FILE exists, --pictures chooses how a terminal shows pictures,
 // --fade darkens the picture in 63 steps of a palette fade and then shows
@@ -92,6 +94,40 @@ void PushScriptedKeys() {
     PushText("@");
 }
 
+void PushButton(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void PushWheel(int y, Uint32 direction) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = direction;
+    SDL_PushEvent(&event);
+}
+
+// On the 80x25 text screen filling the window: a left click in column 2 of
+// row 1, its release and a right click (no keys), the wheel up, down, and
+// down again as a flipped wheel reports it, then a click in the last cell.
+void PushScriptedMouse() {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    int width = 0, height = 0;
+    if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
+    int x = width * 5 / 160, y = height * 3 / 50;
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, x, y);
+    PushWheel(1, SDL_MOUSEWHEEL_NORMAL);
+    PushWheel(-1, SDL_MOUSEWHEEL_NORMAL);
+    PushWheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, width - 1, height - 1);
+}
+
 void TryAudio() {
     int rate = 0;
     bool first = OpenHostAudio(Pull, nullptr, &rate);
@@ -120,7 +156,8 @@ int Usage() {
     std::fputs(
         "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
         "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio] [--push-keys] [--push-close] [--suspend-until FILE]\n"
+        "                 [--prtscr] [--audio] [--push-keys] [--push-mouse] [--push-close]\n"
+        "                 [--suspend-until FILE]\n"
         "                 [--pictures auto|kitty|sixel|blocks] [--fade]\n",
         stderr);
     return 2;
@@ -135,6 +172,7 @@ int main(int argc, char** argv) {
     int keys = 0;
     long waitMs = -1;
     bool prtscr = false, audio = false, pushKeys = false, pushClose = false, fade = false;
+    bool pushMouse = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -169,6 +207,9 @@ int main(int argc, char** argv) {
             audio = true;
         } else if (arg == "--push-keys") {
             pushKeys = true;
+        } else if (arg == "--push-mouse") {
+            pushMouse = true;
+            options.mouse = true;
         } else if (arg == "--push-close") {
             pushClose = true;
         } else if (arg == "--pictures" && hasValue) {
@@ -227,6 +268,9 @@ int main(int argc, char** argv) {
     }
     if (pushKeys && HostDisplayKind() == DISPLAY_WINDOW) {
         PushScriptedKeys();
+    }
+    if (pushMouse && HostDisplayKind() == DISPLAY_WINDOW) {
+        PushScriptedMouse();
     }
     if (pushClose && HostDisplayKind() == DISPLAY_WINDOW) {
         PushClose();

@@ -501,14 +501,29 @@ TEST(WindowProcess, TextScreenshotHasNineDotCellsInTextColours) {
     EXPECT_EQ(lineRows, 2);
 }
 
-TEST(WindowProcess, KeyAndTextEventsBecomeDosKeys) {
-    TempDir dir;
-    ASSERT_EQ(RunWindowDemo(dir.path, "--display window --push-keys --keys 9 --log log"), 0)
-        << ReadFile(dir.path / "out");
-    EXPECT_EQ(ReadFile(dir.path / "log"),
-              "shown window 0 0\n"
-              "key 97\nkey 0,45\nkey 3\nkey 98\nkey 132\nkey 0,115\nkey 0,59\nkey 13\nkey 64\n"
-              "done\n");
+// Key and text events become DOS keys; in a window that asked for the
+// mouse, clicks and wheel turns become mouse key texts (0, 254, event,
+// column, row), releases and other buttons none.
+TEST(WindowProcess, KeyTextAndMouseEventsBecomeDosKeys) {
+    struct Case {
+        const char* arguments;
+        const char* keys;
+    } cases[] = {
+        {"--push-keys --keys 9",
+         "key 97\nkey 0,45\nkey 3\nkey 98\nkey 132\nkey 0,115\nkey 0,59\nkey 13\nkey 64\n"},
+        {"--push-mouse --keys 5",
+         "key 0,254,1,2,1\nkey 0,254,2,0,0\nkey 0,254,3,0,0\nkey 0,254,3,0,0\n"
+         "key 0,254,1,79,24\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempDir dir;
+        ASSERT_EQ(RunWindowDemo(dir.path, std::string("--display window --log log ") + c.arguments),
+                  0)
+            << ReadFile(dir.path / "out");
+        EXPECT_EQ(ReadFile(dir.path / "log"),
+                  std::string("shown window 0 0\n") + c.keys + "done\n");
+    }
 }
 
 TEST(WindowProcess, ClosingTheWindowCallsTheQuitHandlerAndEndsCleanly) {
