@@ -367,15 +367,15 @@ bool FlushOutput() {
     return true;
 }
 
-// Draws the newest frame once the terminal has taken the last one.
 // A picture frame in pixels: blanks its cells in *want and sets *after to
 // the image to send over them. Any other frame: *want stays, and *before
 // deletes a kitty image still shown.
 void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* before,
                       std::string* after) {
     PicturePlacement place;
+    // A layout without a picture (a terminal too small) is drawn as cells.
     bool pixels = pictures != PICTURES_BLOCKS && frame.kind == FRAME_PICTURE &&
-                  termColumns >= MIN_TERMINAL_COLUMNS &&
+                  want->pictureWidth > 0 &&
                   PlacePicture(termColumns, termRows, cellWidth, cellHeight,
                                pictures == PICTURES_SIXEL, &place);
     if (!pixels) {
@@ -402,6 +402,7 @@ void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* bef
     }
 }
 
+// Draws the newest frame once the terminal has taken the last one.
 void Redraw() {
     if (suspended) {
         return;

@@ -40,14 +40,14 @@ struct Result {
     std::string log;
 };
 
-Result RunDemo(const DemoRun& run) {
+Result RunDemo(const DemoRun& run, int columns = 80) {
     Result result;
     TempFolder folder("pictures-process");
     std::string logPath = (folder.path / "log").string();
     winsize size = {};
     size.ws_row = 25;
-    size.ws_col = 80;
-    size.ws_xpixel = 800;
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(columns * 10);
     size.ws_ypixel = 500;
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
@@ -232,6 +232,16 @@ TEST(PicturesProcess, TheImageIsDeletedOnTheWayOutAfterSigtermToo) {
         // Deleted while still on the full screen, where the image is.
         EXPECT_LT(deleted, result.output.find(ALT_SCREEN_OFF, lastImage));
     }
+}
+
+TEST(PicturesProcess, ATerminalTooNarrowGetsItsMessageAndNoImage) {
+    Result result = RunDemo(
+        {{"--screen", "picture", "--wait-ms", "300"}, KITTY_OK + DA1_PLAIN, "", nullptr, false},
+        70);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.log.find("pictures kitty"), std::string::npos) << result.log;
+    EXPECT_EQ(result.output.find("\x1b_Ga=T"), std::string::npos);
+    EXPECT_NE(result.output.find("Please"), std::string::npos);
 }
 
 }  // namespace
