@@ -152,11 +152,19 @@ void CloseHost() {
 
 void SuspendHost() {
     if (open && kind == DISPLAY_TERMINAL) {
-        SuspendTerminalPresenter();
+        SuspendTerminalPresenter(false);
+    }
+}
+
+void SuspendHostForChild() {
+    if (open && kind == DISPLAY_TERMINAL) {
+        SuspendTerminalPresenter(true);
+        setenv(HELD_SCREEN_VARIABLE, "1", 1);
     }
 }
 
 void ResumeHost() {
+    unsetenv(HELD_SCREEN_VARIABLE);
     if (open && kind == DISPLAY_TERMINAL) {
         ResumeTerminalPresenter();
     }

@@ -96,6 +96,13 @@ void CloseHost();
 // takes it back. The window presenter keeps its window.
 void SuspendHost();
 void ResumeHost();
+// SuspendHost for a child program that takes the terminal itself: the
+// terminal stays on the full screen's alternate screen, and the child
+// (told by HELD_SCREEN_VARIABLE in its environment, which this sets until
+// ResumeHost) draws and prints there too, so that none of its lines are
+// left on the user's screen when this program ends.
+void SuspendHostForChild();
+const char* const HELD_SCREEN_VARIABLE = "TAVX_HELD_SCREEN";
 
 // Shows the frame; a no-op when it equals the frame last shown and nothing
 // (a resize, an expose) asks for a redraw.

@@ -30,7 +30,8 @@ bool ReadWindowKey(int timeoutMs, std::string* key);
 // terminal.cpp (ncursesw's terminfo)
 bool OpenTerminalPresenter(const HostOptions& options, std::string* error);
 void CloseTerminalPresenter();
-void SuspendTerminalPresenter();
+// keepScreen: stay on the alternate screen for a child program.
+void SuspendTerminalPresenter(bool keepScreen);
 void ResumeTerminalPresenter();
 void PresentTerminal();
 bool ReadTerminalKey(int timeoutMs, std::string* key);

@@ -9,6 +9,12 @@
 // termios with write() and tcsetattr() only, so the crash handler can do it
 // too. A static guard object undoes everything at exit.
 //
+// A program run by another with the screen held (SuspendHostForChild, the
+// game showing its help) finds HELD_SCREEN_VARIABLE set and leaves the
+// alternate screen alone: it is the parent's, and what this program prints
+// after its full screen (the reader's farewell) stays there and goes when
+// the parent leaves it.
+//
 // While the full screen is up, standard error (when it is the terminal) is
 // held in a memory file and written out after the terminal is given back: a
 // message written meanwhile (no sound device, a library's warnings) would
@@ -96,6 +102,10 @@ volatile bool termiosSaved = false;
 bool opened = false;
 bool mouseReporting = false;
 int minimumRows = 0;
+// The alternate screen is the parent program's (it runs this one with the
+// screen held); or ours, kept up while a child runs.
+bool screenOfParent = false;
+bool screenKept = false;
 bool suspended = false;
 TerminalColours colours = COLOURS_16;
 Pictures pictures = PICTURES_BLOCKS;
@@ -214,13 +224,14 @@ void ReleaseStderr() {
     close(held);
 }
 
+// Undoes the changes above the first `keep` ones, then the termios.
 // Async-signal-safe: only write(), fcntl(), tcsetattr() and ReleaseStderr().
-void UndoAll() {
+void UndoDownTo(int keep) {
     if (outCut) {
         WriteAll(&CANCEL_SEQUENCE, 1);
         outCut = false;
     }
-    while (undoCount > 0) {
+    while (undoCount > keep) {
         int i = undoCount - 1;
         WriteAll(undoBytes[i], undoLength[i]);
         undoCount = i;
@@ -234,6 +245,10 @@ void UndoAll() {
         termiosSaved = false;
     }
     ReleaseStderr();
+}
+
+void UndoAll() {
+    UndoDownTo(0);
 }
 
 // Writes `apply` and records `undo` for later.
@@ -287,7 +302,12 @@ bool EnterFullScreen(std::string* error) {
         *error = std::string("cannot set the terminal to raw input: ") + std::strerror(errno);
         return false;
     }
-    Change(altScreenOn, altScreenOff);
+    // The alternate screen, unless a parent holds it for this program, or
+    // it is still up from a suspend for a child.
+    if (!screenOfParent && !screenKept) {
+        Change(altScreenOn, altScreenOff);
+    }
+    screenKept = false;
     Change("", COLOURS_RESET);
     Change(AUTOWRAP_OFF, AUTOWRAP_ON);
     Change(CURSOR_HIDE, CURSOR_SHOW);
@@ -531,6 +551,9 @@ bool OpenTerminalPresenter(const HostOptions& options, std::string* error) {
     if (opened) {
         return true;
     }
+    const char* held = std::getenv(HELD_SCREEN_VARIABLE);
+    screenOfParent = held != nullptr && std::strcmp(held, "1") == 0;
+    unsetenv(HELD_SCREEN_VARIABLE);  // not for programs this one runs
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) == OK) {
         const char* smcup = tigetstr("smcup");
@@ -583,12 +606,14 @@ void CloseTerminalPresenter() {
     opened = false;
 }
 
-void SuspendTerminalPresenter() {
+void SuspendTerminalPresenter(bool keepScreen) {
     if (!opened || suspended) {
         return;
     }
     DropOutput();
-    UndoAll();
+    // The alternate screen is the first change; a child draws on it.
+    screenKept = keepScreen && !screenOfParent && undoCount > 0;
+    UndoDownTo(screenKept ? 1 : 0);
     suspended = true;
     // A child program the caller waits for would otherwise be stopped by
     // Ctrl+Z alone, this process running on and the shell never getting the

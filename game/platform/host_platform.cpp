@@ -197,7 +197,9 @@ bool Run(const std::vector<std::string>& argv, const std::string& workingFolder)
     // successful exec closes.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
-    SuspendHost();
+    // The child (the reader) draws on the game's screen, and its lines go
+    // with it when the game ends.
+    SuspendHostForChild();
     pid_t child = fork();
     if (child == 0) {
         close(report[0]);

@@ -238,11 +238,11 @@ TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
     std::string children =
         "/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children";
     pid_t reader = 0;
-    // The reader is up once it has drawn its first screen of the document.
+    // The reader is up once it has drawn its first screen of the document
+    // (on the game's alternate screen, which the game holds for it).
     ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
         reader = pid_t(NumberInFile(children));
-        return reader > 0 &&
-               g.terminal.raw.find("\x1b[?1049h") != g.terminal.raw.rfind("\x1b[?1049h");
+        return reader > 0 && g.terminal.raw.find("Quilview v") != std::string::npos;
     }));
     ASSERT_EQ(kill(game, SIGTERM), 0);
     EXPECT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));

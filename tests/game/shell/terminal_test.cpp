@@ -184,4 +184,29 @@ TEST(GameTerminal, TooSmallTerminalTakesNoKeysAndComesBackWhole) {
     EXPECT_TRUE(terminal.WaitForText("Keksi supermarketketjullesi nimi:")) << terminal.Text();
 }
 
+TEST(GameTerminal, HelpAndQuitLeaveTheTerminalAsItWas) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal(80, 25,
+                          "S=$(stty -g); echo before the game; " + Game(36000) +
+                              "; echo EXIT=$?; [ \"$S\" = \"$(stty -g)\" ] && echo same settings");
+    std::string menu = ToMenu(terminal);
+    terminal.Keys("5");
+    ASSERT_TRUE(terminal.WaitForText("T A V A R I X")) << terminal.Text();
+    terminal.Keys("Escape");
+    ASSERT_TRUE(terminal.WaitFor([&](const std::string& screen) { return screen == menu; }))
+        << terminal.Text();
+    terminal.Keys("Escape");
+    std::string quit = NextStillPicture(terminal, menu);
+    terminal.Keys("k");
+    NextStillPicture(terminal, quit);
+    terminal.Keys("Enter");
+    ASSERT_TRUE(terminal.WaitForText("same settings")) << terminal.Text();
+    // Neither the reader's start-up nor its farewell is left behind.
+    std::string left;
+    for (const std::string& line : terminal.Lines())
+        if (!line.empty()) left += line + "\n";
+    EXPECT_EQ(left, "before the game\nEXIT=0\nsame settings\nEXIT=0\n");  // the last: tmux_terminal
+    EXPECT_EQ(terminal.Tmux("display -p '#{alternate_on}#{cursor_flag}'"), "01\n");
+}
+
 }  // namespace
