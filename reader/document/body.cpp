@@ -245,10 +245,15 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, int* count
                 links = p.lineLinks;
                 capacity = p.lineLinkRoom;
             }
+            Document& d = document;
+            if (d.labelStoreUsed + labelLength + 1 > d.storeSize)
+                return Fail(p, "File '%s' changed while it was read..", d.fileName);
             DocLink& link = links[count++];
             link.startCol = open;
             link.endCol = i - labelLength - 3;
-            memcpy(link.label, label, labelLength + 1);
+            link.label = d.labelStore + d.labelStoreUsed;
+            memcpy(d.labelStore + d.labelStoreUsed, label, labelLength + 1);
+            d.labelStoreUsed += labelLength + 1;
             RemoveAt(text, attrs, &n, i, 2);
             text[i] = h.linkBorderRight;
             RemoveAt(text, attrs, &n, open, labelLength + 3);

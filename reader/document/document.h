@@ -42,9 +42,9 @@ const uint8_t PLAIN_ATTR = 0x07;
 
 // One link of a stored line.
 struct DocLink {
-    int32_t startCol;              // column of the left border character
-    int32_t endCol;                // column of the right border character (inclusive)
-    char label[LABEL_FIELD_SIZE];  // target, upper case, blanks kept, 1-50 characters
+    int32_t startCol;   // column of the left border character
+    int32_t endCol;     // column of the right border character (inclusive)
+    const char* label;  // target, upper case, blanks kept, 1-50 characters
 };
 
 // One label: in storedLabels `line` is a stored-line index, in labels the
@@ -146,6 +146,12 @@ struct Document {
     DocLink* linkStore;
     int64_t linkStoreCount;
     int64_t linkCapacity;
+    // The links' labels, NUL-terminated one after the other. No more label
+    // bytes than text bytes can come out of a source, so the block is
+    // reserved at the text's size, never moves, and only what is written
+    // takes memory.
+    char* labelStore;
+    size_t labelStoreUsed;
 };
 
 // How a source's bytes are read: auto takes a source that is valid UTF-8

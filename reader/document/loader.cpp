@@ -182,6 +182,11 @@ bool LoadFrom(LineSource& s, const char* name) {
             if (d.textStore != nullptr) AdviseLargeBlock(d.textStore, d.storeSize);
             // A plain line longer than the count found means the file changed.
             p.plainLimit = static_cast<size_t>(counts.longest) + 1;
+            bool labelStoreOk = true;
+            if (d.isHypertext) {
+                d.labelStore = static_cast<char*>(malloc(d.storeSize));
+                labelStoreOk = d.labelStore != nullptr;
+            }
             d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
             d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
             d.pageEnds = AllocateTable<int32_t>(d.pageCapacity);
@@ -192,8 +197,8 @@ bool LoadFrom(LineSource& s, const char* name) {
                 d.labels = AllocateTable<DocLabel>(d.labelCapacity);
                 labelsOk = d.storedLabels != nullptr && d.labels != nullptr;
             }
-            if (d.lines == nullptr || d.textStore == nullptr || d.storedPageEnds == nullptr ||
-                d.pageEnds == nullptr || !labelsOk) {
+            if (d.lines == nullptr || d.textStore == nullptr || !labelStoreOk ||
+                d.storedPageEnds == nullptr || d.pageEnds == nullptr || !labelsOk) {
                 ReportError("%s", OUT_OF_MEMORY);
             } else if (!Rewind(s)) {
                 ReportError("Unable to open file '%s'..", name);
@@ -244,6 +249,7 @@ void FreeDocument() {
     Document& d = document;
     free(d.lines);
     free(d.linkStore);
+    free(d.labelStore);
     free(d.displayLines);
     free(d.pageEnds);
     free(d.storedPageEnds);
