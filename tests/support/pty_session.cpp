@@ -40,6 +40,9 @@ bool PtySession::Start(const std::vector<std::string>& argv, const std::vector<s
         _exit(127);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    // Programs started later must not hold this terminal open: closing it
+    // would then not hang it up.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
     return true;
 }
 
