@@ -13,14 +13,6 @@
 
 namespace tavarix {
 
-// Constant-initialised: tests build their key tables from these at start-up.
-constinit const std::string KEY_ENTER(1, host::CODE_ENTER);
-constinit const std::string KEY_ESC(1, host::CODE_ESC);
-constinit const std::string KEY_BACKSPACE(1, host::CODE_BACKSPACE);
-constinit const std::string KEY_TAB(1, host::CODE_TAB);
-// Script markers begin with two NULs, which no key text does.
-const std::string KEY_STOP = std::string("\0\0stop", 6);
-
 namespace {
 
 const std::string DELAY_MARKER = std::string("\0\0wait", 6);

@@ -31,17 +31,21 @@
 #include <vector>
 
 #include "game/platform/platform.h"
+#include "host/keys.h"
 
 namespace tavarix {
 
 // ---- Keys ------------------------------------------------------------------
 
-extern const std::string KEY_ENTER;      // "\r"
-extern const std::string KEY_ESC;        // "\x1B"
-extern const std::string KEY_BACKSPACE;  // "\b"
-extern const std::string KEY_TAB;        // "\t"
+// Inline, so that each test file has them before its own key tables are
+// initialised, whatever order the files' static initialisers run in.
+inline const std::string KEY_ENTER(1, host::CODE_ENTER);          // "\r"
+inline const std::string KEY_ESC(1, host::CODE_ESC);              // "\x1B"
+inline const std::string KEY_BACKSPACE(1, host::CODE_BACKSPACE);  // "\b"
+inline const std::string KEY_TAB(1, host::CODE_TAB);              // "\t"
 // In a script: ends the scenario (SCENARIO_STOPPED) when the game reads it.
-extern const std::string KEY_STOP;
+// Script markers begin with two NULs, which no key text does.
+inline const std::string KEY_STOP("\0\0stop", 6);
 // An extended key: NUL and the scan code ("H" up, "P" down, "K" left, ...).
 std::string ExtendedKey(char scanCode);
 // In a script: the next key comes only after this much time has passed;

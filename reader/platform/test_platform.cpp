@@ -11,28 +11,9 @@
 
 namespace quilview {
 
-// Constant-initialised: tests build their key tables from these at start-up.
-constinit const std::string KEY_ENTER(1, host::CODE_ENTER);
-constinit const std::string KEY_ESC(1, host::CODE_ESC);
-constinit const std::string KEY_BACKSPACE(1, host::CODE_BACKSPACE);
-const std::string KEY_SPACE = " ";
-
 std::string ExtendedKey(uint8_t scanCode) {
     return std::string(1, '\0') + char(scanCode);
 }
-
-const std::string KEY_UP = ExtendedKey(host::SCAN_UP);
-const std::string KEY_DOWN = ExtendedKey(host::SCAN_DOWN);
-const std::string KEY_LEFT = ExtendedKey(host::SCAN_LEFT);
-const std::string KEY_RIGHT = ExtendedKey(host::SCAN_RIGHT);
-const std::string KEY_HOME = ExtendedKey(host::SCAN_HOME);
-const std::string KEY_END = ExtendedKey(host::SCAN_END);
-const std::string KEY_PAGE_UP = ExtendedKey(host::SCAN_PAGE_UP);
-const std::string KEY_PAGE_DOWN = ExtendedKey(host::SCAN_PAGE_DOWN);
-const std::string KEY_CTRL_LEFT = ExtendedKey(host::SCAN_CTRL_LEFT);
-const std::string KEY_CTRL_RIGHT = ExtendedKey(host::SCAN_CTRL_RIGHT);
-const std::string KEY_F1 = ExtendedKey(host::SCAN_F1);
-const std::string KEY_ALT_X = ExtendedKey(host::SCAN_ALT_X);
 
 ScriptStep TypedAhead(const std::vector<std::string>& keys) {
     ScriptStep step;

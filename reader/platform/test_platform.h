@@ -26,21 +26,33 @@
 #include <string>
 #include <vector>
 
+#include "host/keys.h"
 #include "reader/platform/platform.h"
 
 namespace quilview {
 
 // ---- Keys ------------------------------------------------------------------
 
-extern const std::string KEY_ENTER;      // "\r"
-extern const std::string KEY_ESC;        // "\x1B"
-extern const std::string KEY_BACKSPACE;  // "\b"
-extern const std::string KEY_SPACE;      // " "
+// Inline, so that each test file has them before its own key tables are
+// initialised, whatever order the files' static initialisers run in.
+inline const std::string KEY_ENTER(1, host::CODE_ENTER);          // "\r"
+inline const std::string KEY_ESC(1, host::CODE_ESC);              // "\x1B"
+inline const std::string KEY_BACKSPACE(1, host::CODE_BACKSPACE);  // "\b"
+inline const std::string KEY_SPACE = " ";
 // An extended key: 0 and the scan code.
 std::string ExtendedKey(uint8_t scanCode);
-extern const std::string KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_HOME, KEY_END;
-extern const std::string KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_CTRL_LEFT, KEY_CTRL_RIGHT;
-extern const std::string KEY_F1, KEY_ALT_X;
+inline const std::string KEY_UP{'\0', char(host::SCAN_UP)};
+inline const std::string KEY_DOWN{'\0', char(host::SCAN_DOWN)};
+inline const std::string KEY_LEFT{'\0', char(host::SCAN_LEFT)};
+inline const std::string KEY_RIGHT{'\0', char(host::SCAN_RIGHT)};
+inline const std::string KEY_HOME{'\0', char(host::SCAN_HOME)};
+inline const std::string KEY_END{'\0', char(host::SCAN_END)};
+inline const std::string KEY_PAGE_UP{'\0', char(host::SCAN_PAGE_UP)};
+inline const std::string KEY_PAGE_DOWN{'\0', char(host::SCAN_PAGE_DOWN)};
+inline const std::string KEY_CTRL_LEFT{'\0', char(host::SCAN_CTRL_LEFT)};
+inline const std::string KEY_CTRL_RIGHT{'\0', char(host::SCAN_CTRL_RIGHT)};
+inline const std::string KEY_F1{'\0', char(host::SCAN_F1)};
+inline const std::string KEY_ALT_X{'\0', char(host::SCAN_ALT_X)};
 
 // One step of a script: keys that arrive together, or a terminal resize.
 struct ScriptStep {

@@ -276,7 +276,10 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
     ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
     const std::pair<const char*, const char*> steps[] = {
         {"MENU", "\x1b"}, {"QUIT", "k"}, {"GBYE", "\r"}};
-    for (const auto& [picture, key] : steps) {
+    for (const auto& step : steps) {
+        // Named copies: clang 14 cannot capture a structured binding.
+        const char* picture = step.first;
+        const char* key = step.second;
         ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
             return g.terminal.raw.find(Background(picture)) != std::string::npos;
         })) << picture;

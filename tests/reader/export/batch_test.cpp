@@ -225,7 +225,7 @@ TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(folder.c_str()) != 0) _exit(126);
-            freopen("/dev/null", "w", stderr);
+            if (freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
             execl(QUILVIEW_PATH, QUILVIEW_PATH, "--to", "html", "doc.qvd", nullptr);
             _exit(127);
         }

@@ -296,7 +296,10 @@ TEST(Process, TheConversionMenuLeavesNoTemporaryWhenEndedAtItsQuestion) {
         {"? (y/N)", "y"},
         {"Save the file with current wrapping?", ""},
     };
-    for (const auto& [screen, keys] : steps) {
+    for (const auto& step : steps) {
+        // Named copies: clang 14 cannot capture a structured binding.
+        const char* screen = step.first;
+        const char* keys = step.second;
         ASSERT_TRUE(waitAll([&](PtySession& t) { return t.Shows(screen); }))
             << screen << "\n"
             << all[0]->Text().substr(all[0]->Text().size() > 300 ? all[0]->Text().size() - 300 : 0);
