@@ -33,6 +33,13 @@ bool AppendRuns(DocLine& line, const uint8_t* attrs, int length, int32_t shift) 
     for (int i = 0; i < length;) {
         uint8_t a = attrs[i];
         int end = i + 1;
+        // Eight columns at a time while all are in the run's attribute; only
+        // equality is asked, so the byte order does not matter.
+        const uint64_t same = 0x0101010101010101ULL * a;
+        for (uint64_t word; end + 8 <= length; end += 8) {
+            memcpy(&word, attrs + end, 8);
+            if (word != same) break;
+        }
         while (end < length && attrs[end] == a)
             end++;
         if (line.runCount > 0 && d.runStore[d.runStoreCount - 1].attr == a) {
