@@ -182,6 +182,12 @@ TEST(GameTerminal, TooSmallTerminalTakesNoKeysAndComesBackWhole) {
     // Keys count again once the screen is back.
     terminal.Keys("1");
     EXPECT_TRUE(terminal.WaitForText("Keksi supermarketketjullesi nimi:")) << terminal.Text();
+    // Ctrl+C at the message still ends the game, the terminal given back.
+    terminal.Resize(60, 25);
+    ASSERT_TRUE(terminal.WaitForText("Please widen it.")) << terminal.Text();
+    terminal.Keys("C-c");
+    EXPECT_TRUE(terminal.WaitForText("EXIT=130")) << terminal.Text();
+    EXPECT_EQ(terminal.Tmux("display -p '#{alternate_on}#{cursor_flag}'"), "01\n");
 }
 
 TEST(GameTerminal, HelpAndQuitLeaveTheTerminalAsItWas) {
