@@ -242,7 +242,9 @@ void UnlockAudio() {
 }
 
 // Everything a way out must undo; safe to call more than once.
-void CleanUp() {
+// The run folder goes before the display is closed: closing it talks to
+// the display's server, which may hang or end the process.
+void CleanUp(bool closeHost) {
     if (cleanedUp) return;
     cleanedUp = true;
     // From here on no signal ends the game before its files are gone and
@@ -254,12 +256,24 @@ void CleanUp() {
     }
     CatchUpCard();
     FinishWaveCapture();
-    CloseHost();
     if (!runFolder.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runFolder, ignored);
     }
     ForgetCrashFolder();
+    if (closeHost) CloseHost();
+}
+
+void CleanUp() {
+    CleanUp(true);
+}
+
+// An exit the game did not make (a library's: Xlib ends the process when
+// the display's connection breaks) leaves the display alone, which may be
+// what failed and would then hang the exit; the terminal is put back by
+// the terminal presenter's own guard, the window goes with the process.
+void CleanUpAtExit() {
+    CleanUp(false);
 }
 
 // At the game's end the sound still playing (the farewell, whose Enter may
@@ -425,7 +439,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     dataFolder = FindDataFolder();
     if (!MakeRunFolder()) return false;
     cleanedUp = false;
-    std::atexit(CleanUp);
+    std::atexit(CleanUpAtExit);
 
     if (options.audio.compare(0, 4, "wav:") == 0) {
         std::string error;

@@ -2,8 +2,11 @@
 // closed under an interactive shell (the hang-up the shell passes on), and
 // stray and crash signals. Whichever way it ends, the run folder is gone
 // and the terminal is as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -317,6 +320,44 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
     EXPECT_EQ(runs[2].first, 0xC0);
     EXPECT_NEAR(runs[2].second, FAREWELL_SAMPLES * 44100 / FAREWELL_RATE,
                 FAREWELL_SAMPLES * 44100 / FAREWELL_RATE / 100);
+}
+
+// The window's display going away under the game (the X server ends): the
+// display's library ends the process, and the run folder still goes.
+TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
+    if (!HaveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    TempFolder x{"tavarix-exit-x"};
+    std::string displayFile = (x.path / "display").string();
+    pid_t xvfb = fork();
+    if (xvfb == 0) {
+        int fd = open(displayFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 3);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(xvfb, 0);
+    std::vector<std::unique_ptr<Game>> games;
+    games.push_back(std::make_unique<Game>());
+    Game& g = *games.back();
+    bool started = RunAll(games, 20, [&](Game&) {
+        std::string number = ReadWholeFile(displayFile);
+        return !number.empty() && number.back() == '\n';
+    });
+    std::string display = ":" + ReadWholeFile(displayFile);
+    if (started) display.pop_back();
+    ASSERT_TRUE(started && g.Start(data.path,
+                                   "DISPLAY=" + display +
+                                       " SDL_AUDIODRIVER=dummy \"$GAME\" --display window --audio "
+                                       "none; echo $? > \"$HERE/status\"; sleep 60",
+                                   false));
+    // Once everything is unpacked, the display goes.
+    EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return g.Leftovers().size() == 18; }));
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return fs::exists(g.Path("status")); }));
+    EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
+    EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace
