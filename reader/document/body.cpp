@@ -24,61 +24,53 @@ bool Fail(Parser& p, const char* format, ...) {
 
 namespace {
 
-// Appends the attributes of `length` columns to the runs of the last stored
-// line, which are the last ones of the table (`line` of them so far, ending
-// at column `shift`); a first run in the attribute of the line's last run
-// lengthens that one. False when memory ran out.
-bool AppendRuns(DocLine& line, const uint8_t* attrs, int length, int32_t shift) {
+// Appends a line's runs (ends relative to its first column, empty ones
+// allowed) to the runs of the last stored line, which are the last ones of
+// the table, their ends moved by `shift`; a first run in the attribute of
+// the line's last run lengthens that one. False when memory ran out.
+bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
     Document& d = document;
-    for (int i = 0; i < length;) {
-        uint8_t a = attrs[i];
-        int end = i + 1;
-        // Eight columns at a time while all are in the run's attribute; only
-        // equality is asked, so the byte order does not matter.
-        const uint64_t same = 0x0101010101010101ULL * a;
-        for (uint64_t word; end + 8 <= length; end += 8) {
-            memcpy(&word, attrs + end, 8);
-            if (word != same) break;
-        }
-        while (end < length && attrs[end] == a)
-            end++;
+    int32_t from = 0;
+    for (int i = 0; i < count; i++) {
+        int32_t end = runs[i].endCol;
+        if (end <= from) continue;
+        from = end;
+        uint8_t a = runs[i].attr;
         if (line.runCount > 0 && d.runStore[d.runStoreCount - 1].attr == a) {
             d.runStore[d.runStoreCount - 1].endCol = shift + end;
-        } else {
-            if (d.runStoreCount == d.runCapacity) {
-                int64_t grown = d.runCapacity > 0 ? d.runCapacity * 2 : 1024;
-                AttrRun* moved =
-                    static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
-                if (moved == nullptr) return false;
-                d.runStore = moved;
-                d.runCapacity = grown;
-            }
-            if (line.runCount == LINE_RUNS_MAX || d.runStoreCount >= int64_t(UINT32_MAX))
-                return false;
-            d.runStore[d.runStoreCount++] = AttrRun{shift + end, a};
-            line.runCount++;
+            continue;
         }
-        i = end;
+        if (d.runStoreCount == d.runCapacity) {
+            int64_t grown = d.runCapacity > 0 ? d.runCapacity * 2 : 1024;
+            AttrRun* moved =
+                static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
+            if (moved == nullptr) return false;
+            d.runStore = moved;
+            d.runCapacity = grown;
+        }
+        if (line.runCount == LINE_RUNS_MAX || d.runStoreCount >= int64_t(UINT32_MAX)) return false;
+        d.runStore[d.runStoreCount++] = AttrRun{shift + end, a};
+        line.runCount++;
     }
     return true;
 }
 
-// The line at lineCount takes its text in the common block and its
-// attributes as runs.
-bool StoreLine(Parser& p, const char* text, const uint8_t* attrs, int length) {
+// The line at lineCount takes its text in the common block (where it may
+// have been read already) and its attributes as runs.
+bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, int length) {
     Document& d = document;
     if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
     }
     DocLine& line = d.lines[d.lineCount];
     line.text = d.textStore + p.storeUsed;
-    memcpy(line.text, text, length);
+    if (line.text != text) memcpy(line.text, text, length);
     line.text[length] = '\0';
     line.length = length;
     line.runCount = 0;
     line.runStart = static_cast<uint32_t>(d.runStoreCount);
-    line.attr = length > 0 ? attrs[0] : p.attr;
-    if (!AppendRuns(line, attrs, length, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+    if (!AppendRuns(line, runs, runCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+    line.attr = line.runCount > 0 ? d.runStore[line.runStart].attr : p.attr;
     p.storeUsed += length + 1;
     return true;
 }
@@ -128,17 +120,21 @@ char ResolveHalf(char c, bool background, const DocHeader& h) {
     return HexDigit(background ? source >> 4 : source);
 }
 
-// Interprets the colour codes of one line in place; *length shrinks.
-void ApplyColorCodes(Parser& p, char* text, uint8_t* attrs, int* length) {
+// The line's columns so far (up to `end`) are in the current attribute.
+void CloseRun(Parser& p, int end) {
+    p.lineRuns[p.lineRunCount++] = AttrRun{end, p.attr};
+}
+
+// Interprets the colour codes of one line in place; *length shrinks and the
+// line's runs are in p.lineRuns.
+void ApplyColorCodes(Parser& p, char* text, int* length) {
     const DocHeader& h = document.header;
     int n = *length;
     int w = 0;
     int r = 0;
     auto copy = [&](int count) {
-        for (int k = 0; k < count && r < n; k++) {
-            text[w] = text[r++];
-            attrs[w++] = p.attr;
-        }
+        for (int k = 0; k < count && r < n; k++)
+            text[w++] = text[r++];
     };
     while (r < n) {
         // Characters up to the next caret keep their places' order as a run.
@@ -147,7 +143,6 @@ void ApplyColorCodes(Parser& p, char* text, uint8_t* attrs, int* length) {
             caret != nullptr ? static_cast<int>(static_cast<const char*>(caret) - text) - r : n - r;
         if (run > 0) {
             memmove(text + w, text + r, run);
-            memset(attrs + w, p.attr, run);
             w += run;
             r += run;
             if (r >= n) break;
@@ -168,6 +163,7 @@ void ApplyColorCodes(Parser& p, char* text, uint8_t* attrs, int* length) {
                                      ResolveHalf(text[r + 4], false, h));
             }
             if (attr >= 0) {
+                if (attr != p.attr) CloseRun(p, w);
                 p.attr = static_cast<uint8_t>(attr);
                 r += 6;
             } else {
@@ -177,6 +173,7 @@ void ApplyColorCodes(Parser& p, char* text, uint8_t* attrs, int* length) {
             copy(1);
         }
     }
+    CloseRun(p, w);
     text[w] = '\0';
     *length = w;
 }
@@ -193,16 +190,21 @@ bool ClosesAt(const char* text, int n, int i) {
     return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'E' && text[i + 2] == '}';
 }
 
-void RemoveAt(char* text, uint8_t* attrs, int* n, int at, int count) {
+// Removes `count` characters at `at`, and their columns from the line's
+// runs.
+void RemoveAt(Parser& p, char* text, int* n, int at, int count) {
     memmove(text + at, text + at + count, *n - at - count + 1);
-    memmove(attrs + at, attrs + at + count, *n - at - count);
     *n -= count;
+    for (int k = p.lineRunCount - 1; k >= 0 && p.lineRuns[k].endCol > at; k--) {
+        int32_t end = p.lineRuns[k].endCol - count;
+        p.lineRuns[k].endCol = end > at ? end : at;
+    }
 }
 
 // Replaces the link markers of one line by the border characters and
 // collects the links in the parser's table for one line (p.lineLinks, grown
 // as needed and kept for the next line); false when memory ran out.
-bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, int* countOut) {
+bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
     *countOut = 0;
     int n = *length;
     if (n < 8) return true;
@@ -261,9 +263,9 @@ bool ExtractLinks(Parser& p, char* text, uint8_t* attrs, int* length, int* count
             link.label = d.labelStore + d.labelStoreUsed;
             memcpy(d.labelStore + d.labelStoreUsed, label, labelLength + 1);
             d.labelStoreUsed += labelLength + 1;
-            RemoveAt(text, attrs, &n, i, 2);
+            RemoveAt(p, text, &n, i, 2);
             text[i] = h.linkBorderRight;
-            RemoveAt(text, attrs, &n, open, labelLength + 3);
+            RemoveAt(p, text, &n, open, labelLength + 3);
             text[open] = h.linkBorderLeft;
             open = -1;
             // Kept: the scan steps back three characters into the link text,
@@ -299,7 +301,7 @@ bool AppendLinks(Parser& p, int count, int32_t shift) {
 }
 
 // Appends the line in the work buffers to the last stored line.
-bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, int linkCount) {
+bool JoinLine(Parser& p, const char* text, int length, int linkCount) {
     Document& d = document;
     DocLine& prev = d.lines[d.lineCount - 1];
     size_t at = static_cast<size_t>(prev.text - d.textStore) + prev.length;
@@ -314,8 +316,10 @@ bool JoinLine(Parser& p, const char* text, const uint8_t* attrs, int length, int
         return Fail(p, "%s", OUT_OF_MEMORY);
     }
     prev.linkCount += linkCount;
-    if (!AppendRuns(prev, attrs, length, prev.length)) return Fail(p, "%s", OUT_OF_MEMORY);
-    memcpy(d.textStore + at, text, length);
+    if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length))
+        return Fail(p, "%s", OUT_OF_MEMORY);
+    // It may have been read just after the line's end, where it now goes.
+    memmove(d.textStore + at, text, length);
     d.textStore[at + length] = '\0';
     prev.length += length;
     prev.centered = p.center;
@@ -386,8 +390,8 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
         bool isControl =
             CountChar(n, '<') == 1 && CountChar(n, '>') == 1 && n[normLength - 1] == '>';
         if (strcmp(n, "<EOP>") == 0) {
-            uint8_t blankAttr = d.header.defaultAttr;
-            if (!StoreLine(p, " ", &blankAttr, 1)) return false;
+            const AttrRun blank = {1, d.header.defaultAttr};
+            if (!StoreLine(p, " ", &blank, 1, 1)) return false;
             if (!AddPageEnd(p, d.lineCount)) return false;
             d.lineCount++;
             ResetPageState(p);
@@ -419,16 +423,18 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
     }
 
     // A text line.
-    memset(p.attrs, p.attr, length);
+    p.lineRunCount = 0;
     if (p.colors && memchr(text, '^', length) != nullptr) {
-        ApplyColorCodes(p, text, p.attrs, &length);
+        ApplyColorCodes(p, text, &length);
+    } else {
+        CloseRun(p, length);
     }
     int linkCount = 0;
-    if (p.links && !ExtractLinks(p, text, p.attrs, &length, &linkCount)) return false;
+    if (p.links && !ExtractLinks(p, text, &length, &linkCount)) return false;
     if (p.pending) {
-        if (!JoinLine(p, text, p.attrs, length, linkCount)) return false;
+        if (!JoinLine(p, text, length, linkCount)) return false;
     } else {
-        if (!StoreLine(p, text, p.attrs, length)) return false;
+        if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length)) return false;
         if (!AppendLinks(p, linkCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
         // The line's links pointer is set when the table has its final place.
         DocLine& line = d.lines[d.lineCount++];

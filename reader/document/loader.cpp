@@ -4,12 +4,12 @@
 // text).
 //
 // The source is read twice: the first pass (count.cpp) counts, so that
-// every table is allocated once at its final size; the second pass parses
-// line by line in a work buffer. Lines are handed to the parser as they are
-// read, so the raw lines never need to be kept. All text lives in one block
-// and all attributes in another, at the same offsets; a continuation is
-// appended in place, since the line it continues is always the last one
-// stored.
+// every table is allocated once at its final size; the second pass reads
+// each line straight into its place in the text block and parses it there
+// (the header, and the last lines once the block has no room for a whole
+// piece, go through a work buffer), so the raw lines never need to be kept.
+// Attributes are runs in one table; a continuation is appended in place,
+// since the line it continues is always the last one stored.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -97,9 +97,11 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
     Piece piece;
     int number = 0;
     while (number < sourceLines) {
-        // Plain text is read straight into its place while the block has
-        // room for a whole piece with its tabs expanded.
-        bool direct = !d.isHypertext && d.storeSize - p.storeUsed >= static_cast<size_t>(WORK_SIZE);
+        // Plain text and the body are read straight into their place while
+        // the block has room for a whole piece with its tabs expanded; the
+        // header is read into the work buffer.
+        bool direct = (!d.isHypertext || number >= HEADER_LINES) &&
+                      d.storeSize - p.storeUsed >= static_cast<size_t>(WORK_SIZE);
         char* text = direct ? d.textStore + p.storeUsed : p.text;
         if (!ReadPiece(s, text, &piece)) break;
         number++;
@@ -134,7 +136,7 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
             if (!ParseHeaderLine(p, number, p.text)) return false;
             if (number == HEADER_LINES) ResetPageState(p);
         } else {
-            if (!ParseBodyLine(p, p.text, length)) return false;
+            if (!ParseBodyLine(p, text, length)) return false;
         }
     }
     if (s.failed) return Fail(p, "Unable to open file '%s'..", d.fileName);
@@ -159,9 +161,9 @@ bool LoadFrom(LineSource& s, const char* name) {
     bool ok = false;
     p.text = static_cast<char*>(malloc(WORK_SIZE));
     p.norm = static_cast<char*>(malloc(WORK_SIZE));
-    p.attrs = static_cast<uint8_t*>(malloc(WORK_SIZE));
+    p.lineRuns = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * WORK_SIZE));
     s.buffer = s.file != nullptr ? static_cast<unsigned char*>(malloc(READ_CHUNK)) : nullptr;
-    if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.attrs == nullptr ||
+    if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.lineRuns == nullptr ||
         (s.file != nullptr && s.buffer == nullptr)) {
         ReportError("%s", OUT_OF_MEMORY);
     } else {
@@ -236,7 +238,7 @@ bool LoadFrom(LineSource& s, const char* name) {
     }
     free(p.text);
     free(p.norm);
-    free(p.attrs);
+    free(p.lineRuns);
     free(p.lineLinks);
     free(s.buffer);
     if (!ok) FreeDocument();

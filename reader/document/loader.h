@@ -105,8 +105,12 @@ struct Parser {
     bool failed;
     // Work buffers of WORK_SIZE bytes.
     char* text;
-    uint8_t* attrs;
     char* norm;
+    // The attribute runs of the line being parsed (WORK_SIZE records, more
+    // than a line can have): ends relative to the line, in order, empty
+    // ones allowed.
+    AttrRun* lineRuns;
+    int lineRunCount;
 };
 
 // Reports the message through the error hook and marks the parse failed;
@@ -116,7 +120,8 @@ bool Fail(Parser& p, const char* format, ...) __attribute__((format(printf, 2, 3
 // The attribute and switches every page starts with.
 void ResetPageState(Parser& p);
 bool AddPageEnd(Parser& p, int32_t line);
-// One body line in the work buffer (text of length bytes, NUL after it).
+// One body line (text of length bytes, NUL after it, with room for
+// WORK_SIZE bytes): in the work buffer or where it would be stored.
 bool ParseBodyLine(Parser& p, char* text, int length);
 // Checks header line `number` (2-12) in its normalised form.
 bool ParseHeaderLine(Parser& p, int number, const char* n);

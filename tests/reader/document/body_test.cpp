@@ -190,10 +190,28 @@ TEST_F(BodyTest, EachLineKeepsItsOwnLinks) {
 }
 
 TEST_F(BodyTest, LinkMarkersKeepTheAttributesOfTheText) {
+    struct Case {
+        std::string line;
+        std::string text;
+        std::string attrs;
+    };
+    // A border keeps the attribute of the marker character it replaces;
+    // the colour stretches a removed marker held vanish with it.
+    const Case cases[] = {
+        {"x{L:A}y^C:4E^z{E}w", "x[yz]w", "07 07 07 4E 4E 4E"},
+        {"^C:4E^{L:A}y{E}^C:1F^w", "[y]w", "4E 4E 4E 1F"},
+        {"a{L:A}b{E^C:1F^}c", "a[b]c", "07 07 07 1F 1F"},
+        {"{L:^C:1F^A}x{E}", "[x]", "1F 1F 1F"},
+        {"a{L:^C:1F^A^C:2E^}x{E}", "a[x]", "07 2E 2E 2E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LoadBody({c.line});
+        EXPECT_EQ(LineText(0), c.text);
+        EXPECT_EQ(LineAttrs(0), c.attrs);
+    }
     LoadBody({"x{L:A}y^C:4E^z{E}w"});
-    EXPECT_EQ(LineText(0), "x[yz]w");
     EXPECT_EQ(LineLinks(0), "(1,4,A)");
-    EXPECT_EQ(LineAttrs(0), "07 07 07 4E 4E 4E");
 }
 
 TEST_F(BodyTest, BordersComeFromTheHeader) {
