@@ -20,15 +20,6 @@ SourceEncoding sourceEncoding = ENCODING_AUTO;
 
 const unsigned char END_MARK = 0x1A;
 
-// The bytes of the sequence a lead byte starts, 1 for ASCII and for a byte
-// no sequence starts with.
-size_t SequenceLength(unsigned char lead) {
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 }  // namespace
 
 void SetSourceEncoding(SourceEncoding encoding) {
@@ -36,6 +27,13 @@ void SetSourceEncoding(SourceEncoding encoding) {
 }
 
 namespace loading {
+
+size_t SequenceLength(unsigned char lead) {
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
 
 SourceEncoding CurrentSourceEncoding() {
     return sourceEncoding;

@@ -154,7 +154,9 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
     return true;
 }
 
-bool LoadFrom(LineSource& s, const char* name) {
+// Loads from a source. A source judged for UTF-8 that turns out to be
+// UTF-8 is not loaded: *utf8 is set and false returned, nothing reported.
+bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
     Document& d = document;
     Parser p = {};
     d.fileName = strdup(name);
@@ -169,7 +171,11 @@ bool LoadFrom(LineSource& s, const char* name) {
     } else {
         SourceCounts counts;
         CountSource(s, p.text, &counts);
-        if (s.failed) {
+        bool isUtf8 = JudgedUtf8(s);
+        s.judgeUtf8 = false;
+        if (isUtf8 && utf8 != nullptr) {
+            *utf8 = true;
+        } else if (s.failed) {
             ReportError("Unable to open file '%s'..", name);
         } else if (counts.lines == 0) {
             ReportError("File '%s' is too short..", name);
@@ -306,38 +312,6 @@ bool MemoryIsUtf8(const unsigned char* data, size_t size) {
     return ScanUtf8(data, SourceEnd(data, size), true, &used, &multibyte) && multibyte;
 }
 
-// The same for a file that can be read again, judged chunk by chunk; the
-// file is back at its start afterwards.
-bool FileIsUtf8(FILE* f) {
-    const size_t CARRY = 4;
-    unsigned char* buffer = static_cast<unsigned char*>(malloc(READ_CHUNK + CARRY));
-    bool utf8 = false;
-    size_t carried = 0;
-    bool multibyte = false;
-    while (buffer != nullptr) {
-        size_t got = fread(buffer + carried, 1, READ_CHUNK, f);
-        size_t n = carried + got;
-        bool last = got < READ_CHUNK;
-        size_t end = SourceEnd(buffer, n);
-        if (end < n) {
-            n = end;
-            last = true;
-        }
-        size_t used = 0;
-        if (!ScanUtf8(buffer, n, last, &used, &multibyte)) break;
-        if (last) {
-            utf8 = multibyte && !ferror(f);
-            break;
-        }
-        carried = n - used;
-        memmove(buffer, buffer + used, carried);
-    }
-    free(buffer);
-    fseek(f, 0, SEEK_SET);
-    clearerr(f);
-    return utf8;
-}
-
 // Loads bytes held in memory, decoded from UTF-8 first when asked.
 bool LoadFromBytes(char* data, size_t size, const char* name, bool decode) {
     if (decode) size = DecodeUtf8InPlace(data, size);
@@ -375,13 +349,21 @@ bool LoadDocument(const char* path) {
     // into memory once.
     bool rewindable = fseek(f, 0, SEEK_CUR) == 0;
     SourceEncoding encoding = CurrentSourceEncoding();
-    bool decode =
-        encoding == ENCODING_UTF8 || (encoding == ENCODING_AUTO && rewindable && FileIsUtf8(f));
+    bool decode = encoding == ENCODING_UTF8;
     bool ok = false;
     if (rewindable && !decode) {
+        // The first pass judges whether the file is UTF-8; when it is, the
+        // file is read into memory and decoded instead.
         s.file = f;
-        ok = LoadFrom(s, path);
-    } else {
+        s.judgeUtf8 = encoding == ENCODING_AUTO;
+        ok = LoadFrom(s, path, &decode);
+        if (decode && fseek(f, 0, SEEK_SET) != 0) {
+            ReportError("Unable to open file '%s'..", path);
+            decode = false;
+        }
+        clearerr(f);
+    }
+    if (!rewindable || decode) {
         char* data = nullptr;
         size_t size = 0;
         if (ReadAll(f, path, &data, &size)) {

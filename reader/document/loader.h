@@ -37,7 +37,18 @@ struct LineSource {
     bool ended;
     bool failed;
     unsigned char* buffer;
+    // A file read with the encoding left to the loader is judged for UTF-8
+    // (see ScanUtf8) chunk by chunk as the first pass reads it.
+    bool judgeUtf8;
+    bool utf8Invalid;            // a byte before the end mark is not valid UTF-8
+    bool utf8Multibyte;          // a sequence of more than one byte was seen
+    bool utf8Judged;             // the end mark was reached
+    unsigned char utf8Carry[4];  // a sequence cut by the chunk's end
+    int utf8Carried;
 };
+
+// Whether a source judged while it was read is UTF-8 beyond ASCII.
+bool JudgedUtf8(LineSource& s);
 
 struct Piece {
     int length;
@@ -64,6 +75,9 @@ size_t FindControlPortable(const unsigned char* p, size_t n);
 SourceEncoding CurrentSourceEncoding();
 // The bytes before the end mark (0x1A) of p[0, n).
 size_t SourceEnd(const unsigned char* p, size_t n);
+// The bytes of the UTF-8 sequence a lead byte starts, 1 for ASCII and for
+// a byte no sequence starts with.
+size_t SequenceLength(unsigned char lead);
 // Checks that p[0, n) is valid UTF-8; sets *multibyte when a sequence of
 // more than one byte was seen and *used to the bytes judged: a sequence cut
 // by the end is left over for the next call unless `last`.

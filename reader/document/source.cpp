@@ -16,6 +16,44 @@ namespace {
 
 const unsigned char LINE_FEED = '\n';
 
+// Judges the next chunk of a file for UTF-8, going on from the sequence
+// the last one cut.
+void JudgeChunk(LineSource& s, const unsigned char* p, size_t n) {
+    if (s.utf8Invalid || s.utf8Judged) return;
+    size_t end = SourceEnd(p, n);
+    bool last = end < n;
+    s.utf8Judged = last;
+    n = end;
+    size_t used = 0;
+    if (s.utf8Carried > 0) {
+        // The cut sequence with the bytes that complete it.
+        unsigned char sequence[8];
+        size_t have = static_cast<size_t>(s.utf8Carried);
+        memcpy(sequence, s.utf8Carry, have);
+        size_t need = SequenceLength(sequence[0]);
+        size_t take = need - have < n ? need - have : n;
+        memcpy(sequence + have, p, take);
+        if (have + take < need && !last) {
+            memcpy(s.utf8Carry + have, p, take);
+            s.utf8Carried = static_cast<int>(have + take);
+            return;
+        }
+        if (!ScanUtf8(sequence, have + take, true, &used, &s.utf8Multibyte)) {
+            s.utf8Invalid = true;
+            return;
+        }
+        p += take;
+        n -= take;
+        s.utf8Carried = 0;
+    }
+    if (!ScanUtf8(p, n, last, &used, &s.utf8Multibyte)) {
+        s.utf8Invalid = true;
+        return;
+    }
+    s.utf8Carried = static_cast<int>(n - used);
+    memcpy(s.utf8Carry, p + used, n - used);
+}
+
 bool Refill(LineSource& s) {
     s.pos = 0;
     s.size = 0;
@@ -29,6 +67,7 @@ bool Refill(LineSource& s) {
         }
         s.data = s.buffer;
         s.size = got;
+        if (s.judgeUtf8) JudgeChunk(s, s.buffer, got);
         return true;
     }
     if (s.table != nullptr) {
@@ -53,6 +92,17 @@ bool Refill(LineSource& s) {
 }
 
 }  // namespace
+
+bool JudgedUtf8(LineSource& s) {
+    if (!s.judgeUtf8 || s.failed || s.utf8Invalid) return false;
+    if (s.utf8Carried > 0 && !s.utf8Judged) {
+        // The file ended inside a sequence.
+        size_t used = 0;
+        const size_t carried = static_cast<size_t>(s.utf8Carried);
+        if (!ScanUtf8(s.utf8Carry, carried, true, &used, &s.utf8Multibyte)) return false;
+    }
+    return s.utf8Multibyte;
+}
 
 bool Rewind(LineSource& s) {
     s.ended = false;

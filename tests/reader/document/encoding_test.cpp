@@ -90,7 +90,19 @@ TEST_F(EncodingTest, FilesAndPipesAreJudgedAsMemoryIs) {
         const char* what;
         std::string bytes;
         bool utf8;
-    } cases[] = {{"finnish", FINNISH, true}, {"cut", cut, true}, {"late", late, false}};
+    } cases[] = {
+        {"finnish", FINNISH, true},
+        {"cut", cut, true},
+        {"late", late, false},
+        {"four bytes cut", std::string(65534, 'a') + "\xF0\x9F\x98\x80\n", true},
+        {"cut, then no continuation",
+         std::string(65535, 'a') + "\xC3"
+                                   "a\n",
+         false},
+        {"end mark after a cut", std::string(65535, 'a') + "\xC3\x1A\xA4", false},
+        {"file ends in a sequence", "\xC3\xA4 \xC3", false},
+        {"bytes after the end mark", "\xC3\xA4\n\x1A\xFF", true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Load(c.bytes));
