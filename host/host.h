@@ -20,10 +20,14 @@
 namespace host {
 
 enum DisplayKind { DISPLAY_AUTO, DISPLAY_WINDOW, DISPLAY_TERMINAL };
+// The --display choices of both programs, in DisplayKind's order.
+const char* const DISPLAY_CHOICES = "auto|window|terminal";
 
 // How a terminal shows pictures: asked of the terminal (auto), or in pixels
 // by the kitty graphics protocol or sixel, or as half-block cells.
 enum Pictures { PICTURES_AUTO, PICTURES_KITTY, PICTURES_SIXEL, PICTURES_BLOCKS };
+// Their names for --pictures and TAVARIX_PICTURES, in Pictures' order.
+const char* const PICTURES_CHOICES = "auto|kitty|sixel|blocks";
 
 enum FrameKind {
     FRAME_TEXT,     // cells: columns x rows of (CP437 character, attribute)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "host/options.h"
+#include "host/render.h"
 
 namespace host {
 
@@ -24,9 +26,6 @@ const int AREA_SIZE_REPORT = 4;
 const int DA1_SIXEL = 4;
 // An answer longer than this is not one of ours.
 const size_t MAX_ANSWER = 256;
-// Width : height of the picture as shown.
-const int ASPECT_WIDTH = 4;
-const int ASPECT_HEIGHT = 3;
 
 enum Scan { SCAN_NOT_ANSWER, SCAN_INCOMPLETE, SCAN_ANSWER };
 
@@ -193,20 +192,12 @@ int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs) {
 }
 
 bool ParsePictures(std::string_view text, Pictures* pictures) {
-    static const struct {
-        const char* name;
-        Pictures value;
-    } kNames[] = {{"auto", PICTURES_AUTO},
-                  {"kitty", PICTURES_KITTY},
-                  {"sixel", PICTURES_SIXEL},
-                  {"blocks", PICTURES_BLOCKS}};
-    for (const auto& name : kNames) {
-        if (text == name.name) {
-            *pictures = name.value;
-            return true;
-        }
+    int index = ChoiceIndex(PICTURES_CHOICES, std::string(text));
+    if (index < 0) {
+        return false;
     }
-    return false;
+    *pictures = static_cast<Pictures>(index);
+    return true;
 }
 
 const char* PicturesName(Pictures pictures) {

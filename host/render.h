@@ -57,6 +57,10 @@ int TextCellWidth(int columns);
 const int BLINK_HALF_PERIOD_MS = 267;
 const int CURSOR_HALF_PERIOD_MS = 133;
 
+// Width : height of the screen as shown, in every presenter.
+const int ASPECT_WIDTH = 4;
+const int ASPECT_HEIGHT = 3;
+
 // Renders to 0xFFRRGGBB pixels: a picture at 320x200, text at cell width x
 // font height per cell, a blank frame as 640x400 black. blinkOn shows the
 // blinking characters, cursorOn the cursor (when the frame has one).

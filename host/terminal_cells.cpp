@@ -18,9 +18,6 @@ const int DOS_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 const uint8_t UPPER_HALF_BLOCK = 0xDF;
 const uint8_t LOWER_HALF_BLOCK = 0xDC;
 const uint8_t ATTRIBUTE_BLINK = 0x80;
-// Width : height of the picture as shown, and of a half-block pixel pair.
-const int ASPECT_WIDTH = 4;
-const int ASPECT_HEIGHT = 3;
 
 void Append(std::string* out, const char* format, int a, int b) {
     char buffer[32];

@@ -37,8 +37,6 @@ namespace {
 
 const int MAX_WAIT_MS = 100;
 const int MAX_UPSCALE = 8;
-const int ASPECT_WIDTH = 4;
-const int ASPECT_HEIGHT = 3;
 const int MIN_WINDOW_WIDTH = 320;
 const int MIN_WINDOW_HEIGHT = 240;
 

@@ -62,11 +62,6 @@ const char* const USAGE_END =
     "TAVARIX_PICTURES=auto|kitty|sixel|blocks chooses as --pictures does, when the\n"
     "option is not given.\n";
 
-// The order of DisplayKind.
-const char* const DISPLAY_CHOICES = "auto|window|terminal";
-// The order of Pictures.
-const char* const PICTURES_CHOICES = "auto|kitty|sixel|blocks";
-
 enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN };
 
 const std::vector<OptionRule> OPTION_RULES = {

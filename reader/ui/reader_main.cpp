@@ -37,9 +37,6 @@ const char* const USAGE_END =
     "I index, W wrap, C convert, F1 or ? help, Esc or q quits. The mouse follows\n"
     "links and scrolls.\n";
 
-// The order of host::DisplayKind.
-const char* const DISPLAY_CHOICES = "auto|window|terminal";
-
 enum OptionId {
     OPTION_DISPLAY,
     OPTION_TO,
@@ -53,7 +50,7 @@ enum OptionId {
 const char* const ENCODING_CHOICES = "auto|cp437|utf-8";
 
 const std::vector<host::OptionRule> OPTION_RULES = {
-    {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
+    {OPTION_DISPLAY, "display", 0, "KIND", host::DISPLAY_CHOICES,
      "window, terminal, or auto (a window when a display is there)"},
     {OPTION_TO, "to", 0, "FORMAT", "txt|html|qvd",
      "convert the document without showing it: txt, html, or qvd\n(qvd for the built-in "
@@ -86,7 +83,8 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
     for (const host::OptionUse& use : line.options) {
         switch (use.id) {
             case OPTION_DISPLAY:
-                options->display = host::DisplayKind(host::ChoiceIndex(DISPLAY_CHOICES, use.value));
+                options->display =
+                    host::DisplayKind(host::ChoiceIndex(host::DISPLAY_CHOICES, use.value));
                 break;
             case OPTION_TO:
                 options->conversion.format = use.value.c_str();
