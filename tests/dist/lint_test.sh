@@ -20,11 +20,19 @@ silent() {
 
 case $what in
   man)
-    need mandoc mandoc
-    need groff groff-base
+    # Either checker is enough; each one present is run.
+    checkers=0
     for page in "$built/tavarix.6" "$built/quilview.1"; do
-      silent mandoc -Tlint -Wwarning "$page"
-      silent groff -man -ww -z "$page"
+      if command -v mandoc >/dev/null 2>&1; then
+        silent mandoc -Tlint -Wwarning "$page"
+        checkers=1
+      fi
+      if command -v groff >/dev/null 2>&1; then
+        silent groff -man -ww -z "$page"
+        checkers=1
+      fi
+      [ $checkers -eq 1 ] ||
+        { echo "SKIP: neither mandoc nor groff is installed (scripts/setup --tests installs both)"; exit 77; }
       # Every placeholder was filled in by CMake.
       if grep -n '@[A-Z_]*@' "$page"; then echo "$page: unfilled placeholder"; exit 1; fi
     done
