@@ -16,7 +16,6 @@ SearchState search = {"", {-1, 0}, false, ""};
 
 namespace {
 
-const uint8_t KEY_CTRL_U = 21;  // clears the line, as in shells
 const uint8_t BAR_ATTRIBUTE = 0x1A;
 
 constexpr std::array<uint8_t, 256> BuildFold() {
@@ -122,7 +121,7 @@ bool ReadSearchText(std::string* text) {
             break;
         } else if (key == host::CODE_BACKSPACE) {
             if (!text->empty()) text->pop_back();
-        } else if (key == KEY_CTRL_U) {
+        } else if (key == host::CODE_CTRL_U) {
             text->clear();
         } else if (key >= ' ' && text->size() < room) {
             *text += char(key);
