@@ -133,7 +133,7 @@ struct Document {
     // Storage behind the tables above; the rest of the reader never needs
     // these. The text of every line lives in one block; the attribute runs
     // of the lines in more than one attribute in one table, in line order.
-    int32_t displayCapacity;
+    int32_t displayCapacity;  // entries of displayLines: displayCount (at least 1) after ApplyWrap
     int32_t pageCapacity;
     int32_t labelCapacity;
     char* textStore;

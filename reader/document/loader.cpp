@@ -126,7 +126,6 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
             if (!direct) memcpy(line.text, text, length + 1);
             line.length = length;
             p.storeUsed += length + 1;
-            p.plainDisplay += length / DEFAULT_SCREEN_WIDTH + 2;
             continue;
         }
         if (number == 1) {
@@ -225,15 +224,9 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
             next += d.lines[k].linkCount;
         }
         PlaceRuns();
-        // The display-line table: (length / 80) + 2 entries per stored line
-        // and 16 more; ApplyWrap enlarges it when long words need more.
-        int64_t capacity = EXTRA_LINES + p.plainDisplay;
-        if (d.isHypertext) {
-            for (int32_t k = 0; k < d.lineCount; k++)
-                capacity += d.lines[k].length / DEFAULT_SCREEN_WIDTH + 2;
-        }
-        if (capacity > INT32_MAX) capacity = INT32_MAX;
-        d.displayCapacity = static_cast<int32_t>(capacity);
+        // The display-line table, one entry per stored line as unwrapped;
+        // ApplyWrap resizes it to the pieces of a wrap.
+        d.displayCapacity = d.lineCount > 0 ? d.lineCount : 1;
         d.displayLines = AllocateTable<DisplayLine>(d.displayCapacity);
         if (d.displayLines == nullptr) {
             ReportError("%s", OUT_OF_MEMORY);

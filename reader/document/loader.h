@@ -114,8 +114,7 @@ struct Parser {
     DocLink* lineLinks;    // the links of the line being parsed
     int64_t lineLinkRoom;  // records allocated there
     size_t storeUsed;
-    size_t plainLimit;     // plain text: one more than the longest line counted
-    int64_t plainDisplay;  // plain text: the display-line reservation so far
+    size_t plainLimit;  // plain text: one more than the longest line counted
     bool failed;
     // Work buffers of WORK_SIZE bytes.
     char* text;

@@ -58,20 +58,30 @@ void CutLine(Wrapper& w, int32_t k, const DocLine& line) {
     Emit(w, k, pos + 1, L - pos - 1);
 }
 
-// Makes room for the pieces of lines `from` onward; false when memory ran
-// out. Called only when the reserved table turns out too small.
+// Sets the table to `count` entries (at least one, so that it stays
+// allocated); false, the table unchanged, when memory ran out.
+bool ResizeDisplayTable(int64_t count) {
+    Document& d = document;
+    if (count < 1) count = 1;
+    if (count > INT32_MAX) return false;
+    DisplayLine* moved = static_cast<DisplayLine*>(
+        realloc(d.displayLines, sizeof(DisplayLine) * static_cast<size_t>(count)));
+    if (moved == nullptr) return false;
+    d.displayLines = moved;
+    d.displayCapacity = static_cast<int32_t>(count);
+    return true;
+}
+
+// Makes room for the most pieces lines `from` onward can yield; false when
+// memory ran out. Only the lengths are read: the table is trimmed to the
+// pieces made once the wrap is done, and pages never written cost nothing.
 bool GrowDisplayTable(Wrapper& w, int32_t from) {
     Document& d = document;
-    Wrapper counter = {w.width, w.minCut, nullptr, w.count, false};
+    int64_t most = w.count;
     for (int32_t k = from; k < d.lineCount; k++)
-        CutLine(counter, k, d.lines[k]);
-    if (counter.count > INT32_MAX) return false;
-    DisplayLine* grown = static_cast<DisplayLine*>(
-        realloc(d.displayLines, sizeof(DisplayLine) * static_cast<size_t>(counter.count)));
-    if (grown == nullptr) return false;
-    d.displayLines = grown;
-    d.displayCapacity = static_cast<int32_t>(counter.count);
-    w.out = grown;
+        most += d.lines[k].length / w.minCut + 2;
+    if (!ResizeDisplayTable(most)) return false;
+    w.out = d.displayLines;
     w.sized = true;
     return true;
 }
@@ -84,6 +94,9 @@ void WrapOff(int width) {
         if (d.lines[k].length > widest) widest = d.lines[k].length;
     }
     d.displayCount = d.lineCount;
+    // One entry per stored line: the table is trimmed to that (when that
+    // fails it is merely larger).
+    if (d.displayCapacity > d.lineCount) ResizeDisplayTable(d.lineCount);
     d.widestLine = widest;
     if (d.pageCount > 0) memcpy(d.pageEnds, d.storedPageEnds, sizeof(int32_t) * d.pageCount);
     if (d.labelCount > 0) memcpy(d.labels, d.storedLabels, sizeof(DocLabel) * d.labelCount);
@@ -128,6 +141,7 @@ bool ApplyWrap(bool on, int screenWidth) {
         }
     }
     d.displayCount = static_cast<int32_t>(w.count);
+    if (d.displayCapacity > d.displayCount) ResizeDisplayTable(d.displayCount);
     for (; label < d.labelCount; label++) {
         d.labels[label] = d.storedLabels[label];
         d.labels[label].line = d.displayCount;

@@ -60,7 +60,7 @@ void CheckStoredLines() {
 
 void CheckDisplay(int width) {
     const Document& d = document;
-    Require(d.displayCount <= d.displayCapacity);
+    Require(d.displayCapacity == (d.displayCount > 0 ? d.displayCount : 1));
     int32_t previous = -1;
     for (int32_t i = 0; i < d.displayCount; i++) {
         const DisplayLine& e = d.displayLines[i];

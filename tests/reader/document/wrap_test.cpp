@@ -19,7 +19,8 @@ class WrapTest : public DocumentTest {
 // space a first piece is cut at; no piece is wider than the width or lies
 // outside its line or the table.
 void ExpectPiecesCoverLines(int width) {
-    ASSERT_LE(document.displayCount, document.displayCapacity);
+    // The table holds the pieces and nothing more.
+    ASSERT_EQ(document.displayCapacity, document.displayCount > 0 ? document.displayCount : 1);
     int d = 0;
     for (int k = 0; k < document.lineCount; k++) {
         const DocLine& line = document.lines[k];
