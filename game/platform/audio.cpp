@@ -27,7 +27,6 @@ void (*testEndedBlock)(int played, bool cut) = nullptr;
 namespace {
 
 const int WAVE_HEADER_BYTES = 44;
-const uint8_t SILENCE = 128;
 const double MAX_CAPTURE_GAP_SECONDS = 2.0;
 
 std::FILE* waveFile = nullptr;

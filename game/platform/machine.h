@@ -145,7 +145,8 @@ double CardSecondsLeft();
 void RenderCard(float* out, int frames, int deviceRate);
 
 // Where the bytes the card plays go (audio.cpp): the WAV file, the test
-// capture. A muted byte arrives as silence (128).
+// capture. A muted byte arrives as silence.
+const uint8_t SILENCE = 128;  // the middle of 8-bit unsigned PCM
 void CardPlayedByte(uint8_t byte);
 void CardStartedBlock(uint32_t address, int bytes, double rate, bool highSpeed);
 void CardEndedBlock(int played, bool cut);

@@ -51,7 +51,6 @@ const uint8_t CMD_VERSION = 0xE1;
 const uint8_t MIXER_RESET = 0x00;
 const uint8_t MIXER_MASTER = 0x22;
 const uint8_t MIXER_MASTER_DEFAULT = 0xCC;
-const uint8_t SILENCE = 128;
 
 // What 0xE1 answers; tests ask for older cards.
 uint8_t versionMajor = DEFAULT_VERSION_MAJOR;
