@@ -125,13 +125,13 @@ void CloseRun(Parser& p, int end) {
     p.lineRuns[p.lineRunCount++] = AttrRun{end, p.attr};
 }
 
-// Interprets the colour codes of one line in place; *length shrinks and the
-// line's runs are in p.lineRuns.
-void ApplyColorCodes(Parser& p, char* text, int* length) {
+// Interprets the colour codes of one line in place, from its first caret
+// on; *length shrinks and the line's runs are in p.lineRuns.
+void ApplyColorCodes(Parser& p, char* text, int* length, int firstCaret) {
     const DocHeader& h = document.header;
     int n = *length;
-    int w = 0;
-    int r = 0;
+    int w = firstCaret;
+    int r = firstCaret;
     auto copy = [&](int count) {
         for (int k = 0; k < count && r < n; k++)
             text[w++] = text[r++];
@@ -142,7 +142,7 @@ void ApplyColorCodes(Parser& p, char* text, int* length) {
         int run =
             caret != nullptr ? static_cast<int>(static_cast<const char*>(caret) - text) - r : n - r;
         if (run > 0) {
-            memmove(text + w, text + r, run);
+            if (w != r) memmove(text + w, text + r, run);
             w += run;
             r += run;
             if (r >= n) break;
@@ -208,17 +208,8 @@ bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
     *countOut = 0;
     int n = *length;
     if (n < 8) return true;
-    int openers = 0;
-    int closers = 0;
-    for (const char* brace = static_cast<const char*>(memchr(text, '{', n)); brace != nullptr;
-         brace = static_cast<const char*>(memchr(brace + 1, '{', n - (brace + 1 - text)))) {
-        int i = static_cast<int>(brace - text);
-        openers += OpensAt(text, n, i);
-        closers += ClosesAt(text, n, i);
-    }
-    int wanted = (openers < closers ? openers : closers);
-    if (wanted == 0) return true;
-    if (!GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, wanted)) return Fail(p, "%s", OUT_OF_MEMORY);
+    // Only at a brace can a marker start; the table grows as links close.
+    if (memchr(text, '{', n) == nullptr) return true;
     DocLink* links = p.lineLinks;
     int64_t capacity = p.lineLinkRoom;
     const DocHeader& h = document.header;
@@ -248,7 +239,6 @@ bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
             i++;
         } else if (open >= 0 && ClosesAt(text, n, i)) {
             if (count == capacity) {
-                // Border characters can form new markers; make room.
                 if (!GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, count + 1))
                     return Fail(p, "%s", OUT_OF_MEMORY);
                 links = p.lineLinks;
@@ -424,8 +414,9 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
 
     // A text line.
     p.lineRunCount = 0;
-    if (p.colors && memchr(text, '^', length) != nullptr) {
-        ApplyColorCodes(p, text, &length);
+    const char* caret = p.colors ? static_cast<const char*>(memchr(text, '^', length)) : nullptr;
+    if (caret != nullptr) {
+        ApplyColorCodes(p, text, &length, static_cast<int>(caret - text));
     } else {
         CloseRun(p, length);
     }
