@@ -114,6 +114,14 @@ uint8_t HighlightAttribute() {
     return invisible ? FALLBACK_HIGHLIGHT : a;
 }
 
+// The screen column where column 0 of a piece's stored line lands: a centred
+// line is placed by its centring, any other scrolled by the left column. The
+// drawing and the mouse both place links by it.
+int32_t LineShift(const DisplayLine& piece, const DocLine& line) {
+    int32_t centre = CenterShift(line, screenWidth);
+    return centre > 0 ? centre - view.leftColumn : -(piece.startCol + view.leftColumn);
+}
+
 // The attributes of columns [from, from + count) of a line, in a block kept
 // for the next line drawn.
 const uint8_t* LineAttrs(const DocLine& line, int32_t from, int32_t count) {
@@ -127,23 +135,19 @@ const uint8_t* LineAttrs(const DocLine& line, int32_t from, int32_t count) {
 void DrawLine(int32_t row, int32_t d) {
     const DisplayLine& piece = document.displayLines[d];
     const DocLine& line = document.lines[piece.line];
-    int32_t centre = CenterShift(line, screenWidth);
-    int32_t shift;
+    int32_t shift = LineShift(piece, line);
     bool clearTail = false;
     int32_t shown = 0;
-    if (centre > 0) {
-        int32_t x = centre - view.leftColumn;
+    if (CenterShift(line, screenWidth) > 0) {
         ClearToLineEnd(0, row);
-        int32_t drawn = std::min(piece.length, std::max(0, screenWidth - x));
-        PutText(x, row, piece.length, line.text, LineAttrs(line, 0, drawn));
-        shift = x;
+        int32_t drawn = std::min(piece.length, std::max(0, screenWidth - shift));
+        PutText(shift, row, piece.length, line.text, LineAttrs(line, 0, drawn));
     } else {
         shown = piece.length - view.leftColumn;
-        int32_t from = piece.startCol + view.leftColumn;
+        int32_t from = -shift;
         if (shown > 0)
             PutText(0, row, shown, line.text + from,
                     LineAttrs(line, from, std::min({shown, screenWidth, line.length - from})));
-        shift = -from;
         clearTail = shown < screenWidth;
     }
     for (int32_t k = 0; k < line.linkCount; ++k) {
@@ -280,8 +284,7 @@ void DrawWholeScreen() {
 int32_t LinkAtColumn(int32_t d, int32_t x) {
     const DisplayLine& piece = document.displayLines[d];
     const DocLine& line = document.lines[piece.line];
-    int32_t centre = CenterShift(line, screenWidth);
-    int32_t shift = centre > 0 ? centre - view.leftColumn : -(piece.startCol + view.leftColumn);
+    int32_t shift = LineShift(piece, line);
     int32_t pieceFirst = shift + piece.startCol;
     if (x < pieceFirst || x >= pieceFirst + piece.length) return -1;
     for (int32_t k = 0; k < line.linkCount; ++k) {
