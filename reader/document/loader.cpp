@@ -52,14 +52,20 @@ const int EXTRA_LINES = 16;
 const int EXTRA_PAGES = 16;
 const int EXTRA_LABELS = 8;
 
-// Every line of hypertext put its runs into the table; a line in one
-// attribute keeps that in its own record instead, and the table is closed
-// up over the runs of the others and shrunk to them.
-void PlaceRuns() {
+// The tables of runs and links have their final places now, so each line
+// is pointed at its links (the next ones in their table). Every line of
+// hypertext put its runs into the table; a line in one attribute keeps
+// that in its own record instead, and the table is closed up over the runs
+// of the others and shrunk to them.
+void PlaceLinksAndRuns() {
     Document& d = document;
-    int64_t read = 0, kept = 0;
+    int64_t read = 0, kept = 0, links = 0;
     for (int32_t k = 0; k < d.lineCount; k++) {
         DocLine& line = d.lines[k];
+        if (line.linkCount > 0) {
+            line.links = d.linkStore + links;
+            links += line.linkCount;
+        }
         if (line.runCount <= 1) {
             if (line.runCount == 1) line.attr = d.runStore[read].attr;
             read += line.runCount;
@@ -215,15 +221,7 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
         }
     }
     if (ok) {
-        // The table of links has its final place now: each line's links are
-        // the next ones in it.
-        int64_t next = 0;
-        for (int32_t k = 0; k < d.lineCount; k++) {
-            if (d.lines[k].linkCount == 0) continue;
-            d.lines[k].links = d.linkStore + next;
-            next += d.lines[k].linkCount;
-        }
-        PlaceRuns();
+        PlaceLinksAndRuns();
         // The display-line table, one entry per stored line as unwrapped;
         // ApplyWrap resizes it to the pieces of a wrap.
         d.displayCapacity = d.lineCount > 0 ? d.lineCount : 1;
