@@ -311,7 +311,6 @@ void PullCard(float* out, int frames, int deviceRate, void*) {
 bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     CommandLine line;
     bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
-    *exitStatus = EXIT_USAGE;
     if (line.help) {
         std::printf("%s%s%s", USAGE, OptionHelp(OPTION_RULES).c_str(), USAGE_END);
         *exitStatus = 0;
@@ -352,6 +351,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     }
     if (!mistake.empty()) {
         std::fputs(UsageMessage("tavarix", mistake).c_str(), stderr);
+        *exitStatus = EXIT_USAGE;
         return false;
     }
     return true;

@@ -125,6 +125,19 @@ TEST(PlatformProcess, HelpAndBadOptions) {
     EXPECT_NE(clock.err.find("TAVARIX_CLOCK"), std::string::npos) << clock.err;
 }
 
+TEST(PlatformProcess, AStartThatFailsAfterGoodOptionsExits1) {
+    // Status 2 is for a mistake on the command line only.
+    const std::pair<std::vector<std::string>, std::vector<std::string>> failures[] = {
+        {{"end", "--display", "window", "--audio", "wav:/nonexistent-folder/x.wav"}, {}},
+        {With("end"), {"TMPDIR=/nonexistent-folder"}},
+    };
+    for (const auto& [arguments, env] : failures) {
+        Outcome failed = Probe(arguments, env);
+        EXPECT_EQ(failed.status, 1) << failed.err;
+        EXPECT_NE(failed.err.find("/nonexistent-folder"), std::string::npos) << failed.err;
+    }
+}
+
 TEST(PlatformProcess, RunFolderIsPrivateAndRemovedOnEveryWayOut) {
     Outcome end = Probe(With("end"), {"TAVARIX_CLOCK=100", "TAVARIX_DATA=/some/data"});
     if (end.status != 0 && end.err.find("display") != std::string::npos)
