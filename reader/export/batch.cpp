@@ -1,5 +1,5 @@
 // Conversion from the command line, with no screen:
-//   quilview --to txt|html|qvd [--wrapped] [-o OUT] [FILE]
+//   quilview --to txt|html|qvd [--wrapped] [--utf8] [--encoding CODE] [-o OUT] [FILE]
 // The document is loaded as the viewer loads it (the header's default wrap
 // applied) and written with exactly the bytes the conversion menu writes.
 #include <cstdio>
