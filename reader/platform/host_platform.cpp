@@ -49,6 +49,8 @@ void Open() {
     options.title = "Quilview";
     options.minimumRows = MIN_SCREEN_ROWS;
     options.mouse = true;
+    // Text only: a terminal is not asked about pictures, nor waited for.
+    options.pictures = PICTURES_BLOCKS;
     std::string error;
     std::fflush(stdout);
     if (!OpenHost(options, &error)) {

@@ -248,6 +248,23 @@ TEST(Process, StrayAndCrashSignalsRestoreTheTerminal) {
     }
 }
 
+// The reader shows only text, so it asks the terminal nothing about
+// pictures (and waits for no answer) on a terminal that could show them.
+TEST(Process, AsksTheTerminalNothingAboutPictures) {
+    PtySession terminal;
+    ASSERT_TRUE(
+        terminal.Start({"env", "-u", "TMUX", "-u", "STY", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                        "TERM=xterm-256color", QUILVIEW_PATH, "--display", "terminal"},
+                       {}, 80, 50));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!terminal.Shows("QUILVIEW.QVD") && std::chrono::steady_clock::now() < deadline)
+        PumpSessions({&terminal}, 20);
+    ASSERT_TRUE(terminal.Shows("QUILVIEW.QVD")) << terminal.Text();
+    EXPECT_EQ(terminal.raw.find("\x1b_G"), std::string::npos);    // kitty's query
+    EXPECT_EQ(terminal.raw.find("\x1b[c"), std::string::npos);    // the device attributes
+    EXPECT_EQ(terminal.raw.find("\x1b[16t"), std::string::npos);  // the cell size
+}
+
 // The conversion menu makes its temporary file before it asks whether to
 // keep the wrapping; a signal or a closed terminal at that question ends
 // the reader with the temporary removed and no output made.
