@@ -139,16 +139,23 @@ struct HtmlLineBlock {
     std::vector<uint8_t> attrs;  // the line's attribute of each column
     std::vector<int32_t> start;
     std::vector<uint8_t> end;
+    std::vector<uint8_t> marks;  // 1 where a link starts or ends
 };
 
 void MapLinks(const DocLine& line, HtmlLineBlock* block) {
     block->start.assign(size_t(line.length), -1);
     block->end.assign(size_t(line.length), 0);
+    block->marks.assign(size_t(line.length), 0);
     for (int32_t l = line.linkCount - 1; l >= 0; l--) {
         const DocLink& link = line.links[l];
-        if (link.startCol >= 0 && link.startCol < line.length)
+        if (link.startCol >= 0 && link.startCol < line.length) {
             block->start[size_t(link.startCol)] = l;
-        if (link.endCol >= 0 && link.endCol < line.length) block->end[size_t(link.endCol)] = 1;
+            block->marks[size_t(link.startCol)] = 1;
+        }
+        if (link.endCol >= 0 && link.endCol < line.length) {
+            block->end[size_t(link.endCol)] = 1;
+            block->marks[size_t(link.endCol)] = 1;
+        }
     }
 }
 
@@ -193,6 +200,12 @@ bool EightPlainCharacters(const char* text, const uint8_t* attrs, int colour) {
            !HasZeroByte(t ^ (ONES * '>')) && !HasZeroByte(t ^ (ONES * '&'));
 }
 
+bool NoLinkMarks(const uint8_t* marks) {
+    uint64_t m;
+    std::memcpy(&m, marks, 8);
+    return m == 0;
+}
+
 void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLineBlock* block) {
     const HtmlChar* table = HtmlCharTable();
     bool hasLinks = line.linkCount > 0;
@@ -208,8 +221,8 @@ void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLine
     bool inLink = false;
     for (int32_t i = 0; i < line.length; i++) {
         // Runs of plain text in one colour, the bulk of a page, are copied
-        // eight bytes at a time.
-        while (!hasLinks && i + 8 <= line.length &&
+        // eight bytes at a time where no link starts or ends.
+        while (i + 8 <= line.length && (!hasLinks || NoLinkMarks(block->marks.data() + i)) &&
                EightPlainCharacters(line.text + i, attrs + i, *colour)) {
             std::memcpy(at, line.text + i, 8);
             at += 8;

@@ -186,8 +186,9 @@ TEST(HtmlBytes, LabelsPagesAndLinksOnCrowdedLines) {
     FreeDocument();
 }
 
-// Plain text goes out eight bytes at a time: an escaped character or a
-// colour change at any offset of such a stretch still takes its own form.
+// Plain text goes out eight bytes at a time: an escaped character, a
+// colour change, or a link's start or end at any offset of such a stretch
+// still takes its own form.
 TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
     struct Special {
         std::string source;
@@ -200,6 +201,8 @@ TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
         {"\x84", "&auml;"},
         {"\x7F", "&#8962;"},
         {"^C:0E^", "</FONT><FONT COLOR=\"#ffff00\">"},
+        {"{L:A}x{E}", "<A HREF=\"#A\">[x]</A>"},
+        {"{L:A}xxxxxxxxxxxx{E}", "<A HREF=\"#A\">[xxxxxxxxxxxx]</A>"},
     };
     for (const Special& special : specials) {
         for (int offset = 0; offset <= 17; offset++) {
