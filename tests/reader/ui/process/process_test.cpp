@@ -14,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/pty_session.h"
@@ -23,55 +22,28 @@
 
 namespace {
 
-// One tmux server of its own, killed when the test ends.
-class Terminal {
-  public:
-    // arguments: more of quilview's command line, quoted for the shell;
-    // input: a shell command whose output is piped into quilview.
-    Terminal(int columns, int rows, const std::string& arguments = "",
-             const std::string& input = "") {
-        static int count = 0;
-        socket_ = "quilview-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        std::string command = (input.empty() ? "" : input + " | ") + "'" + QUILVIEW_PATH +
-                              "' --display terminal " + arguments + "; echo EXIT=$?; sleep 60";
-        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-             " \"" + command + "\"");
-    }
-    ~Terminal() { Tmux("kill-server"); }
-    std::string Tmux(const std::string& arguments) {
-        return CaptureCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
-    }
-    std::string Text() { return Tmux("capture-pane -p"); }
-    std::string Coloured() { return Tmux("capture-pane -p -e"); }
-    void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
-    // Bytes as the terminal would send them (a mouse report, say).
-    void Bytes(const std::string& bytes) {
-        std::string hex;
-        char code[4];
-        for (unsigned char c : bytes) {
-            std::snprintf(code, sizeof code, " %02x", c);
-            hex += code;
-        }
-        Tmux("send-keys -H" + hex);
-    }
-    std::vector<std::string> Lines() { return ScreenLines(Text()); }
-    // Polls the screen until the condition holds, for at most 10 seconds.
-    bool WaitFor(const std::function<bool(const std::string&)>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition(Text())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool WaitForText(const std::string& text) {
-        return WaitFor(
-            [&](const std::string& screen) { return screen.find(text) != std::string::npos; });
-    }
+// quilview in a tmux session of its own. arguments: more of its command
+// line, quoted for the shell; input: a shell command whose output is piped
+// into it.
+std::string Reader(const std::string& arguments = "", const std::string& input = "") {
+    return (input.empty() ? "" : input + " | ") + "'" + QUILVIEW_PATH + "' --display terminal " +
+           arguments;
+}
 
-  private:
-    std::string socket_;
-};
+std::string Coloured(const TmuxTerminal& terminal) {
+    return terminal.Tmux("capture-pane -p -e");
+}
+
+// Bytes as the terminal would send them (a mouse report, say).
+void SendBytes(const TmuxTerminal& terminal, const std::string& bytes) {
+    std::string hex;
+    char code[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(code, sizeof code, " %02x", c);
+        hex += code;
+    }
+    terminal.Tmux("send-keys -H" + hex);
+}
 
 // The colour escape sequences in force where text begins on the coloured
 // capture: everything between the last plain character before it and it.
@@ -89,7 +61,7 @@ std::string SgrBefore(const std::string& coloured, const std::string& text) {
 
 TEST(Process, ManualOn80x50WithHelpAndFarewell) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
-    Terminal terminal(80, 50);
+    TmuxTerminal terminal(80, 50, Reader());
     ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
     std::vector<std::string> lines = terminal.Lines();
     ASSERT_EQ(lines.size(), 50u) << terminal.Text();
@@ -100,7 +72,7 @@ TEST(Process, ManualOn80x50WithHelpAndFarewell) {
 
     // The link cursor is on the first link: its colour differs from the
     // second link's, which has the plain link colour.
-    std::string coloured = terminal.Coloured();
+    std::string coloured = Coloured(terminal);
     std::vector<std::string> links;
     for (size_t at = 0; (at = terminal.Text().find('[', at)) != std::string::npos; ++at) {
         std::string text = terminal.Text();
@@ -120,7 +92,7 @@ TEST(Process, ManualOn80x50WithHelpAndFarewell) {
     ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
         return screen.find("Quilview online help") == std::string::npos;
     })) << terminal.Text();
-    EXPECT_EQ(terminal.Coloured(), coloured);  // the help box restored what it covered
+    EXPECT_EQ(Coloured(terminal), coloured);  // the help box restored what it covered
 
     terminal.Keys("Escape");
     ASSERT_TRUE(terminal.WaitForText("EXIT=")) << terminal.Text();
@@ -133,7 +105,7 @@ TEST(Process, ManualOn80x50WithHelpAndFarewell) {
 
 TEST(Process, A24RowTerminalGetsA24RowLayout) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
-    Terminal terminal(80, 24);
+    TmuxTerminal terminal(80, 24, Reader());
     ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
     std::vector<std::string> lines = terminal.Lines();
     ASSERT_EQ(lines.size(), 24u) << terminal.Text();
@@ -176,16 +148,16 @@ TEST(Process, MouseClickFollowsALinkAndTheWheelScrolls) {
     text += "<EOP>\n<LABEL:FAR>\nArrived.\n";
     std::string path = (folder.path / "mouse.qvd").string();
     { std::ofstream(path, std::ios::binary) << text; }
-    Terminal terminal(80, 50, "'" + path + "'");
+    TmuxTerminal terminal(80, 50, Reader("'" + path + "'"));
     ASSERT_TRUE(terminal.WaitForText(" Lines: 1-48/121")) << terminal.Text();
     EXPECT_EQ(terminal.Tmux("display -p '#{mouse_sgr_flag}#{mouse_standard_flag}'"), "11\n");
 
-    terminal.Bytes("\x1b[<65;30;20M");  // the wheel, down: three lines
+    SendBytes(terminal, "\x1b[<65;30;20M");  // the wheel, down: three lines
     ASSERT_TRUE(terminal.WaitForText(" Lines: 4-51/121")) << terminal.Text();
-    terminal.Bytes("\x1b[<64;30;20M\x1b[<64;30;20M");  // up, twice: back at the top
+    SendBytes(terminal, "\x1b[<64;30;20M\x1b[<64;30;20M");  // up, twice: back at the top
     ASSERT_TRUE(terminal.WaitForText(" Lines: 1-48/121")) << terminal.Text();
-    terminal.Bytes("\x1b[<0;40;2M\x1b[<0;40;2m");  // beside the link: nothing
-    terminal.Bytes("\x1b[<0;3;2M\x1b[<0;3;2m");    // on it: followed
+    SendBytes(terminal, "\x1b[<0;40;2M\x1b[<0;40;2m");  // beside the link: nothing
+    SendBytes(terminal, "\x1b[<0;3;2M\x1b[<0;3;2m");    // on it: followed
     ASSERT_TRUE(terminal.WaitForText("Arrived.")) << terminal.Text();
     EXPECT_NE(terminal.Text().find(" Lines: 1-1/1 "), std::string::npos) << terminal.Text();
 
@@ -362,7 +334,7 @@ TEST(Process, Utf8DocumentShowsItsUmlauts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Terminal terminal(80, 50, c.arguments, c.input);
+        TmuxTerminal terminal(80, 50, Reader(c.arguments, c.input));
         ASSERT_TRUE(terminal.WaitForText("Lines: 1-")) << terminal.Text();
         std::vector<std::string> lines = terminal.Lines();
         ASSERT_EQ(lines.size(), 50u);
@@ -381,7 +353,7 @@ TEST(Process, Utf8DocumentShowsItsUmlauts) {
 
 TEST(Process, TooSmallTerminalTakesNoKeysAndAPopUpComesBackWhole) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
-    Terminal terminal(80, 25);
+    TmuxTerminal terminal(80, 25, Reader());
     ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
     std::string shown = terminal.Text();
     terminal.Tmux("resize-window -x 80 -y 8");
