@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,31 @@ void EndChild(pid_t child, int master) {
     waitpid(child, &status, 0);
 }
 
+// Starts argv on a pseudo-terminal of columns x rows in a true-colour
+// xterm's environment (extra: NAME=VALUE settings more), cells of
+// cellWidth x cellHeight pixels (0: none told); -1 when none could be had.
+pid_t StartOnTerminal(int columns, int rows, int cellWidth, int cellHeight,
+                      const std::vector<const char*>& argv, const std::vector<const char*>& extra,
+                      int* master) {
+    winsize size = {};
+    size.ws_row = uint16_t(rows);
+    size.ws_col = uint16_t(columns);
+    size.ws_xpixel = uint16_t(columns * cellWidth);
+    size.ws_ypixel = uint16_t(rows * cellHeight);
+    pid_t child = forkpty(master, nullptr, nullptr, &size);
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);
+        for (const char* setting : extra)
+            putenv(const_cast<char*>(setting));
+        std::vector<const char*> args = argv;
+        args.push_back(nullptr);
+        execv(args[0], const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    return child;
+}
+
 void FadeOverSlowLink(benchmark::State& state) {
     int columns = int(state.range(0));
     int rows = int(state.range(1));
@@ -109,24 +135,14 @@ void FadeOverSlowLink(benchmark::State& state) {
     const char* const PICTURES[] = {"blocks", "kitty", "sixel"};
     const char* pictures = PICTURES[state.range(3)];
     for (auto _ : state) {
-        winsize size = {};
-        size.ws_row = uint16_t(rows);
-        size.ws_col = uint16_t(columns);
-        size.ws_xpixel = uint16_t(columns * 10);
-        size.ws_ypixel = uint16_t(rows * 20);
         int master = -1;
-        pid_t child = forkpty(&master, nullptr, nullptr, &size);
+        pid_t child = StartOnTerminal(
+            columns, rows, 10, 20,
+            {TAVARIX_PATH, "--display", "terminal", "--audio", "none", "--pictures", pictures},
+            {"TAVARIX_CLOCK=36000"}, &master);
         if (child < 0) {
             state.SkipWithError("no pseudo-terminal could be opened");
             return;
-        }
-        if (child == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("COLORTERM", "truecolor", 1);
-            setenv("TAVARIX_CLOCK", "36000", 1);
-            execl(TAVARIX_PATH, "tavarix", "--display", "terminal", "--audio", "none", "--pictures",
-                  pictures, static_cast<char*>(nullptr));
-            _exit(127);
         }
         Reader reader;
         reader.fd = master;
@@ -177,21 +193,12 @@ void ReaderLineScroll(benchmark::State& state) {
         fclose(out);
     }
     for (auto _ : state) {
-        winsize size = {};
-        size.ws_row = 25;
-        size.ws_col = 80;
         int master = -1;
-        pid_t child = forkpty(&master, nullptr, nullptr, &size);
+        pid_t child = StartOnTerminal(
+            80, 25, 0, 0, {QUILVIEW_PATH, "--display", "terminal", file.c_str()}, {}, &master);
         if (child < 0) {
             state.SkipWithError("no pseudo-terminal could be opened");
             return;
-        }
-        if (child == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("COLORTERM", "truecolor", 1);
-            execl(QUILVIEW_PATH, "quilview", "--display", "terminal", file.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
         }
         Reader reader;
         reader.fd = master;
