@@ -125,8 +125,8 @@ Scan ScanAnswer(std::string_view text, size_t* length) {
 
 }  // namespace
 
-std::string PictureProbeQueries() {
-    return std::string(KITTY_QUERY) + CELL_SIZE_QUERY + AREA_SIZE_QUERY + DA1_QUERY;
+std::string PictureProbeQueries(Passthrough how) {
+    return PassThrough(KITTY_QUERY, how) + CELL_SIZE_QUERY + AREA_SIZE_QUERY + DA1_QUERY;
 }
 
 void StartPictureProbe(PictureProbe* probe, int64_t nowMs) {
@@ -238,6 +238,54 @@ bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
     return set(tmux) || set(sty) ||
            (term != nullptr &&
             (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0));
+}
+
+Passthrough MultiplexerPassthrough(const char* tmux, const char* sty) {
+    if (tmux != nullptr && *tmux != '\0') {
+        return PASSTHROUGH_TMUX;
+    }
+    return sty != nullptr && *sty != '\0' ? PASSTHROUGH_SCREEN : PASSTHROUGH_NONE;
+}
+
+std::string PassThrough(std::string_view bytes, Passthrough how) {
+    if (how == PASSTHROUGH_NONE) {
+        return std::string(bytes);
+    }
+    std::string out;
+    if (how == PASSTHROUGH_TMUX) {
+        // A sequence at a time, up to and with its ST.
+        size_t at = 0;
+        while (at < bytes.size()) {
+            size_t end = bytes.find("\x1b\\", at);
+            end = end == std::string_view::npos ? bytes.size() : end + 2;
+            out += "\x1bPtmux;";
+            for (char c : bytes.substr(at, end - at)) {
+                if (c == ESC) {
+                    out += ESC;
+                }
+                out += c;
+            }
+            out += "\x1b\\";
+            at = end;
+        }
+        return out;
+    }
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = std::min(at + SCREEN_PIECE, bytes.size());
+        // An ST inside the piece would end screen's string: cut after its ESC.
+        size_t st = bytes.find("\x1b\\", at);
+        if (st != std::string_view::npos && st + 1 <= end) {
+            end = st + 1;
+        } else if (end < bytes.size() && bytes[end - 1] == ESC && end - 1 > at) {
+            end -= 1;  // an ESC stays with the byte after it
+        }
+        out += "\x1bP";
+        out.append(bytes.substr(at, end - at));
+        out += "\x1b\\";
+        at = end;
+    }
+    return out;
 }
 
 bool ShouldProbePictures(Pictures asked, const char* term, const char* tmux, const char* sty) {

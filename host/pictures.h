@@ -22,6 +22,16 @@
 //                   attribute 4 offers sixel.
 // Keys typed meanwhile pass through to the key decoder; answers that come
 // late are still taken out of the input, never seen as keys.
+//
+// Inside tmux or GNU screen a graphics sequence reaches the terminal outside
+// only wrapped for the multiplexer to pass on:
+//   tmux    ESC P tmux; <the sequence, every ESC doubled> ESC \, one
+//           sequence at a time (and only with `set -g allow-passthrough on`)
+//   screen  ESC P <piece> ESC \, pieces of at most SCREEN_PIECE bytes
+//           (screen keeps a string of fewer than 768 bytes, and writes it out
+//           as it is); a string's ESC \ would end screen's own, so the
+//           sequence's ST is cut in two: its ESC ends a piece (screen keeps
+//           an ESC ESC of its string as one ESC) and \ starts the next.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +45,15 @@ namespace host {
 // How long start-up waits for the terminal's answers, all of them together.
 const int PROBE_TIMEOUT_MS = 100;
 
-// The bytes that ask the terminal what it can show.
-std::string PictureProbeQueries();
+// How graphics sequences are wrapped to get through a multiplexer.
+enum Passthrough { PASSTHROUGH_NONE, PASSTHROUGH_TMUX, PASSTHROUGH_SCREEN };
+
+// Bytes of a sequence in one screen string, its ESC P and ESC \ left out.
+const size_t SCREEN_PIECE = 764;
+
+// The bytes that ask the terminal what it can show; the graphics query is
+// wrapped as `how` says, the others are answered by a multiplexer itself.
+std::string PictureProbeQueries(Passthrough how);
 
 struct PictureProbe {
     int64_t deadlineMs = 0;
@@ -73,6 +90,13 @@ bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
 // protocol the user asked for (to learn the cell size); never the Linux
 // console, which shows neither protocol and would print the query.
 bool ShouldProbePictures(Pictures asked, const char* term, const char* tmux, const char* sty);
+// How to wrap graphics sequences: for tmux ($TMUX set) or else screen
+// ($STY set); none when neither is set (TERM alone does not tell which).
+Passthrough MultiplexerPassthrough(const char* tmux, const char* sty);
+// The graphics sequences in `bytes` (each ended by ESC \) wrapped for the
+// multiplexer; bytes outside them (a cursor move) go in the wrapping of
+// the sequence they come before. Unchanged for PASSTHROUGH_NONE.
+std::string PassThrough(std::string_view bytes, Passthrough how);
 // What the presenter uses: the user's protocol as asked, or for auto the
 // terminal's answers (kitty before sixel), half blocks inside a multiplexer.
 Pictures ChoosePictures(Pictures asked, bool multiplexer, const PictureProbe& probe);

@@ -41,7 +41,10 @@
 // blank and the image is sent over them (the picture mode's text is in its
 // pixels); a kitty image is deleted when the picture mode ends and, through
 // the undo stack, on every way out; a sixel picture is wiped by a full
-// redraw.
+// redraw. Inside tmux or screen every graphics sequence is wrapped for the
+// multiplexer to pass on (PassThrough), a picture with the terminal's
+// cursor saved and restored around it (ESC 7, ESC 8), so the multiplexer's
+// idea of where the cursor is stays true.
 //
 // Input is read raw from standard input, freed of late answers to the
 // start-up questions (DecodeProbeInput) and decoded by DecodeTerminalInput
@@ -91,6 +94,12 @@ const char* const CURSOR_SHOW = "\x1b[?25h";
 const char* const MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 const char* const MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 const char* const COLOURS_RESET = "\x1b[0m";
+const char* const CURSOR_SAVE =
+    "\x1b"
+    "7";
+const char* const CURSOR_RESTORE =
+    "\x1b"
+    "8";
 
 // The undo stack: bytes to write, newest last; the termios comes last.
 char undoBytes[MAX_UNDO][MAX_UNDO_BYTES];
@@ -110,6 +119,7 @@ bool suspended = false;
 TerminalColours colours = COLOURS_16;
 Pictures pictures = PICTURES_BLOCKS;
 PictureProbe probe;
+Passthrough passthrough = PASSTHROUGH_NONE;
 // Whether the terminal was asked anything: only then can answers come.
 bool probeSent = false;
 int cellWidth = DEFAULT_CELL_WIDTH;
@@ -316,7 +326,7 @@ bool EnterFullScreen(std::string* error) {
     if (mouseReporting) Change(MOUSE_ON, MOUSE_OFF);
     if (pictures == PICTURES_KITTY) {
         // Newest on the stack, so undone first, while on the full screen.
-        Change("", KittyDelete(KITTY_IMAGE_ID));
+        Change("", PassThrough(KittyDelete(KITTY_IMAGE_ID), passthrough));
     }
     kittyShown = sixelShown = false;
     HoldStderr();
@@ -400,7 +410,7 @@ void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* bef
                                pictures == PICTURES_SIXEL, &place);
     if (!pixels) {
         if (kittyShown) {
-            *before = KittyDelete(KITTY_IMAGE_ID);
+            *before = PassThrough(KittyDelete(KITTY_IMAGE_ID), passthrough);
             kittyShown = false;
         }
         if (sixelShown) {
@@ -419,6 +429,11 @@ void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* bef
     } else {
         *after = SixelPicture(frame.pixels.data(), frame.palette.data(), place);
         sixelShown = !after->empty();
+    }
+    // The picture's cursor move goes to the terminal outside with it: the
+    // multiplexer does not move that cursor for a sequence it passes on.
+    if (passthrough != PASSTHROUGH_NONE && !after->empty()) {
+        *after = PassThrough(CURSOR_SAVE + *after + CURSOR_RESTORE, passthrough);
     }
 }
 
@@ -491,8 +506,9 @@ void ChoosePictureProtocol(Pictures asked) {
     const char* sty = std::getenv("STY");
     StartPictureProbe(&probe, HostNowMs());
     probeSent = ShouldProbePictures(asked, term, tmux, sty);
+    passthrough = MultiplexerPassthrough(tmux, sty);
     if (probeSent) {
-        WriteAll(PictureProbeQueries());
+        WriteAll(PictureProbeQueries(passthrough));
         std::vector<std::string> keys;
         while (!probe.done) {
             pollfd in = {STDIN_FILENO, POLLIN, 0};
@@ -513,7 +529,7 @@ void ChoosePictureProtocol(Pictures asked) {
         PictureCellSize(termColumns, termRows, 0, 0, probe, &cellWidth, &cellHeight);
     }
     if (pictures == PICTURES_KITTY) {
-        Change("", KittyDelete(KITTY_IMAGE_ID));
+        Change("", PassThrough(KittyDelete(KITTY_IMAGE_ID), passthrough));
     }
 }
 

@@ -71,7 +71,8 @@ const std::vector<OptionRule> OPTION_RULES = {
      "auto (the sound device), none, or wav:PATH (write the sound\nto a WAV file)"},
     {OPTION_PICTURES, "pictures", 0, "HOW", PICTURES_CHOICES,
      "pictures in a terminal: auto (ask the terminal), kitty or sixel\n(in pixels), "
-     "or blocks (half-block cells)"},
+     "or blocks (half-block cells); inside tmux\n"
+     "kitty and sixel need 'set -g allow-passthrough on'"},
     {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
 };
 

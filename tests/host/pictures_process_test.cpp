@@ -32,6 +32,7 @@ struct DemoRun {
     std::string typedFirst;      // written before the answer
     const char* tmux = nullptr;  // $TMUX
     bool terminate = false;      // SIGTERM once a picture is out
+    const char* sty = nullptr;   // $STY
 };
 
 struct Result {
@@ -56,7 +57,11 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
     }
     if (child == 0) {
         setenv("TERM", "xterm-256color", 1);
-        unsetenv("STY");
+        if (run.sty != nullptr) {
+            setenv("STY", run.sty, 1);
+        } else {
+            unsetenv("STY");
+        }
         if (run.tmux != nullptr) {
             setenv("TMUX", run.tmux, 1);
         } else {
@@ -242,6 +247,73 @@ TEST(PicturesProcess, ATerminalTooNarrowGetsItsMessageAndNoImage) {
     EXPECT_NE(result.log.find("pictures kitty"), std::string::npos) << result.log;
     EXPECT_EQ(result.output.find("\x1b_Ga=T"), std::string::npos);
     EXPECT_NE(result.output.find("Please"), std::string::npos);
+}
+
+TEST(PicturesProcess, InsideTmuxOrScreenAnAskedKittyIsWrappedForIt) {
+    const std::string tmuxDelete = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=1957,q=2\x1b\x1b\\\x1b\\";
+    const std::string screenDelete = "\x1bP\x1b_Ga=d,d=I,i=1957,q=2\x1b\x1b\\\x1bP\\\x1b\\";
+    struct Case {
+        const char* name;
+        DemoRun run;
+        std::string query;    // the graphics query as wrapped
+        std::string picture;  // how the picture starts: the cursor saved, moved
+        std::string deleted;
+        int status;
+    } cases[] = {
+        {"tmux",
+         {{"--screen", "picture", "--pictures", "kitty", "--wait-ms", "300"},
+          DA1_PLAIN,
+          "",
+          "/tmp/tmux-1/default,1,0",
+          false},
+         "\x1bPtmux;\x1b\x1b_Gi=31,",
+         "\x1bPtmux;\x1b\x1b"
+         "7\x1b\x1b[1;",
+         tmuxDelete,
+         0},
+        {"tmux, SIGTERM",
+         {{"--screen", "picture", "--pictures", "kitty", "--wait-ms", "20000"},
+          DA1_PLAIN,
+          "",
+          "/tmp/tmux-1/default,1,0",
+          true},
+         "\x1bPtmux;\x1b\x1b_Gi=31,",
+         "\x1bPtmux;\x1b\x1b"
+         "7\x1b\x1b[1;",
+         tmuxDelete,
+         128 + SIGTERM},
+        {"screen",
+         {{"--screen", "picture", "--pictures", "kitty", "--wait-ms", "300"},
+          DA1_PLAIN,
+          "",
+          nullptr,
+          false,
+          "4242.pts-3.host"},
+         "\x1bP\x1b_Gi=31,",
+         "\x1bP\x1b"
+         "7\x1b[1;",
+         screenDelete,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result result = RunDemo(c.run);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.log.find("pictures kitty\n"), std::string::npos) << result.log;
+        EXPECT_NE(result.output.find(c.query), std::string::npos);
+        size_t picture = result.output.find(c.picture);
+        ASSERT_NE(picture, std::string::npos);
+        ASSERT_NE(result.output.find(KITTY_IMAGE, picture), std::string::npos);
+        // Written bare, one chunk's ST and the next chunk would meet.
+        EXPECT_EQ(result.output.find("\x1b\\\x1b_G"), std::string::npos);
+        EXPECT_EQ(Count(result.output, "_Ga=d"), Count(result.output, c.deleted));
+        // The undo stack's delete, wrapped too, after the last image and
+        // while still on the full screen.
+        size_t lastImage = result.output.rfind(KITTY_IMAGE);
+        size_t deleted = result.output.find(c.deleted, lastImage);
+        ASSERT_NE(deleted, std::string::npos);
+        EXPECT_LT(deleted, result.output.find(ALT_SCREEN_OFF, lastImage));
+    }
 }
 
 }  // namespace

@@ -234,9 +234,14 @@ TEST(PictureProbe, WaitsUntilTheDeadlineOrAPendingSequenceIsDue) {
 }
 
 TEST(PictureProbe, QueriesEndWithDeviceAttributes) {
-    std::string queries = PictureProbeQueries();
+    std::string queries = PictureProbeQueries(PASSTHROUGH_NONE);
     EXPECT_EQ(Visible(queries),
               Visible("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"));
+    // Inside tmux only the graphics query goes on to the terminal outside;
+    // tmux answers the others itself.
+    EXPECT_EQ(Visible(PictureProbeQueries(PASSTHROUGH_TMUX)),
+              Visible("\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\"
+                      "\x1b[16t\x1b[14t\x1b[c"));
 }
 
 // --- Choosing ----------------------------------------------------------------
@@ -551,6 +556,162 @@ TEST(SixelEncoder, DecodesBackToTheSamePixelsAtTheSameSize) {
         EXPECT_EQ(wrong, 0);
         std::free(pixels);
         std::free(palette);
+    }
+}
+
+// --- Through a multiplexer ---------------------------------------------------
+
+// What tmux sends on to the terminal outside: the contents of every
+// ESC P tmux; ... ESC \, an ESC ESC in them as one ESC. Bytes outside a
+// wrapping (tmux would act on them itself) are a fault.
+std::string TmuxPassesOn(const std::string& written, std::string* fault) {
+    const std::string start = "\x1bPtmux;";
+    std::string out;
+    size_t at = 0;
+    while (at < written.size()) {
+        if (written.compare(at, start.size(), start) != 0) {
+            *fault = "outside a wrapping at " + std::to_string(at);
+            return out;
+        }
+        at += start.size();
+        for (;;) {
+            if (at + 1 >= written.size()) {
+                *fault = "a wrapping not ended";
+                return out;
+            }
+            if (written[at] == '\x1b' && written[at + 1] == '\x1b') {
+                out += '\x1b';
+                at += 2;
+            } else if (written[at] == '\x1b' && written[at + 1] == '\\') {
+                at += 2;
+                break;
+            } else if (written[at] == '\x1b') {
+                *fault = "an ESC not doubled at " + std::to_string(at);
+                return out;
+            } else {
+                out += written[at++];
+            }
+        }
+    }
+    return out;
+}
+
+// What GNU screen sends on for its DCS strings: ESC P starts one, an ST
+// (ESC and backslash) ends it and writes it out, ESC ESC keeps one ESC,
+// ESC and another byte keeps both; a string longer than screen holds ends
+// as text (a fault).
+std::string ScreenPassesOn(const std::string& written, std::string* fault,
+                           std::vector<std::string>* strings) {
+    const size_t SCREEN_HOLDS = 767;
+    std::string out;
+    size_t at = 0;
+    while (at < written.size()) {
+        if (written.compare(at, 2, "\x1bP") != 0) {
+            *fault = "outside a string at " + std::to_string(at);
+            return out;
+        }
+        at += 2;
+        std::string string;
+        for (;;) {
+            if (at >= written.size()) {
+                *fault = "a string not ended";
+                return out;
+            }
+            char c = written[at++];
+            if (c != '\x1b') {
+                string += c;
+                continue;
+            }
+            // ESC ESC: one ESC kept, still after an ESC.
+            while (at < written.size() && written[at] == '\x1b') {
+                string += '\x1b';
+                ++at;
+            }
+            if (at < written.size() && written[at] == '\\') {
+                ++at;
+                break;
+            }
+            string += '\x1b';
+        }
+        if (string.size() > SCREEN_HOLDS) {
+            *fault = "a string of " + std::to_string(string.size()) + " bytes";
+        }
+        strings->push_back(string);
+        out += string;
+    }
+    return out;
+}
+
+TEST(Passthrough, WrapsEachSequenceForTmuxAndScreen) {
+    const std::string deleted = KittyDelete(KITTY_IMAGE_ID);
+    const std::string twoChunks = "\x1b[3;5H\x1b_Ga=T,m=1;QUJD\x1b\\\x1b_Gm=0;REVG\x1b\\";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Passthrough how;
+        std::string wrapped;
+    } cases[] = {
+        {"no multiplexer", twoChunks, PASSTHROUGH_NONE, twoChunks},
+        {"tmux, the delete", deleted, PASSTHROUGH_TMUX,
+         "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=1957,q=2\x1b\x1b\\\x1b\\"},
+        {"tmux, a chunk at a time, the cursor move with the first", twoChunks, PASSTHROUGH_TMUX,
+         "\x1bPtmux;\x1b\x1b[3;5H\x1b\x1b_Ga=T,m=1;QUJD\x1b\x1b\\\x1b\\"
+         "\x1bPtmux;\x1b\x1b_Gm=0;REVG\x1b\x1b\\\x1b\\"},
+        {"tmux, bytes after the last sequence",
+         "\x1b"
+         "7" +
+             deleted +
+             "\x1b"
+             "8",
+         PASSTHROUGH_TMUX,
+         "\x1bPtmux;\x1b\x1b"
+         "7\x1b\x1b_Ga=d,d=I,i=1957,q=2\x1b\x1b\\\x1b\\"
+         "\x1bPtmux;\x1b\x1b"
+         "8\x1b\\"},
+        {"screen, the delete: its ST cut after the ESC", deleted, PASSTHROUGH_SCREEN,
+         "\x1bP\x1b_Ga=d,d=I,i=1957,q=2\x1b\x1b\\\x1bP\\\x1b\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Visible(PassThrough(c.bytes, c.how)), Visible(c.wrapped));
+    }
+    EXPECT_EQ(MultiplexerPassthrough("/tmp/tmux-1/default,1,0", nullptr), PASSTHROUGH_TMUX);
+    EXPECT_EQ(MultiplexerPassthrough("/tmp/tmux-1/default,1,0", "12.pts-1.x"), PASSTHROUGH_TMUX);
+    EXPECT_EQ(MultiplexerPassthrough("", "12.pts-1.x"), PASSTHROUGH_SCREEN);
+    EXPECT_EQ(MultiplexerPassthrough("", ""), PASSTHROUGH_NONE);
+    EXPECT_EQ(MultiplexerPassthrough(nullptr, nullptr), PASSTHROUGH_NONE);
+}
+
+TEST(Passthrough, PicturesComeOutWholeThroughBoth) {
+    TestPicture picture;
+    PicturePlacement place;
+    ASSERT_TRUE(PlacePicture(80, 25, 10, 20, true, &place));
+    std::string kitty =
+        KittyPicture(picture.pixels.data(), picture.palette.data(), place, KITTY_IMAGE_ID);
+    std::string sixel = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+    ASSERT_FALSE(sixel.empty());
+    // An ESC pair, and a sequence's ST, on each side of a screen string's end.
+    std::vector<std::string> streams = {kitty, sixel, PictureProbeQueries(PASSTHROUGH_NONE)};
+    for (size_t before = SCREEN_PIECE - 3; before <= SCREEN_PIECE + 1; ++before) {
+        streams.push_back("\x1b_G" + std::string(before - 3, 'A') + "\x1b\\\x1b_Gm=0;AAAA\x1b\\");
+    }
+    for (const std::string& stream : streams) {
+        SCOPED_TRACE(Visible(stream.substr(0, 24)) + "... of " + std::to_string(stream.size()));
+        std::string fault;
+        EXPECT_EQ(TmuxPassesOn(PassThrough(stream, PASSTHROUGH_TMUX), &fault), stream);
+        EXPECT_EQ(fault, "");
+        std::vector<std::string> strings;
+        EXPECT_EQ(ScreenPassesOn(PassThrough(stream, PASSTHROUGH_SCREEN), &fault, &strings),
+                  stream);
+        EXPECT_EQ(fault, "");
+        for (size_t i = 0; i + 1 < strings.size(); ++i) {
+            EXPECT_LE(strings[i].size(), SCREEN_PIECE);
+            // A string ends with an ESC only where the next one has its
+            // backslash: no other ESC pair is cut.
+            if (!strings[i].empty() && strings[i].back() == '\x1b') {
+                EXPECT_EQ(strings[i + 1][0], '\\') << "string " << i;
+            }
+        }
     }
 }
 
