@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/document/loader.h"
 #include "tests/reader/document/document_support.h"
 
 using namespace quilview;
@@ -255,6 +256,36 @@ TEST_F(BodyTest, Continuations) {
         LoadBody(c.body);
         EXPECT_EQ(Texts(), c.texts);
         EXPECT_EQ(Join(StoredPageEnds()), c.pageEnds);
+    }
+}
+
+// A body line is parsed where it is stored while the text block has room
+// for a whole line, and in the work buffer once the block is nearly full: a
+// block of lines (mostly plain, so that the codes taken out leave less
+// room than a line may need at the end) repeated many times must come out
+// the same in every copy, the last ones included.
+TEST_F(BodyTest, LinesParsedInPlaceAndInTheWorkBufferAgree) {
+    Lines block = {"\tlead ^C:1E^yellow ^C:XX^{L:A}link{E} ^", "joined {L:B}two{E}^C:4F^ red ^",
+                   "^C:1E^", "<EOP>"};
+    for (int i = 0; i < 20; i++)
+        block.push_back("plain text of sixty characters, " + std::string(28, 'a' + i));
+    std::vector<std::string> body;
+    for (int copy = 0; copy < 100; copy++)
+        body.insert(body.end(), block.begin(), block.end());
+    LoadBody(body);
+    ASSERT_GT(document.storeSize, size_t(8 * loading::WORK_SIZE));
+    const int copies = 100;
+    const int perCopy = 22;  // the joined line (its colour code last), the page end, the plain
+    ASSERT_EQ(document.lineCount, copies * perCopy);
+    EXPECT_EQ(LineText(0), "        lead yellow [link] joined [two] red ");
+    EXPECT_EQ(LineLinks(0), "(20,25,A)(34,38,B)");
+    for (int c = 1; c < copies; c++) {
+        for (int k = 0; k < perCopy; k++) {
+            SCOPED_TRACE("copy " + std::to_string(c) + ", line " + std::to_string(k));
+            EXPECT_EQ(LineText(c * perCopy + k), LineText(k));
+            EXPECT_EQ(LineAttrs(c * perCopy + k), LineAttrs(k));
+            EXPECT_EQ(LineLinks(c * perCopy + k), LineLinks(k));
+        }
     }
 }
 
