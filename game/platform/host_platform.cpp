@@ -367,7 +367,7 @@ bool ReadClockSetting(int* exitStatus) {
         std::fprintf(
             stderr,
             "tavarix: TAVARIX_CLOCK must be seconds since midnight (0 to 86399), not '%s'\n",
-            value);
+            PrintableText(value).c_str());
         *exitStatus = EXIT_USAGE;
         return false;
     }

@@ -125,6 +125,12 @@ TEST(PlatformProcess, HelpAndBadOptions) {
     EXPECT_NE(clock.err.find("TAVARIX_CLOCK"), std::string::npos) << clock.err;
 }
 
+TEST(PlatformProcess, ABadClockSettingIsQuotedWithoutItsControlCharacters) {
+    Outcome clock = Probe(With("end"), {"TAVARIX_CLOCK=noon\x1b]0;x\x07"});
+    EXPECT_EQ(clock.status, 2);
+    EXPECT_NE(clock.err.find("not 'noon?]0;x?'"), std::string::npos) << clock.err;
+}
+
 TEST(PlatformProcess, AStartThatFailsAfterGoodOptionsExits1) {
     // Status 2 is for a mistake on the command line only.
     const std::pair<std::vector<std::string>, std::vector<std::string>> failures[] = {
