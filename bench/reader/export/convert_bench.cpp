@@ -46,8 +46,12 @@ double Now() {
 }
 
 // One run of argv with standard output to /dev/null; exits the bench when
-// the program fails, since a figure of a failed run means nothing.
-Run RunOnce(const std::vector<std::string>& args) {
+// the program fails, since a figure of a failed run means nothing. A
+// `removeFirst` path is unlinked before the clock starts, so the run writes a
+// fresh file instead of replacing the last run's output (whose blocks the
+// kernel would free inside the replacing rename).
+Run RunOnce(const std::vector<std::string>& args, const std::string& removeFirst) {
+    if (!removeFirst.empty()) unlink(removeFirst.c_str());
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -81,10 +85,11 @@ Run RunOnce(const std::vector<std::string>& args) {
 }
 
 // The median time and the median peak of `count` runs (0: the usual number).
-Run Median(const std::vector<std::string>& args, int count = 0) {
+Run Median(const std::vector<std::string>& args, int count = 0,
+           const std::string& removeFirst = std::string()) {
     std::vector<double> times, peaks;
     for (int i = 0; i < (count > 0 ? count : runs); i++) {
-        Run r = RunOnce(args);
+        Run r = RunOnce(args, removeFirst);
         times.push_back(r.seconds);
         peaks.push_back(r.peakBytes);
     }
@@ -132,7 +137,10 @@ size_t MegaBytes(const char* variable, long otherwise) {
 
 // The conversions of one document to txt (wrapped and not) and, for QVD,
 // html, each to a file in the folder (the whole-or-nothing path with its
-// rename) and the wrapped one also to /dev/null.
+// fsync and rename) and the wrapped one also to /dev/null. "FILE" rows
+// replace the previous run's output, as a repeated conversion does; "new
+// FILE" rows write a path that does not exist yet (removed before the clock
+// starts), as a first conversion does.
 void Conversions(const char* kind, const std::string& file, double bytes, bool hypertext) {
     std::string out = folder + "/out";
     Run wc = Median({"wc", "-l", file});
@@ -142,6 +150,8 @@ void Conversions(const char* kind, const std::string& file, double bytes, bool h
     Row("cat", cat, bytes, "", 0);
     Run wrapped = Median(Convert(file, "txt", true, out));
     Row("--to txt --wrapped -o FILE", wrapped, bytes, "wc -l", wc.seconds);
+    Row("--to txt --wrapped -o new FILE", Median(Convert(file, "txt", true, out), 0, out), bytes,
+        "wc -l", wc.seconds);
     Row("--to txt --wrapped -o /dev/null", Median(Convert(file, "txt", true, "/dev/null")), bytes,
         "wc -l", wc.seconds);
     Run txt = Median(Convert(file, "txt", false, out));
@@ -149,6 +159,10 @@ void Conversions(const char* kind, const std::string& file, double bytes, bool h
     if (hypertext) {
         Run html = Median(Convert(file, "html", false, out));
         Row("--to html -o FILE", html, bytes, "--to txt", txt.seconds);
+        Run freshTxt = Median(Convert(file, "txt", false, out), 0, out);
+        Row("--to txt -o new FILE", freshTxt, bytes, "wc -l", wc.seconds);
+        Row("--to html -o new FILE", Median(Convert(file, "html", false, out), 0, out), bytes,
+            "--to txt new", freshTxt.seconds);
     }
     unlink(out.c_str());
 }
