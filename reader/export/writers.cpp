@@ -1,4 +1,6 @@
 // The TXT, HTML and QVD forms of the loaded document.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -133,7 +135,9 @@ void AppendAnchors(std::string* out, int32_t j, int32_t* label) {
 // their table entry each, the tags between them. For each column of a line
 // with links the block's maps hold the first link (in table order) starting
 // there, or -1, and whether one ends there, so a long line with many links
-// stays linear.
+// stays linear. The maps are kept cleared between lines: a line sets only
+// its links' columns and UnmapLinks clears just those again, so a line
+// costs its links, not its length.
 struct HtmlLineBlock {
     std::vector<char> bytes;
     std::vector<uint8_t> attrs;  // the line's attribute of each column
@@ -143,9 +147,11 @@ struct HtmlLineBlock {
 };
 
 void MapLinks(const DocLine& line, HtmlLineBlock* block) {
-    block->start.assign(size_t(line.length), -1);
-    block->end.assign(size_t(line.length), 0);
-    block->marks.assign(size_t(line.length), 0);
+    if (block->start.size() < size_t(line.length)) {
+        block->start.resize(size_t(line.length), -1);
+        block->end.resize(size_t(line.length), 0);
+        block->marks.resize(size_t(line.length), 0);
+    }
     for (int32_t l = line.linkCount - 1; l >= 0; l--) {
         const DocLink& link = line.links[l];
         if (link.startCol >= 0 && link.startCol < line.length) {
@@ -155,6 +161,20 @@ void MapLinks(const DocLine& line, HtmlLineBlock* block) {
         if (link.endCol >= 0 && link.endCol < line.length) {
             block->end[size_t(link.endCol)] = 1;
             block->marks[size_t(link.endCol)] = 1;
+        }
+    }
+}
+
+void UnmapLinks(const DocLine& line, HtmlLineBlock* block) {
+    for (int32_t l = 0; l < line.linkCount; l++) {
+        const DocLink& link = line.links[l];
+        if (link.startCol >= 0 && link.startCol < line.length) {
+            block->start[size_t(link.startCol)] = -1;
+            block->marks[size_t(link.startCol)] = 0;
+        }
+        if (link.endCol >= 0 && link.endCol < line.length) {
+            block->end[size_t(link.endCol)] = 0;
+            block->marks[size_t(link.endCol)] = 0;
         }
     }
 }
@@ -178,32 +198,46 @@ char* PutAttributeValue(char* at, const char* name) {
 const size_t COLOUR_TAG_MAX = sizeof "</FONT><FONT COLOR=\"#000000\">";
 const size_t LINK_TAG_MAX = sizeof "<A HREF=\"#\"></A>" + 6 * LABEL_FIELD_SIZE;
 
-// Eight bytes at once (any byte order): whether each is printable ASCII
-// that no entity names, and whether each attribute has the foreground
-// `colour`. A false answer only sends the bytes the slow way.
+// Eight bytes at once: how many of them, from the first, are printable
+// ASCII that no entity names, have the foreground `colour` and no link mark.
+// Each test sets a byte's top bit; a borrow or carry can only flag bytes
+// above the first flagged one, never below it. Words are put together little
+// end first whatever the machine's byte order, so the lowest flag is the
+// first byte that needs the slow way.
 const uint64_t ONES = 0x0101010101010101ULL;
 const uint64_t HIGHS = 0x8080808080808080ULL;
 
-bool HasZeroByte(uint64_t v) {
-    return ((v - ONES) & ~v & HIGHS) != 0;
+uint64_t LittleWord(const void* bytes) {
+    uint64_t x;
+    std::memcpy(&x, bytes, 8);
+    if constexpr (std::endian::native != std::endian::little) {
+        uint64_t swapped = 0;
+        for (int k = 0; k < 8; k++, x >>= 8)
+            swapped = swapped << 8 | (x & 0xFF);
+        x = swapped;
+    }
+    return x;
 }
 
-bool EightPlainCharacters(const char* text, const uint8_t* attrs, int colour) {
-    uint64_t t, a;
-    std::memcpy(&t, text, 8);
-    std::memcpy(&a, attrs, 8);
-    if (((a ^ (ONES * uint64_t(colour))) & (ONES * 0x0F)) != 0) return false;
-    bool below = ((t - ONES * 0x20) & ~t & HIGHS) != 0;   // a byte under 0x20
-    bool above = (((t + ONES * 0x01) | t) & HIGHS) != 0;  // a byte over 0x7E
+uint64_t ZeroBytes(uint64_t v) {
+    return (v - ONES) & ~v & HIGHS;
+}
+
+// Bytes of at most 0x7F: the top bit of each one that is not zero.
+uint64_t NonZeroBytes(uint64_t v) {
+    return ((v + ONES * 0x7F) | v) & HIGHS;
+}
+
+int PlainPrefix(const char* text, const uint8_t* attrs, const uint8_t* marks, int colour) {
+    uint64_t t = LittleWord(text);
+    uint64_t flags = (t - ONES * 0x20) & ~t & HIGHS;  // a byte under 0x20
+    flags |= ((t + ONES * 0x01) | t) & HIGHS;         // a byte over 0x7E
     // The characters HtmlCharText may name by entity take the table's way.
-    return !below && !above && !HasZeroByte(t ^ (ONES * '"')) && !HasZeroByte(t ^ (ONES * '<')) &&
-           !HasZeroByte(t ^ (ONES * '>')) && !HasZeroByte(t ^ (ONES * '&'));
-}
-
-bool NoLinkMarks(const uint8_t* marks) {
-    uint64_t m;
-    std::memcpy(&m, marks, 8);
-    return m == 0;
+    flags |= ZeroBytes(t ^ (ONES * '"')) | ZeroBytes(t ^ (ONES * '<')) |
+             ZeroBytes(t ^ (ONES * '>')) | ZeroBytes(t ^ (ONES * '&'));
+    flags |= NonZeroBytes((LittleWord(attrs) ^ (ONES * uint64_t(colour))) & (ONES * 0x0F));
+    if (marks != nullptr) flags |= NonZeroBytes(LittleWord(marks));
+    return flags == 0 ? 8 : std::countr_zero(flags) >> 3;
 }
 
 void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLineBlock* block) {
@@ -219,14 +253,28 @@ void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLine
     char* first = block->bytes.data();
     char* at = first;
     bool inLink = false;
+    const uint8_t* marks = hasLinks ? block->marks.data() : nullptr;
     for (int32_t i = 0; i < line.length; i++) {
         // Runs of plain text in one colour, the bulk of a page, are copied
-        // eight bytes at a time where no link starts or ends.
-        while (i + 8 <= line.length && (!hasLinks || NoLinkMarks(block->marks.data() + i)) &&
-               EightPlainCharacters(line.text + i, attrs + i, *colour)) {
-            std::memcpy(at, line.text + i, 8);
-            at += 8;
-            i += 8;
+        // eight bytes at a time where no link starts or ends; a shorter run
+        // is stored as eight bytes too, the rest overwritten next. The last
+        // columns are tested from a copy padded with a control byte, since
+        // the line's text may end its block.
+        for (;;) {
+            int n;
+            if (i + 8 <= line.length) {
+                n = PlainPrefix(line.text + i, attrs + i, marks ? marks + i : nullptr, *colour);
+            } else {
+                char tail[8] = {};
+                uint8_t tailMarks[8] = {};
+                std::memcpy(tail, line.text + i, size_t(line.length - i));
+                if (marks) std::memcpy(tailMarks, marks + i, size_t(line.length - i));
+                n = PlainPrefix(tail, attrs + i, marks ? tailMarks : nullptr, *colour);
+            }
+            std::memcpy(at, line.text + i, size_t(std::min(8, line.length - i)));
+            at += n;
+            i += n;
+            if (n < 8 || i == line.length) break;
         }
         if (i == line.length) break;
         int c = attrs[i] & 0x0F;
@@ -251,6 +299,7 @@ void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLine
         }
     }
     if (inLink) at = Put(at, "</A>");
+    if (hasLinks) UnmapLinks(line, block);
     out->append(first, size_t(at - first));
 }
 

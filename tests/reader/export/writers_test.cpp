@@ -188,7 +188,8 @@ TEST(HtmlBytes, LabelsPagesAndLinksOnCrowdedLines) {
 
 // Plain text goes out eight bytes at a time: an escaped character, a
 // colour change, or a link's start or end at any offset of such a stretch
-// still takes its own form.
+// still takes its own form, in the middle of a line and among its last
+// columns, which are tested from a padded copy.
 TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
     struct Special {
         std::string source;
@@ -205,15 +206,18 @@ TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
         {"{L:A}xxxxxxxxxxxx{E}", "<A HREF=\"#A\">[xxxxxxxxxxxx]</A>"},
     };
     for (const Special& special : specials) {
-        for (int offset = 0; offset <= 17; offset++) {
-            std::string line =
-                std::string(size_t(offset), 'a') + special.source + "bbbbbbbbbbbbbbbbbbb";
-            Load(std::string(kHeader) + line + "\n");
-            std::string expected =
-                std::string(size_t(offset), 'a') + special.html + "bbbbbbbbbbbbbbbbbbb<BR>\n";
-            EXPECT_NE(HtmlBytes().find("\">\n" + expected), std::string::npos)
-                << "'" << special.source << "' at " << offset;
-            FreeDocument();
+        for (std::string tail : {"bbbbbbbbbbbbbbbbbbb", "bbb", "b", ""}) {
+            // A colour code that ends the line changes no character's colour.
+            if (tail.empty() && special.source[0] == '^') continue;
+            for (int offset = 0; offset <= 17; offset++) {
+                std::string line = std::string(size_t(offset), 'a') + special.source + tail;
+                Load(std::string(kHeader) + line + "\n");
+                std::string expected =
+                    std::string(size_t(offset), 'a') + special.html + tail + "<BR>\n";
+                EXPECT_NE(HtmlBytes().find("\">\n" + expected), std::string::npos)
+                    << "'" << special.source << "' at " << offset << " before '" << tail << "'";
+                FreeDocument();
+            }
         }
     }
 }
