@@ -1,7 +1,8 @@
 // `quilview --to` as a user runs it, timed against peers in the same run:
 // each conversion is started as a process (fork and exec, as a shell would)
 // and its wall time and peak resident memory (the child's ru_maxrss) are
-// the median of several runs. Peers: `wc -l` and `cat` on the same file.
+// the median of several runs. Peers: `wc -l` and `cat` on the same file,
+// and `cp` of it over an existing output and to a new one.
 //
 // Inputs are generated in a temporary folder and removed at the end:
 // 100 MB of plain text and of QVD (TAVX_BENCH_MB sets another size), a
@@ -164,6 +165,11 @@ void Conversions(const char* kind, const std::string& file, double bytes, bool h
         Row("--to html -o new FILE", Median(Convert(file, "html", false, out), 0, out), bytes,
             "--to txt new", freshTxt.seconds);
     }
+    // What replacing a file costs by itself: cp of the source over the last
+    // output (the kernel frees the old blocks when cp truncates it) and to a
+    // new path.
+    Row("cp over the last output", Median({"cp", file, out}), bytes, "", 0);
+    Row("cp to a new path", Median({"cp", file, out}, 0, out), bytes, "", 0);
     unlink(out.c_str());
 }
 
