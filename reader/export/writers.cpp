@@ -1,6 +1,7 @@
 // The TXT, HTML and QVD forms of the loaded document.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,10 @@
 #include "reader/export/export.h"
 #include "reader/manual/manual.h"
 #include "reader/platform/file_output.h"
+
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#include <emmintrin.h>
+#endif
 
 namespace quilview {
 
@@ -111,99 +116,75 @@ std::string Format(const char* format, const char* a, const char* b = "", const 
 // A label name as an attribute value. Names are written into NAME and HREF
 // alike, so escaping both keeps every anchor matching, and a name holding a
 // quote or angle brackets cannot end its attribute and add markup.
-void AppendAttributeValue(std::string* value, const char* name) {
-    const HtmlChar* table = HtmlCharTable();
-    for (const char* c = name; *c; ++c)
-        value->append(table[uint8_t(*c)].text, table[uint8_t(*c)].length);
-}
-
-// The anchors of the labels that refer to stored line j, in table order.
-// The labels are in stored-line order, so one cursor walks them all.
-void AppendAnchors(std::string* out, int32_t j, int32_t* label) {
-    const Document& d = document;
-    while (*label < d.labelCount && d.storedLabels[*label].line < j)
-        ++*label;
-    for (; *label < d.labelCount && d.storedLabels[*label].line == j; ++*label) {
-        *out += "<A NAME=\"";
-        AppendAttributeValue(out, d.storedLabels[*label].name);
-        *out += "\"></A>\n";
-    }
-}
-
-// A line of the page is composed in a block reused for the next line and
-// handed to the output in one append: the characters as one 8-byte store of
-// their table entry each, the tags between them. For each column of a line
-// with links the block's maps hold the first link (in table order) starting
-// there, or -1, and whether one ends there, so a long line with many links
-// stays linear. The maps are kept cleared between lines: a line sets only
-// its links' columns and UnmapLinks clears just those again, so a line
-// costs its links, not its length.
-struct HtmlLineBlock {
-    std::vector<char> bytes;
-    std::vector<uint8_t> attrs;  // the line's attribute of each column
-    std::vector<int32_t> start;
-    std::vector<uint8_t> end;
-    std::vector<uint8_t> marks;  // 1 where a link starts or ends
-};
-
-void MapLinks(const DocLine& line, HtmlLineBlock* block) {
-    if (block->start.size() < size_t(line.length)) {
-        block->start.resize(size_t(line.length), -1);
-        block->end.resize(size_t(line.length), 0);
-        block->marks.resize(size_t(line.length), 0);
-    }
-    for (int32_t l = line.linkCount - 1; l >= 0; l--) {
-        const DocLink& link = line.links[l];
-        if (link.startCol >= 0 && link.startCol < line.length) {
-            block->start[size_t(link.startCol)] = l;
-            block->marks[size_t(link.startCol)] = 1;
-        }
-        if (link.endCol >= 0 && link.endCol < line.length) {
-            block->end[size_t(link.endCol)] = 1;
-            block->marks[size_t(link.endCol)] = 1;
-        }
-    }
-}
-
-void UnmapLinks(const DocLine& line, HtmlLineBlock* block) {
-    for (int32_t l = 0; l < line.linkCount; l++) {
-        const DocLink& link = line.links[l];
-        if (link.startCol >= 0 && link.startCol < line.length) {
-            block->start[size_t(link.startCol)] = -1;
-            block->marks[size_t(link.startCol)] = 0;
-        }
-        if (link.endCol >= 0 && link.endCol < line.length) {
-            block->end[size_t(link.endCol)] = 0;
-            block->marks[size_t(link.endCol)] = 0;
-        }
-    }
-}
-
-char* Put(char* at, const char* text) {
-    size_t n = std::strlen(text);
-    std::memcpy(at, text, n);
-    return at + n;
-}
-
-// A label name as an attribute value, escaped as AppendAttributeValue does.
 char* PutAttributeValue(char* at, const char* name) {
-    std::string value;
-    AppendAttributeValue(&value, name);
-    std::memcpy(at, value.data(), value.size());
-    return at + value.size();
+    const HtmlChar* table = HtmlCharTable();
+    for (const char* c = name; *c; ++c) {
+        const HtmlChar& e = table[uint8_t(*c)];
+        std::memcpy(at, e.text, 8);
+        at += e.length;
+    }
+    return at;
 }
 
-// The tags a character may bring: a colour change and a link's opening
-// with its escaped label (at most six bytes per character of it).
-const size_t COLOUR_TAG_MAX = sizeof "</FONT><FONT COLOR=\"#000000\">";
-const size_t LINK_TAG_MAX = sizeof "<A HREF=\"#\"></A>" + 6 * LABEL_FIELD_SIZE;
+// Text of a length known here, written without measuring it.
+template <size_t N>
+char* Put(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
+}
 
-// Eight bytes at once: how many of them, from the first, are printable
-// ASCII that no entity names, have the foreground `colour` and no link mark.
+// The most bytes a label's name takes once escaped, eight bytes being
+// stored per character of it.
+const size_t NAME_MAX_BYTES = 8 * LABEL_FIELD_SIZE;
+const size_t ANCHOR_MAX = sizeof "<A NAME=\"\"></A>\n" + NAME_MAX_BYTES;
+const size_t LINK_TAG_MAX = sizeof "<A HREF=\"#\"></A>" + NAME_MAX_BYTES;
+// A colour change: the FONT that ends and the one that starts.
+const size_t COLOUR_TAG = sizeof "</FONT><FONT COLOR=\"#000000\">" - 1;
+// The tags and blanks that may stand around a line: a rule, the centring
+// and the line's end.
+const size_t LINE_FRAME_MAX = 64;
+
+// The colour change to each foreground, made once from HtmlColors.
+const char* ColourTag(int colour) {
+    static char tags[16][32];
+    static bool made = false;
+    if (!made) {
+        for (int c = 0; c < 16; c++) {
+            char* at = Put(tags[c], "</FONT><FONT COLOR=\"");
+            std::memcpy(at, HtmlColors[c], 7);
+            Put(at + 7, "\">");
+        }
+        made = true;
+    }
+    return tags[colour];
+}
+
+// Plain text, the bulk of a page, is copied a stretch at a time: PlainCount
+// tells how many of the PLAIN_WIDTH bytes at p, from the first, are
+// printable ASCII that no entity names. The portable form tests eight
+// bytes in a word; SSE2 tests sixteen.
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+const int PLAIN_WIDTH = 16;
+
+int PlainCount(const char* p) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed, so the bytes from 0x80 up count as below 0x20 too.
+    __m128i special = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+    unsigned mask = unsigned(_mm_movemask_epi8(special));
+    return mask == 0 ? PLAIN_WIDTH : std::countr_zero(mask);
+}
+#else
+const int PLAIN_WIDTH = 8;
+
 // Each test sets a byte's top bit; a borrow or carry can only flag bytes
-// above the first flagged one, never below it. Words are put together little
-// end first whatever the machine's byte order, so the lowest flag is the
-// first byte that needs the slow way.
+// above the first flagged one, never below it. The word is put together
+// little end first whatever the machine's byte order, so its lowest flag is
+// the first byte that needs the table.
 const uint64_t ONES = 0x0101010101010101ULL;
 const uint64_t HIGHS = 0x8080808080808080ULL;
 
@@ -223,86 +204,193 @@ uint64_t ZeroBytes(uint64_t v) {
     return (v - ONES) & ~v & HIGHS;
 }
 
-// Bytes of at most 0x7F: the top bit of each one that is not zero.
-uint64_t NonZeroBytes(uint64_t v) {
-    return ((v + ONES * 0x7F) | v) & HIGHS;
-}
-
-int PlainPrefix(const char* text, const uint8_t* attrs, const uint8_t* marks, int colour) {
-    uint64_t t = LittleWord(text);
+int PlainCount(const char* p) {
+    uint64_t t = LittleWord(p);
     uint64_t flags = (t - ONES * 0x20) & ~t & HIGHS;  // a byte under 0x20
     flags |= ((t + ONES * 0x01) | t) & HIGHS;         // a byte over 0x7E
-    // The characters HtmlCharText may name by entity take the table's way.
     flags |= ZeroBytes(t ^ (ONES * '"')) | ZeroBytes(t ^ (ONES * '<')) |
              ZeroBytes(t ^ (ONES * '>')) | ZeroBytes(t ^ (ONES * '&'));
-    flags |= NonZeroBytes((LittleWord(attrs) ^ (ONES * uint64_t(colour))) & (ONES * 0x0F));
-    if (marks != nullptr) flags |= NonZeroBytes(LittleWord(marks));
-    return flags == 0 ? 8 : std::countr_zero(flags) >> 3;
+    return flags == 0 ? PLAIN_WIDTH : std::countr_zero(flags) >> 3;
+}
+#endif
+
+// A line's text as PutText reads it: PLAIN_WIDTH bytes may be loaded from
+// any column, so the last columns are read from a copy padded after them,
+// as the line's text may end its block.
+struct HtmlText {
+    const char* text;
+    int32_t length;
+    int32_t padFrom;  // the first column read from pad
+    char pad[2 * PLAIN_WIDTH];
+
+    explicit HtmlText(const DocLine& line) : text(line.text), length(line.length) {
+        padFrom = std::max(0, length - PLAIN_WIDTH);
+        std::memset(pad, 0, sizeof pad);
+        std::memcpy(pad, text + padFrom, size_t(length - padFrom));
+    }
+    const char* At(int32_t column) const {
+        return column + PLAIN_WIDTH <= length ? text + column : pad + (column - padFrom);
+    }
+};
+
+// Columns [column, stop) escaped. A stretch of plain bytes goes out as one
+// store of PLAIN_WIDTH bytes, those past the stretch overwritten next.
+char* PutText(char* at, const HtmlText& line, int32_t column, int32_t stop) {
+    const HtmlChar* table = HtmlCharTable();
+    while (column < stop) {
+        const char* p = line.At(column);
+        int n = PlainCount(p);
+        std::memcpy(at, p, PLAIN_WIDTH);
+        if (n > stop - column) n = stop - column;
+        at += n;
+        column += n;
+        if (n < PLAIN_WIDTH && column < stop) {
+            const HtmlChar& e = table[uint8_t(line.text[column])];
+            std::memcpy(at, e.text, 8);
+            at += e.length;
+            column++;
+        }
+    }
+    return at;
 }
 
-void AppendHtmlLine(std::string* out, const DocLine& line, int* colour, HtmlLineBlock* block) {
+// The columns of a line where a link starts or ends, in column order: the
+// first link (in table order) starting there, or NO_LINK, and whether one
+// ends there. A line costs its links, however long it is.
+const int32_t NO_LINK = INT32_MAX;
+
+struct LinkMark {
+    int32_t column;
+    int32_t start;
+    bool end;
+};
+
+void MarkLinks(const DocLine& line, std::vector<LinkMark>* marks) {
+    marks->clear();
+    for (int32_t l = 0; l < line.linkCount; l++) {
+        const DocLink& link = line.links[l];
+        if (link.startCol >= 0 && link.startCol < line.length)
+            marks->push_back({link.startCol, l, false});
+        if (link.endCol >= 0 && link.endCol < line.length)
+            marks->push_back({link.endCol, NO_LINK, true});
+    }
+    std::sort(marks->begin(), marks->end(),
+              [](const LinkMark& a, const LinkMark& b) { return a.column < b.column; });
+    size_t kept = 0;
+    for (size_t k = 0; k < marks->size(); k++) {
+        const LinkMark& m = (*marks)[k];
+        if (kept > 0 && (*marks)[kept - 1].column == m.column) {
+            LinkMark& same = (*marks)[kept - 1];
+            same.start = std::min(same.start, m.start);
+            same.end = same.end || m.end;
+        } else {
+            (*marks)[kept++] = m;
+        }
+    }
+    marks->resize(kept);
+}
+
+// The most bytes one line's characters and tags take: each character at
+// most eight, a colour change at each run and after each link, a link's
+// tags with its label, and the overrun of the widest store.
+size_t HtmlLineMax(const DocLine& line) {
+    size_t runs = line.runCount == 0 ? 1 : size_t(line.runCount);
+    return size_t(line.length) * 8 + (runs + size_t(line.linkCount)) * COLOUR_TAG +
+           size_t(line.linkCount) * LINK_TAG_MAX + 2 * PLAIN_WIDTH;
+}
+
+// One line's characters with its colour changes and links. The colour
+// changes where a character's foreground differs from the one in force,
+// except inside a link, which keeps the link's colour to its end.
+char* PutHtmlLine(char* at, const DocLine& line, int* colour, std::vector<LinkMark>* marks) {
     const HtmlChar* table = HtmlCharTable();
-    bool hasLinks = line.linkCount > 0;
-    if (hasLinks) MapLinks(line, block);
-    size_t most =
-        size_t(line.length) * (8 + COLOUR_TAG_MAX) + size_t(line.linkCount) * LINK_TAG_MAX + 16;
-    if (block->bytes.size() < most) block->bytes.resize(most);
-    if (block->attrs.size() < size_t(line.length) + 8) block->attrs.resize(size_t(line.length) + 8);
-    const uint8_t* attrs = block->attrs.data();
-    CopyAttrs(line, 0, line.length, block->attrs.data());
-    char* first = block->bytes.data();
-    char* at = first;
+    HtmlText text(line);
+    if (line.linkCount > 0)
+        MarkLinks(line, marks);
+    else
+        marks->clear();
+    const AttrRun* runs = line.runCount == 0 ? nullptr : LineRuns(line);
+    int32_t runCount = runs == nullptr ? 1 : int32_t(line.runCount);
+    size_t mark = 0;
     bool inLink = false;
-    const uint8_t* marks = hasLinks ? block->marks.data() : nullptr;
-    for (int32_t i = 0; i < line.length; i++) {
-        // Runs of plain text in one colour, the bulk of a page, are copied
-        // eight bytes at a time where no link starts or ends; a shorter run
-        // is stored as eight bytes too, the rest overwritten next. The last
-        // columns are tested from a copy padded with a control byte, since
-        // the line's text may end its block.
-        for (;;) {
-            int n;
-            if (i + 8 <= line.length) {
-                n = PlainPrefix(line.text + i, attrs + i, marks ? marks + i : nullptr, *colour);
-            } else {
-                char tail[8] = {};
-                uint8_t tailMarks[8] = {};
-                std::memcpy(tail, line.text + i, size_t(line.length - i));
-                if (marks) std::memcpy(tailMarks, marks + i, size_t(line.length - i));
-                n = PlainPrefix(tail, attrs + i, marks ? tailMarks : nullptr, *colour);
+    int32_t column = 0;
+    for (int32_t r = 0; r < runCount && column < line.length; r++) {
+        int32_t end = r == runCount - 1 ? line.length : std::min(runs[r].endCol, line.length);
+        int c = (runs == nullptr ? int(line.attr) : int(runs[r].attr)) & 0x0F;
+        while (column < end) {
+            if (!inLink && c != *colour) {
+                std::memcpy(at, ColourTag(c), COLOUR_TAG);
+                at += COLOUR_TAG;
+                *colour = c;
             }
-            std::memcpy(at, line.text + i, size_t(std::min(8, line.length - i)));
-            at += n;
-            i += n;
-            if (n < 8 || i == line.length) break;
-        }
-        if (i == line.length) break;
-        int c = attrs[i] & 0x0F;
-        if (c != *colour && !inLink) {
-            *colour = c;
-            at = Put(at, "</FONT><FONT COLOR=\"");
-            at = Put(at, HtmlColors[c]);
-            at = Put(at, "\">");
-        }
-        if (hasLinks && !inLink && block->start[size_t(i)] >= 0) {
-            at = Put(at, "<A HREF=\"#");
-            at = PutAttributeValue(at, line.links[block->start[size_t(i)]].label);
-            at = Put(at, "\">");
-            inLink = true;
-        }
-        const HtmlChar& e = table[uint8_t(line.text[i])];
-        std::memcpy(at, e.text, 8);
-        at += e.length;
-        if (inLink && block->end[size_t(i)]) {
-            at = Put(at, "</A>");
-            inLink = false;
+            bool marked = mark < marks->size() && (*marks)[mark].column < end;
+            int32_t stop = marked ? (*marks)[mark].column : end;
+            at = PutText(at, text, column, stop);
+            column = stop;
+            if (!marked) break;
+            const LinkMark& m = (*marks)[mark++];
+            if (!inLink && m.start != NO_LINK) {
+                at = Put(at, "<A HREF=\"#");
+                at = PutAttributeValue(at, line.links[m.start].label);
+                at = Put(at, "\">");
+                inLink = true;
+            }
+            const HtmlChar& e = table[uint8_t(line.text[column])];
+            std::memcpy(at, e.text, 8);
+            at += e.length;
+            column++;
+            if (inLink && m.end) {
+                at = Put(at, "</A>");
+                inLink = false;
+            }
         }
     }
     if (inLink) at = Put(at, "</A>");
-    if (hasLinks) UnmapLinks(line, block);
-    out->append(first, size_t(at - first));
+    return at;
 }
 
+// The page's body is composed in a block of its own and handed to the
+// output a block at a time, so its bytes are not copied into the output's
+// buffer on the way.
+struct HtmlBlock {
+    FileOutput* output;
+    std::vector<char> bytes;
+    char* at;
+
+    explicit HtmlBlock(FileOutput* to) : output(to), bytes(FILE_OUTPUT_BLOCK * 2) {
+        at = bytes.data();
+    }
+    size_t Used() const { return size_t(at - bytes.data()); }
+    void Hand() {
+        PutFileOutput(output, bytes.data(), Used());
+        at = bytes.data();
+    }
+    // Room for `most` more bytes at `at`.
+    char* Room(size_t most) {
+        if (bytes.size() - Used() < most) {
+            Hand();
+            if (bytes.size() < most) {
+                bytes.resize(most);
+                at = bytes.data();
+            }
+        }
+        return at;
+    }
+};
+
+// The anchors of the labels that refer to stored line j, in table order.
+// The labels are in stored-line order, so one cursor walks them all.
+void PutAnchors(HtmlBlock* block, int32_t j, int32_t* label) {
+    const Document& d = document;
+    while (*label < d.labelCount && d.storedLabels[*label].line < j)
+        ++*label;
+    for (; *label < d.labelCount && d.storedLabels[*label].line == j; ++*label) {
+        char* at = block->Room(ANCHOR_MAX);
+        at = Put(at, "<A NAME=\"");
+        at = PutAttributeValue(at, d.storedLabels[*label].name);
+        block->at = Put(at, "\"></A>\n");
+    }
+}
 }  // namespace
 
 void WriteText(FileOutput* out, bool wrapped, bool utf8) {
@@ -349,30 +437,33 @@ void WriteHtml(FileOutput* output) {
     int32_t page = 0;
     int32_t label = 0;
     int32_t breaks = document.pageCount - 1;  // the last page end draws no rule
-    HtmlLineBlock block;
+    HtmlBlock block(output);
+    std::vector<LinkMark> marks;
     bool centring = false;
     for (int32_t j = 0; j < document.lineCount; j++) {
         const DocLine& line = document.lines[j];
         while (page < breaks && document.storedPageEnds[page] < j)
             page++;
         if (page < breaks && document.storedPageEnds[page] == j)
-            *out += "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n";
-        AppendAnchors(out, j, &label);
+            block.at = Put(block.Room(LINE_FRAME_MAX), "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n");
+        PutAnchors(&block, j, &label);
+        char* at = block.Room(HtmlLineMax(line) + LINE_FRAME_MAX);
         if (line.length > 0) {
             if (centring && !line.centered) {
-                *out += "</CENTER>\n";
+                at = Put(at, "</CENTER>\n");
                 centring = false;
             } else if (!centring && line.centered) {
-                *out += "<CENTER>\n";
+                at = Put(at, "<CENTER>\n");
                 centring = true;
             }
-            AppendHtmlLine(out, line, &colour, &block);
+            at = PutHtmlLine(at, line, &colour, &marks);
         }
-        *out += "<BR>\n";
-        DrainFileOutput(output);
+        block.at = Put(at, "<BR>\n");
+        if (block.Used() >= FILE_OUTPUT_BLOCK) block.Hand();
     }
     // Labels defined after the last line refer to the end of the page.
-    AppendAnchors(out, document.lineCount, &label);
+    PutAnchors(&block, document.lineCount, &label);
+    block.Hand();
     if (centring) *out += "</CENTER>\n";
     *out += "</FONT>\n";
     *out += "\n</BODY>\n\n";

@@ -82,10 +82,10 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, size_t count) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < count) {
+        ssize_t n = write(fd, bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -161,8 +161,18 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
 
 void FlushFileOutput(FileOutput* output) {
     if (output->fd < 0) return;
-    if (!output->failed && !WriteAll(output->fd, output->buffer)) output->failed = true;
+    if (!output->failed && !WriteAll(output->fd, output->buffer.data(), output->buffer.size()))
+        output->failed = true;
     output->buffer.clear();
+}
+
+void PutFileOutput(FileOutput* output, const char* bytes, size_t count) {
+    if (output->fd < 0) {
+        output->buffer.append(bytes, count);
+        return;
+    }
+    FlushFileOutput(output);
+    if (!output->failed && !WriteAll(output->fd, bytes, count)) output->failed = true;
 }
 
 bool CommitFileOutput(FileOutput* output, const std::string& bytes) {

@@ -18,7 +18,9 @@
 //
 // The bytes are streamed: a writer appends to `buffer` and calls
 // DrainFileOutput between pieces, which writes a block once one has
-// gathered, so a large conversion never holds its whole output.
+// gathered, so a large conversion never holds its whole output. A writer
+// that composes its own blocks hands them over with PutFileOutput, which
+// writes them without copying them into `buffer` first.
 #pragma once
 
 #include <string>
@@ -44,6 +46,11 @@ void FlushFileOutput(FileOutput* output);
 inline void DrainFileOutput(FileOutput* output) {
     if (output->buffer.size() >= FILE_OUTPUT_BLOCK && output->fd >= 0) FlushFileOutput(output);
 }
+
+// Writes bytes after those gathered: straight to the file once the
+// gathered ones are written, or, for an output never opened, appended to
+// `buffer`. A failure is kept in `failed`.
+void PutFileOutput(FileOutput* output, const char* bytes, size_t count);
 
 // Opens the output for target; "-" is standard output. False when the file
 // cannot be created or exists and may not be written (nothing is changed

@@ -186,10 +186,23 @@ TEST(HtmlBytes, LabelsPagesAndLinksOnCrowdedLines) {
     FreeDocument();
 }
 
-// Plain text goes out eight bytes at a time: an escaped character, a
-// colour change, or a link's start or end at any offset of such a stretch
-// still takes its own form, in the middle of a line and among its last
-// columns, which are tested from a padded copy.
+// A marker formed by removing one inside it makes a second link start in
+// the column of the first: the first in table order is the one opened.
+TEST(HtmlBytes, OfLinksStartingInOneColumnTheFirstOpens) {
+    std::string header = kHeader;
+    header.replace(header.find("<LINK_BORDERS:[]>"), 17, "<LINK_BORDERS:{L>");
+    Load(header + "{L:A}{E}:B}{E}{E}:C}{E} x\n");
+    ASSERT_EQ(document.lines[0].linkCount, 2);
+    EXPECT_EQ(document.lines[0].links[1].startCol, document.lines[0].links[0].startCol);
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find("\">\n<A HREF=\"#A\">{L</A>{E}:C}{E} x<BR>\n"), std::string::npos) << html;
+    FreeDocument();
+}
+
+// Plain text goes out sixteen (or, portably, eight) bytes at a time: an
+// escaped character, a colour change, or a link's start or end at any
+// offset of such a stretch still takes its own form, in the middle of a
+// line and among its last columns, which are tested from a padded copy.
 TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
     struct Special {
         std::string source;
