@@ -174,10 +174,15 @@ extern const char* const BUILT_IN_NAME;  // "QUILVIEW.QVD"
 // with a null path the built-in manual. A source that cannot be read twice
 // (a pipe, a FIFO, a terminal) or one decoded from UTF-8 is read into memory
 // once and loaded from there, under the same limits and messages. Releases any previous document
-// first. On success the document is complete and unwrapped (ApplyWrap(false) has run). On failure
+// first. On success the document is complete and unwrapped (ApplyWrap(false) has run, unless the
+// display table was declined with SetDisplayTableWanted). On failure
 // the message has been reported, everything is released, the document is
 // empty and false is returned.
 bool LoadDocument(const char* path);
+// A conversion writes from the stored lines alone: with false the loads that
+// follow build no display table (displayLines null, displayCount 0, and
+// ApplyWrap fails), which saves a record per line. True by default.
+void SetDisplayTableWanted(bool wanted);
 // The same from bytes in memory, shown under `name` (tests, fuzzing).
 bool LoadDocumentFromMemory(const char* data, size_t size, const char* name);
 // Releases everything and leaves the document empty; safe on an empty one.
@@ -192,6 +197,22 @@ int32_t FindLabel(const char* name);
 // (after reporting "Out of memory!") when the table could not be enlarged
 // for the pieces; the document is then left unwrapped.
 bool ApplyWrap(bool on, int screenWidth = DEFAULT_SCREEN_WIDTH);
+
+// The pieces ApplyWrap(true, width) cuts a stored line into, one at a time
+// and without a display table: StartLineCut, then NextLinePiece until it
+// returns false. A piece is `length` columns of the line's text from
+// column `start`.
+struct LineCut {
+    const char* text;
+    int32_t length;
+    int32_t width;
+    int32_t minCut;
+    int32_t pos;  // the rest of the line begins here, with a column not shown
+    bool first;
+    bool done;
+};
+void StartLineCut(LineCut* cut, const DocLine& line, int width);
+bool NextLinePiece(LineCut* cut, int32_t* start, int32_t* length);
 
 // The page holding display line d: returns its number and sets *first and
 // *last to its first and last display line; -1 (outputs untouched) when d

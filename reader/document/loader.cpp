@@ -45,6 +45,8 @@ const char* const BUILT_IN_NAME = "QUILVIEW.QVD";
 
 namespace {
 
+bool displayTableWanted = true;
+
 using namespace loading;
 
 const int HYPERTEXT_MIN_LINES = 6;
@@ -220,8 +222,8 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
             }
         }
     }
-    if (ok) {
-        PlaceLinksAndRuns();
+    if (ok) PlaceLinksAndRuns();
+    if (ok && displayTableWanted) {
         // The display-line table, one entry per stored line as unwrapped;
         // ApplyWrap resizes it to the pieces of a wrap.
         d.displayCapacity = d.lineCount > 0 ? d.lineCount : 1;
@@ -243,6 +245,10 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
 }
 
 }  // namespace
+
+void SetDisplayTableWanted(bool wanted) {
+    displayTableWanted = wanted;
+}
 
 void FreeDocument() {
     Document& d = document;

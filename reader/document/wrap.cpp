@@ -14,6 +14,13 @@ namespace quilview {
 
 namespace {
 
+// The leftmost column a wrap at `width` cuts at a space. A cut at column 0
+// would not advance; such narrow widths cut at 1.
+int WrapMinCut(int width) {
+    int minCut = width - (width / 2 + 2);
+    return minCut < 1 ? 1 : minCut;
+}
+
 struct Wrapper {
     int width;
     int minCut;
@@ -29,33 +36,11 @@ void Emit(Wrapper& w, int32_t line, int32_t start, int32_t length) {
 
 // The pieces of one stored line.
 void CutLine(Wrapper& w, int32_t k, const DocLine& line) {
-    const int W = w.width;
-    int32_t L = line.length;
-    if (L <= W) {
-        Emit(w, k, 0, L);
-        return;
-    }
-    int32_t pos = 0;
-    bool first = true;
-    while (L - pos > W) {
-        // The rightmost space of the rest at j, minCut <= j <= W - 1.
-        const char* rest = line.text + pos;
-        int32_t cut = W;
-        bool hard = true;
-        // Words are short, so a backward walk finds the space sooner than a
-        // library call would start.
-        for (int32_t j = W - 1; j >= w.minCut; j--) {
-            if (rest[j] == ' ') {
-                cut = j;
-                hard = false;
-                break;
-            }
-        }
-        Emit(w, k, first ? 0 : pos + 1, cut);
-        pos += (first && hard) ? W - 1 : cut;
-        first = false;
-    }
-    Emit(w, k, pos + 1, L - pos - 1);
+    LineCut cut;
+    StartLineCut(&cut, line, w.width);
+    int32_t start, length;
+    while (NextLinePiece(&cut, &start, &length))
+        Emit(w, k, start, length);
 }
 
 // Sets the table to `count` entries (at least one, so that it stays
@@ -105,6 +90,52 @@ void WrapOff(int width) {
 
 }  // namespace
 
+void StartLineCut(LineCut* cut, const DocLine& line, int width) {
+    cut->text = line.text;
+    cut->length = line.length;
+    cut->width = width < 1 ? 1 : width;
+    cut->minCut = WrapMinCut(cut->width);
+    cut->pos = 0;
+    cut->first = true;
+    cut->done = false;
+}
+
+bool NextLinePiece(LineCut* cut, int32_t* start, int32_t* length) {
+    if (cut->done) return false;
+    const int32_t W = cut->width;
+    const int32_t L = cut->length;
+    if (cut->first && L <= W) {
+        *start = 0;
+        *length = L;
+        cut->done = true;
+        return true;
+    }
+    if (L - cut->pos > W) {
+        // The rightmost space of the rest at j, minCut <= j <= W - 1.
+        const char* rest = cut->text + cut->pos;
+        int32_t at = W;
+        bool hard = true;
+        // Words are short, so a backward walk finds the space sooner than a
+        // library call would start.
+        for (int32_t j = W - 1; j >= cut->minCut; j--) {
+            if (rest[j] == ' ') {
+                at = j;
+                hard = false;
+                break;
+            }
+        }
+        *start = cut->first ? 0 : cut->pos + 1;
+        *length = at;
+        cut->pos += (cut->first && hard) ? W - 1 : at;
+        cut->first = false;
+        return true;
+    }
+    *start = cut->pos + 1;
+    *length = L - cut->pos - 1;
+    cut->done = true;
+    return true;
+}
+
 bool ApplyWrap(bool on, int screenWidth) {
     Document& d = document;
     if (d.displayLines == nullptr && d.lineCount > 0) return false;
@@ -113,9 +144,7 @@ bool ApplyWrap(bool on, int screenWidth) {
         WrapOff(width);
         return true;
     }
-    // A cut at column 0 would not advance; such narrow widths cut at 1.
-    int minCut = width - (width / 2 + 2);
-    if (minCut < 1) minCut = 1;
+    int minCut = WrapMinCut(width);
     Wrapper w = {width, minCut, d.displayLines, 0, false};
     int32_t page = 0;
     int32_t label = 0;

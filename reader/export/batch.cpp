@@ -1,7 +1,8 @@
 // Conversion from the command line, with no screen:
 //   quilview --to txt|html|qvd [--wrapped] [--utf8] [--encoding CODE] [-o OUT] [FILE]
-// The document is loaded as the viewer loads it (the header's default wrap
-// applied) and written with exactly the bytes the conversion menu writes.
+// The document is loaded as the viewer loads it and written with exactly
+// the bytes the conversion menu writes (a wrapped text as wrapped on the
+// viewer's 80 columns).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,15 +67,14 @@ int RunBatchConversion(const ConversionRequest& request) {
     SetErrorDialog(PrintLoadError);
     SetLargeBlockAdvice(AdviseLargePages);
     SetSourceEncoding(request.encoding);
+    // Every form is written from the stored lines; a wrapped text cuts them
+    // as it writes, at the viewer's 80 columns.
+    SetDisplayTableWanted(false);
     if (!LoadDocument(file)) return EXIT_FAILED;
-    // As the viewer does: the header's default wrap, on an 80-column screen.
-    if (document.header.defaultWrap) ApplyWrap(true);
     if (std::strcmp(format, "html") == 0 && !document.isHypertext) {
         FreeDocument();
         return Fail("'%s' is plain text; HTML is written for QVD documents only", file);
     }
-
-    if (extension[0] == 'T' && wrapped && !document.wrapOn) ApplyWrap(true);
 
     std::string target;
     if (output) {
@@ -99,8 +99,10 @@ int RunBatchConversion(const ConversionRequest& request) {
     InstallTemporaryRemoval();
     bool written = OpenFileOutput(target, &out);
     if (written) {
-        if (extension[0] == 'T')
-            WriteText(&out, wrapped, request.utf8);
+        if (extension[0] == 'T' && wrapped)
+            WriteWrappedText(&out, DEFAULT_SCREEN_WIDTH, request.utf8);
+        else if (extension[0] == 'T')
+            WriteText(&out, false, request.utf8);
         else if (extension[0] == 'H')
             WriteHtml(&out);
         else

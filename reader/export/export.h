@@ -22,6 +22,9 @@ void ReplaceExtension(std::string* name, const char* extension);
 // line per display line, else one per stored line; utf8: the text in UTF-8
 // instead of CP437.
 void WriteText(FileOutput* out, bool wrapped, bool utf8 = false);
+// The bytes WriteText(out, true, utf8) writes after ApplyWrap(true, width),
+// with the stored lines cut as they are written: no display table is read.
+void WriteWrappedText(FileOutput* out, int width, bool utf8 = false);
 void WriteHtml(FileOutput* out);
 void WriteManual(FileOutput* out);
 // The same bytes as one string.

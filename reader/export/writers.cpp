@@ -50,6 +50,17 @@ void AppendCentred(std::string* out, const DocLine& line, bool utf8) {
     AppendText(out, line.text, size_t(line.length), utf8);
 }
 
+// One display line of a wrapped text: a piece of a stored line. A centred
+// line shorter than the screen is a single piece.
+void AppendPiece(std::string* bytes, const DocLine& line, int32_t start, int32_t length,
+                 bool utf8) {
+    if (CenterShift(line, DEFAULT_SCREEN_WIDTH) > 0)
+        AppendCentred(bytes, line, utf8);
+    else
+        AppendText(bytes, line.text + start, size_t(length), utf8);
+    *bytes += '\n';
+}
+
 // The one escaping of the page, for text and attribute values alike: the
 // characters HTML names by entity, the rest of the printable ASCII range as
 // itself, every other byte as the numeric reference of its CP437 character
@@ -393,18 +404,25 @@ void PutAnchors(HtmlBlock* block, int32_t j, int32_t* label) {
 }
 }  // namespace
 
+void WriteWrappedText(FileOutput* out, int width, bool utf8) {
+    std::string* bytes = &out->buffer;
+    for (int32_t k = 0; k < document.lineCount; k++) {
+        const DocLine& line = document.lines[k];
+        LineCut cut;
+        StartLineCut(&cut, line, width);
+        int32_t start, length;
+        while (NextLinePiece(&cut, &start, &length))
+            AppendPiece(bytes, line, start, length, utf8);
+        DrainFileOutput(out);
+    }
+}
+
 void WriteText(FileOutput* out, bool wrapped, bool utf8) {
     std::string* bytes = &out->buffer;
     if (wrapped) {
         for (int32_t d = 0; d < document.displayCount; d++) {
             const DisplayLine& e = document.displayLines[d];
-            const DocLine& line = document.lines[e.line];
-            // A centred line shorter than the screen is a single piece.
-            if (CenterShift(line, DEFAULT_SCREEN_WIDTH) > 0)
-                AppendCentred(bytes, line, utf8);
-            else
-                AppendText(bytes, line.text + e.startCol, size_t(e.length), utf8);
-            *bytes += '\n';
+            AppendPiece(bytes, document.lines[e.line], e.startCol, e.length, utf8);
             DrainFileOutput(out);
         }
     } else {

@@ -80,6 +80,31 @@ TEST(TextBytes, StoredAndDisplayLines) {
     FreeDocument();
 }
 
+// A text wrapped as it is written has the bytes of the display table's
+// text after ApplyWrap at the same width: cuts at spaces, hard cuts, a line
+// of exactly the width and one more, blanks only, centred lines both short
+// and too long to centre, empty lines, a continued line, UTF-8 output.
+TEST(WriteWrappedText, MatchesTheDisplayTableAtEveryWidth) {
+    std::string words;
+    for (int i = 0; i < 30; i++)
+        words += std::string(size_t(1 + i * 7 % 13), char('a' + i % 26)) + " ";
+    std::string body = words + "\n" + std::string(200, 'x') + "\n" + std::string(80, 'y') + "\n" +
+                       std::string(81, 'z') + "\n\n" + std::string(170, ' ') + "\n<CENTER>\n" +
+                       std::string(30, 'c') + "\n" + words + "\n<NO_CENTER>\ncontinued \\\n" +
+                       words + "\n\x84\xC9 " + std::string(90, '\xB0') + "\n";
+    Load(std::string(kHeader) + body);
+    for (int width : {80, 1, 2, 3, 7, 40, 79, 81, 300}) {
+        for (bool utf8 : {false, true}) {
+            ASSERT_TRUE(ApplyWrap(true, width));
+            std::string table = TextBytes(true, utf8);
+            FileOutput memory;
+            WriteWrappedText(&memory, width, utf8);
+            EXPECT_EQ(memory.buffer, table) << "width " << width << (utf8 ? " utf8" : "");
+        }
+    }
+    FreeDocument();
+}
+
 TEST(HtmlBytes, HeaderBodyColoursAndTitle) {
     Load(std::string(kHeader) + "plain\n");
     std::string html = HtmlBytes();
