@@ -49,9 +49,16 @@ bool ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, bool* m
     size_t i = 0;
     std::string_view text(reinterpret_cast<const char*>(p), n);
     while (i < n) {
-        // Eight ASCII bytes at a time.
-        uint64_t x;
-        if (i + 8 <= n && (std::memcpy(&x, p + i, 8), (x & HIGH) == 0)) {
+        // Thirty-two ASCII bytes at a time, then eight.
+        uint64_t w[4];
+        if (i + 32 <= n) {
+            std::memcpy(w, p + i, 32);
+            if (((w[0] | w[1] | w[2] | w[3]) & HIGH) == 0) {
+                i += 32;
+                continue;
+            }
+        }
+        if (i + 8 <= n && (std::memcpy(w, p + i, 8), (w[0] & HIGH) == 0)) {
             i += 8;
             continue;
         }

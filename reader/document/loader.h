@@ -64,11 +64,21 @@ bool Rewind(LineSource& s);
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX);
 
 // Index of the first byte below 0x20 in p[0, n), or n: the scan that finds
-// line ends, carriage returns, tabs and the end mark in one go. SSE2 where
-// the machine has it (and TAVX_PORTABLE_SCAN is not defined), else the
-// portable scan, which is right on either byte order.
+// line ends, carriage returns, tabs and the end mark in one go. AVX2 where
+// the processor has it, else SSE2 where the build targets it (neither when
+// TAVX_PORTABLE_SCAN is defined), else the portable scan, which is right on
+// either byte order. Every scan built is declared here for the tests.
 size_t FindControl(const unsigned char* p, size_t n);
 size_t FindControlPortable(const unsigned char* p, size_t n);
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#define TAVX_SCAN_SSE2 1
+size_t FindControlSse2(const unsigned char* p, size_t n);
+#endif
+#if defined(TAVX_SCAN_SSE2) && defined(__x86_64__) && defined(__GNUC__)
+#define TAVX_SCAN_AVX2 1
+bool Avx2Available();
+size_t FindControlAvx2(const unsigned char* p, size_t n);
+#endif
 
 // ---- UTF-8 sources (encoding.cpp) ----------------------------------------
 

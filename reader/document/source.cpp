@@ -4,11 +4,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
-#include <emmintrin.h>
-#endif
 
 #include "reader/document/loader.h"
+
+#if defined(TAVX_SCAN_AVX2)
+#include <immintrin.h>
+#elif defined(TAVX_SCAN_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace quilview::loading {
 
@@ -141,8 +144,8 @@ size_t FindControlPortable(const unsigned char* p, size_t n) {
     return n;
 }
 
-size_t FindControl(const unsigned char* p, size_t n) {
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#if defined(TAVX_SCAN_SSE2)
+size_t FindControlSse2(const unsigned char* p, size_t n) {
     // Sixteen at a time: a byte is below 0x20 when min(byte, 0x1F) == byte.
     const __m128i limit = _mm_set1_epi8(0x1F);
     size_t i = 0;
@@ -152,6 +155,36 @@ size_t FindControl(const unsigned char* p, size_t n) {
         if (mask != 0) return i + std::countr_zero(static_cast<unsigned>(mask));
     }
     return i + FindControlPortable(p + i, n - i);
+}
+#endif
+
+#if defined(TAVX_SCAN_AVX2)
+bool Avx2Available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// Compiled for AVX2 alone; called only where the processor has it.
+__attribute__((target("avx2"))) size_t FindControlAvx2(const unsigned char* p, size_t n) {
+    // Thirty-two at a time, by the same test as the SSE2 scan.
+    const __m256i limit = _mm256_set1_epi8(0x1F);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        unsigned mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(bytes, limit), bytes)));
+        if (mask != 0) return i + std::countr_zero(mask);
+    }
+    return i + FindControlSse2(p + i, n - i);
+}
+#endif
+
+size_t FindControl(const unsigned char* p, size_t n) {
+#if defined(TAVX_SCAN_AVX2)
+    if (Avx2Available()) return FindControlAvx2(p, n);
+#endif
+#if defined(TAVX_SCAN_SSE2)
+    return FindControlSse2(p, n);
 #else
     return FindControlPortable(p, n);
 #endif

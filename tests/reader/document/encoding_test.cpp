@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/document/loader.h"
 #include "tests/reader/document/document_support.h"
 #include "tests/support/test_support.h"
 
@@ -69,6 +70,40 @@ TEST_F(EncodingTest, WhatIsTakenForUtf8AndWhatItBecomes) {
         ASSERT_TRUE(Load(c.bytes));
         EXPECT_EQ(Texts(), c.lines);
         EXPECT_EQ(document.readAsUtf8, c.utf8 ? 1 : 0);
+    }
+}
+
+// A character beyond ASCII, or a byte no valid sequence has, at every
+// offset of ASCII text longer than two of the check's widest steps: the
+// wide steps must not skip it, nor a sequence cut by the end of the bytes.
+TEST(ScanUtf8Test, FindsTheFirstByteBeyondAsciiAtEveryOffset) {
+    const size_t size = 72;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    } cases[] = {{"a 2-byte character", "\xC3\xA4", true},
+                 {"a 4-byte character", "\xF0\x9F\x98\x80", true},
+                 {"a CP437 byte", "\x84", false},
+                 {"a lone lead byte", "\xC3", false}};
+    for (const Case& c : cases) {
+        for (size_t at = 0; at + c.bytes.size() <= size; at++) {
+            std::string text(size, 'a');
+            text.replace(at, c.bytes.size(), c.bytes);
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+            size_t used = 0;
+            bool multibyte = false;
+            bool ok = loading::ScanUtf8(p, text.size(), true, &used, &multibyte);
+            EXPECT_EQ(ok, c.valid) << c.what << " at " << at;
+            EXPECT_EQ(multibyte, c.valid) << c.what << " at " << at;
+            // Not the last bytes: a sequence cut by their end is left over.
+            if (c.valid && c.bytes.size() > 1) {
+                multibyte = false;
+                size_t end = at + c.bytes.size() - 1;
+                ASSERT_TRUE(loading::ScanUtf8(p, end, false, &used, &multibyte));
+                EXPECT_EQ(used, at) << c.what << " cut at " << at;
+            }
+        }
     }
 }
 

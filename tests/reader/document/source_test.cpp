@@ -187,15 +187,27 @@ TEST_F(SourceTest, ErrorsGoToStandardErrorWithoutHook) {
 }
 
 // The first byte below 0x20 at every offset of a buffer longer than two
-// scan words, behind bytes that make the word arithmetic borrow (0x20) or
-// carry a top bit (0x80, 0xA0, 0xFF), with a second control byte after it
-// to tempt the scan to report that one. Both scans and every build: the
-// portable one is what a machine without SSE2 or of the other byte order
-// runs, and a test build forces it for the whole loader.
+// scan words of the widest scan, behind bytes that make the word arithmetic
+// borrow (0x20) or carry a top bit (0x80, 0xA0, 0xFF), with a second
+// control byte after it to tempt the scan to report that one. Every scan
+// the build has: the portable one is what a machine without SSE2 or of the
+// other byte order runs, and a test build forces it for the whole loader.
 TEST(FindControlTest, FindsTheFirstControlByteAtEveryOffset) {
+    struct Scan {
+        const char* name;
+        size_t (*find)(const unsigned char*, size_t);
+    };
+    std::vector<Scan> scans = {{"chosen", loading::FindControl},
+                               {"portable", loading::FindControlPortable}};
+#if defined(TAVX_SCAN_SSE2)
+    scans.push_back({"sse2", loading::FindControlSse2});
+#endif
+#if defined(TAVX_SCAN_AVX2)
+    if (loading::Avx2Available()) scans.push_back({"avx2", loading::FindControlAvx2});
+#endif
     const unsigned char fillers[] = {0x20, 0x21, 0x7F, 0x80, 0xA0, 0xFF};
     const unsigned char controls[] = {0x00, 0x09, 0x0A, 0x0D, 0x1A, 0x1F};
-    const size_t size = 40;
+    const size_t size = 72;
     for (unsigned char filler : fillers) {
         for (unsigned char control : controls) {
             for (size_t at = 0; at <= size; at++) {
@@ -205,12 +217,11 @@ TEST(FindControlTest, FindsTheFirstControlByteAtEveryOffset) {
                 for (size_t n : {at, at + 1, size}) {
                     if (n > size) continue;
                     size_t expected = at < n ? at : n;
-                    EXPECT_EQ(loading::FindControl(bytes.data(), n), expected)
-                        << "filler " << int(filler) << " control " << int(control) << " at " << at
-                        << " of " << n;
-                    EXPECT_EQ(loading::FindControlPortable(bytes.data(), n), expected)
-                        << "portable: filler " << int(filler) << " control " << int(control)
-                        << " at " << at << " of " << n;
+                    for (const Scan& scan : scans) {
+                        EXPECT_EQ(scan.find(bytes.data(), n), expected)
+                            << scan.name << ": filler " << int(filler) << " control "
+                            << int(control) << " at " << at << " of " << n;
+                    }
                 }
             }
         }
