@@ -172,12 +172,13 @@ const char* ColourTag(int colour) {
 
 // Plain text, the bulk of a page, is copied a stretch at a time: PlainCount
 // tells how many of the PLAIN_WIDTH bytes at p, from the first, are
-// printable ASCII that no entity names. The portable form tests eight
-// bytes in a word; SSE2 tests sixteen.
+// printable ASCII that no entity names, but at most `limit`. The portable
+// form tests eight bytes in a word; SSE2 tests thirty-two, so that most
+// stretches between two tags take one test and one store.
 #if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
-const int PLAIN_WIDTH = 16;
+const int PLAIN_WIDTH = 32;
 
-int PlainCount(const char* p) {
+unsigned SpecialBytes(const char* p) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed, so the bytes from 0x80 up count as below 0x20 too.
     __m128i special = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
@@ -186,8 +187,12 @@ int PlainCount(const char* p) {
     special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
     special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
     special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
-    unsigned mask = unsigned(_mm_movemask_epi8(special));
-    return mask == 0 ? PLAIN_WIDTH : std::countr_zero(mask);
+    return unsigned(_mm_movemask_epi8(special));
+}
+
+int PlainCount(const char* p, int32_t limit) {
+    uint64_t mask = SpecialBytes(p) | uint64_t(SpecialBytes(p + 16)) << 16;
+    return std::countr_zero(mask | uint64_t(1) << std::min(limit, PLAIN_WIDTH));
 }
 #else
 const int PLAIN_WIDTH = 8;
@@ -215,13 +220,14 @@ uint64_t ZeroBytes(uint64_t v) {
     return (v - ONES) & ~v & HIGHS;
 }
 
-int PlainCount(const char* p) {
+int PlainCount(const char* p, int32_t limit) {
     uint64_t t = LittleWord(p);
     uint64_t flags = (t - ONES * 0x20) & ~t & HIGHS;  // a byte under 0x20
     flags |= ((t + ONES * 0x01) | t) & HIGHS;         // a byte over 0x7E
     flags |= ZeroBytes(t ^ (ONES * '"')) | ZeroBytes(t ^ (ONES * '<')) |
              ZeroBytes(t ^ (ONES * '>')) | ZeroBytes(t ^ (ONES * '&'));
-    return flags == 0 ? PLAIN_WIDTH : std::countr_zero(flags) >> 3;
+    if (limit < PLAIN_WIDTH) flags |= uint64_t(0x80) << (8 * limit);
+    return std::countr_zero(flags) >> 3;  // 64 >> 3 when none is flagged
 }
 #endif
 
@@ -236,8 +242,13 @@ struct HtmlText {
 
     explicit HtmlText(const DocLine& line) : text(line.text), length(line.length) {
         padFrom = std::max(0, length - PLAIN_WIDTH);
-        std::memset(pad, 0, sizeof pad);
-        std::memcpy(pad, text + padFrom, size_t(length - padFrom));
+        std::memset(pad + PLAIN_WIDTH, 0, PLAIN_WIDTH);
+        if (length >= PLAIN_WIDTH) {
+            std::memcpy(pad, text + padFrom, PLAIN_WIDTH);
+        } else {
+            std::memset(pad, 0, PLAIN_WIDTH);
+            std::memcpy(pad, text, size_t(length));
+        }
     }
     const char* At(int32_t column) const {
         return column + PLAIN_WIDTH <= length ? text + column : pad + (column - padFrom);
@@ -246,23 +257,21 @@ struct HtmlText {
 
 // Columns [column, stop) escaped. A stretch of plain bytes goes out as one
 // store of PLAIN_WIDTH bytes, those past the stretch overwritten next.
-char* PutText(char* at, const HtmlText& line, int32_t column, int32_t stop) {
-    const HtmlChar* table = HtmlCharTable();
-    while (column < stop) {
+char* PutText(char* at, const HtmlChar* table, const HtmlText& line, int32_t column, int32_t stop) {
+    for (;;) {
         const char* p = line.At(column);
-        int n = PlainCount(p);
+        int n = PlainCount(p, stop - column);
         std::memcpy(at, p, PLAIN_WIDTH);
-        if (n > stop - column) n = stop - column;
         at += n;
         column += n;
-        if (n < PLAIN_WIDTH && column < stop) {
+        if (column >= stop) return at;
+        if (n < PLAIN_WIDTH) {
             const HtmlChar& e = table[uint8_t(line.text[column])];
             std::memcpy(at, e.text, 8);
             at += e.length;
-            column++;
+            if (++column >= stop) return at;
         }
     }
-    return at;
 }
 
 // The columns of a line where a link starts or ends, in column order: the
@@ -276,29 +285,41 @@ struct LinkMark {
     bool end;
 };
 
-void MarkLinks(const DocLine& line, std::vector<LinkMark>* marks) {
-    marks->clear();
+// The marks go into `marks`, which keeps its size between lines; their
+// count is returned. Links in column order, each ending before the next
+// starts, need no sorting, and their columns are all distinct.
+size_t MarkLinks(const DocLine& line, std::vector<LinkMark>* marks) {
+    if (marks->size() < 2 * size_t(line.linkCount)) marks->resize(2 * size_t(line.linkCount));
+    LinkMark* m = marks->data();
+    size_t count = 0;
+    bool ordered = true;
+    int32_t last = -1;
     for (int32_t l = 0; l < line.linkCount; l++) {
         const DocLink& link = line.links[l];
-        if (link.startCol >= 0 && link.startCol < line.length)
-            marks->push_back({link.startCol, l, false});
-        if (link.endCol >= 0 && link.endCol < line.length)
-            marks->push_back({link.endCol, NO_LINK, true});
-    }
-    std::sort(marks->begin(), marks->end(),
-              [](const LinkMark& a, const LinkMark& b) { return a.column < b.column; });
-    size_t kept = 0;
-    for (size_t k = 0; k < marks->size(); k++) {
-        const LinkMark& m = (*marks)[k];
-        if (kept > 0 && (*marks)[kept - 1].column == m.column) {
-            LinkMark& same = (*marks)[kept - 1];
-            same.start = std::min(same.start, m.start);
-            same.end = same.end || m.end;
-        } else {
-            (*marks)[kept++] = m;
+        if (link.startCol >= 0 && link.startCol < line.length) {
+            ordered = ordered && link.startCol > last;
+            last = link.startCol;
+            m[count++] = {link.startCol, l, false};
+        }
+        if (link.endCol >= 0 && link.endCol < line.length) {
+            ordered = ordered && link.endCol > last;
+            last = link.endCol;
+            m[count++] = {link.endCol, NO_LINK, true};
         }
     }
-    marks->resize(kept);
+    if (ordered) return count;
+    std::sort(m, m + count,
+              [](const LinkMark& a, const LinkMark& b) { return a.column < b.column; });
+    size_t kept = 0;
+    for (size_t k = 0; k < count; k++) {
+        if (kept > 0 && m[kept - 1].column == m[k].column) {
+            m[kept - 1].start = std::min(m[kept - 1].start, m[k].start);
+            m[kept - 1].end = m[kept - 1].end || m[k].end;
+        } else {
+            m[kept++] = m[k];
+        }
+    }
+    return kept;
 }
 
 // The most bytes one line's characters and tags take: each character at
@@ -313,13 +334,10 @@ size_t HtmlLineMax(const DocLine& line) {
 // One line's characters with its colour changes and links. The colour
 // changes where a character's foreground differs from the one in force,
 // except inside a link, which keeps the link's colour to its end.
-char* PutHtmlLine(char* at, const DocLine& line, int* colour, std::vector<LinkMark>* marks) {
-    const HtmlChar* table = HtmlCharTable();
+char* PutHtmlLine(char* at, const HtmlChar* table, const DocLine& line, int* colour,
+                  std::vector<LinkMark>* marks) {
     HtmlText text(line);
-    if (line.linkCount > 0)
-        MarkLinks(line, marks);
-    else
-        marks->clear();
+    size_t markCount = line.linkCount > 0 ? MarkLinks(line, marks) : 0;
     const AttrRun* runs = line.runCount == 0 ? nullptr : LineRuns(line);
     int32_t runCount = runs == nullptr ? 1 : int32_t(line.runCount);
     size_t mark = 0;
@@ -334,9 +352,9 @@ char* PutHtmlLine(char* at, const DocLine& line, int* colour, std::vector<LinkMa
                 at += COLOUR_TAG;
                 *colour = c;
             }
-            bool marked = mark < marks->size() && (*marks)[mark].column < end;
+            bool marked = mark < markCount && (*marks)[mark].column < end;
             int32_t stop = marked ? (*marks)[mark].column : end;
-            at = PutText(at, text, column, stop);
+            at = PutText(at, table, text, column, stop);
             column = stop;
             if (!marked) break;
             const LinkMark& m = (*marks)[mark++];
@@ -456,6 +474,7 @@ void WriteHtml(FileOutput* output) {
     int32_t label = 0;
     int32_t breaks = document.pageCount - 1;  // the last page end draws no rule
     HtmlBlock block(output);
+    const HtmlChar* table = HtmlCharTable();
     std::vector<LinkMark> marks;
     bool centring = false;
     for (int32_t j = 0; j < document.lineCount; j++) {
@@ -474,7 +493,7 @@ void WriteHtml(FileOutput* output) {
                 at = Put(at, "<CENTER>\n");
                 centring = true;
             }
-            at = PutHtmlLine(at, line, &colour, &marks);
+            at = PutHtmlLine(at, table, line, &colour, &marks);
         }
         block.at = Put(at, "<BR>\n");
         if (block.Used() >= FILE_OUTPUT_BLOCK) block.Hand();

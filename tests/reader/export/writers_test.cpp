@@ -224,7 +224,7 @@ TEST(HtmlBytes, OfLinksStartingInOneColumnTheFirstOpens) {
     FreeDocument();
 }
 
-// Plain text goes out sixteen (or, portably, eight) bytes at a time: an
+// Plain text goes out 32 (or, portably, eight) bytes at a time: an
 // escaped character, a colour change, or a link's start or end at any
 // offset of such a stretch still takes its own form, in the middle of a
 // line and among its last columns, which are tested from a padded copy.
@@ -244,10 +244,11 @@ TEST(HtmlBytes, EscapesAndColourChangesAtEveryOffset) {
         {"{L:A}xxxxxxxxxxxx{E}", "<A HREF=\"#A\">[xxxxxxxxxxxx]</A>"},
     };
     for (const Special& special : specials) {
-        for (std::string tail : {"bbbbbbbbbbbbbbbbbbb", "bbb", "b", ""}) {
+        for (std::string tail : {std::string(35, 'b'), std::string(19, 'b'), std::string("bbb"),
+                                 std::string("b"), std::string()}) {
             // A colour code that ends the line changes no character's colour.
             if (tail.empty() && special.source[0] == '^') continue;
-            for (int offset = 0; offset <= 17; offset++) {
+            for (int offset = 0; offset <= 33; offset++) {
                 std::string line = std::string(size_t(offset), 'a') + special.source + tail;
                 Load(std::string(kHeader) + line + "\n");
                 std::string expected =
