@@ -1,11 +1,26 @@
 // The body parser: control lines (page ends, labels, the colour, link and
 // centring switches), colour codes, link markers and continued lines, each
 // line stored in the document's blocks as it is parsed.
+//
+// How a text line is scanned: the colour pass, then the link pass, each
+// over the line in place. Each finds the byte it looks for (the caret, the
+// brace) from a 64-bit mask of the next 64 columns, made by SSE2 compares
+// or the portable eight-at-a-time test, and walks the mask's bits. Each
+// pass compacts: a write cursor follows the read cursor, so the text the
+// pass keeps moves once, in stretches between the codes or markers it
+// removes, and not at all before the first one. The link pass sees the
+// line as what it has written followed by what it has not read yet; when
+// the rescan after a link must look at written columns that hold a brace,
+// the two are joined up again and the scan goes on from there.
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#include <emmintrin.h>
+#endif
 
 #include "reader/document/loader.h"
 
@@ -22,7 +37,148 @@ bool Fail(Parser& p, const char* format, ...) {
     return false;
 }
 
+uint64_t ByteMarksPortable(const char* p, int count, char byte) {
+    // Eight at a time: a byte equal to `byte` is zero in x ^ pattern, and a
+    // zero byte alone keeps its top bit clear in ((v & 0x7F..) + 0x7F..) | v
+    // (no carry crosses a byte, so no other byte is flagged). The word is
+    // put together little end first whatever the machine's byte order, so
+    // bit k of the result is column k.
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(byte);
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    uint64_t marks = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t x;
+        memcpy(&x, p + i, 8);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        uint64_t v = x ^ pattern;
+        uint64_t zero = ~(((v & low7) + low7) | v | low7);
+        // The top bit of byte k to bit 56 + k, then down to bit k.
+        uint64_t gathered = ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+        marks |= gathered << i;
+    }
+    for (; i < count; i++) {
+        if (p[i] == byte) marks |= uint64_t{1} << i;
+    }
+    return marks;
+}
+
 namespace {
+
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+// The marks of 64 bytes from p, all of them readable.
+[[gnu::always_inline]] inline uint64_t SixtyFourMarks(const char* p, __m128i pattern) {
+    uint64_t marks = 0;
+    for (int i = 0; i < 64; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        uint64_t mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        marks |= mask << i;
+    }
+    return marks;
+}
+#endif
+
+// The marks of p[0, count), where p[0, readable) may be read (readable >=
+// count): all 64 bytes in one go when they may be read, the bits beyond
+// count dropped.
+[[gnu::always_inline]] inline uint64_t BlockMarks(const char* p, int count, int readable,
+                                                  char byte) {
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+    const __m128i pattern = _mm_set1_epi8(byte);
+    if (readable >= 64) {
+        uint64_t marks = SixtyFourMarks(p, pattern);
+        return count >= 64 ? marks : marks & ((uint64_t{1} << count) - 1);
+    }
+    uint64_t marks = 0;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        uint64_t mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        marks |= mask << i;
+    }
+    if (i < count) marks |= ByteMarksPortable(p + i, count - i, byte) << i;
+    return marks;
+#else
+    (void)readable;
+    return ByteMarksPortable(p, count, byte);
+#endif
+}
+
+}  // namespace
+
+uint64_t ByteMarks(const char* p, int count, char byte) {
+    return BlockMarks(p, count, count, byte);
+}
+
+namespace {
+
+// Where one byte value stands in a line, found 64 columns at a time: the
+// mask of the block read last is kept, and a column beyond it reads the
+// next block. Columns at or after the read cursor of a pass are never
+// written by that pass, so their marks stay true while it writes behind.
+struct Marks {
+    const char* text;
+    int length;
+    char byte;
+    int base;       // first column of the block in `bits`
+    uint64_t bits;  // bit k: column base + k holds the byte
+};
+
+// The bytes from a line's start that may be read: a body line has room
+// for WORK_SIZE.
+const int LINE_ROOM = WORK_SIZE;
+
+[[gnu::always_inline]] inline void ReadMarks(Marks& m, int from) {
+    int count = m.length - from < 64 ? m.length - from : 64;
+    m.base = from;
+    m.bits = BlockMarks(m.text + from, count, LINE_ROOM - from, m.byte);
+}
+
+[[gnu::always_inline]] inline Marks MarksOf(const char* text, int length, char byte) {
+    Marks m{text, length, byte, 0, 0};
+    ReadMarks(m, 0);
+    return m;
+}
+
+// The first column at or after `from` that holds the byte, or the length.
+[[gnu::always_inline]] inline int NextMark(Marks& m, int from) {
+    for (;;) {
+        if (from >= m.length) return m.length;
+        if (from < m.base || from >= m.base + 64) ReadMarks(m, from);
+        uint64_t bits = m.bits >> (from - m.base);
+        if (bits != 0) return from + std::countr_zero(bits);
+        from = m.base + 64;
+    }
+}
+
+// Moves count bytes from src to dst (they may overlap): up to 64 bytes as
+// two blocks, one from each end, each read before either is written.
+template <int SIZE>
+[[gnu::always_inline]] inline void MoveEnds(char* dst, const char* src, int count) {
+    char head[SIZE];
+    char tail[SIZE];
+    memcpy(head, src, SIZE);
+    memcpy(tail, src + count - SIZE, SIZE);
+    memcpy(dst, head, SIZE);
+    memcpy(dst + count - SIZE, tail, SIZE);
+}
+
+[[gnu::always_inline]] inline void MoveDown(char* dst, const char* src, int count) {
+    if (dst == src || count <= 0) return;
+    if (count >= 16) {
+        if (count <= 32) return MoveEnds<16>(dst, src, count);
+        if (count <= 64) return MoveEnds<32>(dst, src, count);
+        memmove(dst, src, count);
+    } else if (count >= 8) {
+        MoveEnds<8>(dst, src, count);
+    } else if (count >= 4) {
+        MoveEnds<4>(dst, src, count);
+    } else if (count >= 2) {
+        MoveEnds<2>(dst, src, count);
+    } else {
+        *dst = *src;
+    }
+}
 
 // Appends a line's runs (ends relative to its first column, empty ones
 // allowed) to the runs of the last stored line, which are the last ones of
@@ -120,60 +276,78 @@ char ResolveHalf(char c, bool background, const DocHeader& h) {
     return HexDigit(background ? source >> 4 : source);
 }
 
+// The value of each character as the background and as the foreground
+// half of a colour code, or -1.
+void FillHalves(Parser& p) {
+    const DocHeader& h = document.header;
+    for (int c = 0; c < 256; c++) {
+        char ch = static_cast<char>(c);
+        int back = ParseAttrPair(ResolveHalf(ch, true, h), '0');
+        int fore = ParseAttrPair('0', ResolveHalf(ch, false, h));
+        p.halves[0][c] = static_cast<int8_t>(back < 0 ? -1 : back >> 4);
+        p.halves[1][c] = static_cast<int8_t>(fore);
+    }
+    p.halvesFilled = true;
+}
+
 // The line's columns so far (up to `end`) are in the current attribute.
 void CloseRun(Parser& p, int end) {
     p.lineRuns[p.lineRunCount++] = AttrRun{end, p.attr};
 }
 
-// Interprets the colour codes of one line in place, from its first caret
-// on; *length shrinks and the line's runs are in p.lineRuns.
-void ApplyColorCodes(Parser& p, char* text, int* length, int firstCaret) {
-    const DocHeader& h = document.header;
+// Interprets the colour codes of one line in place (the text before its
+// first caret stays where it is); *length shrinks and the line's runs are
+// in p.lineRuns.
+void ApplyColorCodes(Parser& p, char* text, int* length) {
     int n = *length;
-    int w = firstCaret;
-    int r = firstCaret;
+    // Kept in locals: the text's stores may alias the parser's fields.
+    uint8_t current = p.attr;
+    AttrRun* runs = p.lineRuns;
+    int runCount = p.lineRunCount;
+    Marks carets = MarksOf(text, n, '^');
+    int w = NextMark(carets, 0);
+    int r = w;
+    // Characters taken as they are, carets among them.
     auto copy = [&](int count) {
         for (int k = 0; k < count && r < n; k++)
             text[w++] = text[r++];
     };
     while (r < n) {
-        // Characters up to the next caret keep their places' order as a run.
-        const void* caret = memchr(text + r, '^', n - r);
-        int run =
-            caret != nullptr ? static_cast<int>(static_cast<const char*>(caret) - text) - r : n - r;
-        if (run > 0) {
-            if (w != r) memmove(text + w, text + r, run);
-            w += run;
-            r += run;
-            if (r >= n) break;
-        }
-        char c = text[r];
+        // Characters up to the next caret keep their order.
+        int caret = NextMark(carets, r);
+        MoveDown(text + w, text + r, caret - r);
+        w += caret - r;
+        r = caret;
+        if (r >= n) break;
         char next = r + 1 < n ? text[r + 1] : '\0';
-        if (c == '^' && next == '^') {
+        if (IsCaretC(next)) {
+            int attr = -1;
+            if (r + 5 < n && text[r + 2] == ':' && text[r + 5] == '^') {
+                int back = p.halves[0][static_cast<unsigned char>(text[r + 3])];
+                int fore = p.halves[1][static_cast<unsigned char>(text[r + 4])];
+                if (back >= 0 && fore >= 0) attr = back << 4 | fore;
+            }
+            if (attr >= 0) {
+                if (attr != current) runs[runCount++] = AttrRun{w, current};
+                current = static_cast<uint8_t>(attr);
+                r += 6;
+            } else {
+                copy(6);
+            }
+        } else if (next == '^') {
             if (r + 2 < n && IsCaretC(text[r + 2])) {
                 r++;  // the escape caret goes; "^C" stays as text
                 copy(2);
             } else {
                 copy(3);
             }
-        } else if (c == '^' && IsCaretC(next)) {
-            int attr = -1;
-            if (r + 5 < n && text[r + 2] == ':' && text[r + 5] == '^') {
-                attr = ParseAttrPair(ResolveHalf(text[r + 3], true, h),
-                                     ResolveHalf(text[r + 4], false, h));
-            }
-            if (attr >= 0) {
-                if (attr != p.attr) CloseRun(p, w);
-                p.attr = static_cast<uint8_t>(attr);
-                r += 6;
-            } else {
-                copy(6);
-            }
         } else {
             copy(1);
         }
     }
-    CloseRun(p, w);
+    runs[runCount++] = AttrRun{w, current};
+    p.attr = current;
+    p.lineRunCount = runCount;
     text[w] = '\0';
     *length = w;
 }
@@ -190,86 +364,121 @@ bool ClosesAt(const char* text, int n, int i) {
     return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'E' && text[i + 2] == '}';
 }
 
-// Removes `count` characters at `at`, and their columns from the line's
-// runs.
-void RemoveAt(Parser& p, char* text, int* n, int at, int count) {
-    memmove(text + at, text + at + count, *n - at - count + 1);
-    *n -= count;
+// Removes `count` columns at `at` from the line's runs.
+void RemoveRunColumns(Parser& p, int at, int count) {
     for (int k = p.lineRunCount - 1; k >= 0 && p.lineRuns[k].endCol > at; k--) {
         int32_t end = p.lineRuns[k].endCol - count;
         p.lineRuns[k].endCol = end > at ? end : at;
     }
 }
 
+// The length of the label of a link opener "{L:label}" at `at`, or 0 when
+// none opens there: a label is 1 to LINK_LABEL_MAX characters without '#'
+// or '{'.
+int OpenerLabel(const char* text, int n, int at) {
+    if (!OpensAt(text, n, at)) return 0;
+    for (int j = at + 3; j <= at + 3 + LINK_LABEL_MAX && j < n; j++) {
+        char c = text[j];
+        if (c == '}') return j - (at + 3);
+        if (c == '{' || c == '#') return 0;
+    }
+    return 0;
+}
+
+bool HasBrace(const char* text, int from, int to) {
+    for (int k = from; k < to; k++) {
+        if (text[k] == '{') return true;
+    }
+    return false;
+}
+
 // Replaces the link markers of one line by the border characters and
 // collects the links in the parser's table for one line (p.lineLinks, grown
 // as needed and kept for the next line); false when memory ran out.
+//
+// Column c of the line as the scan sees it is text[c] below the write
+// cursor w and text[c + r - w] from there on (r: the first byte not read).
+// The markers are found at bytes not read yet; a closed link writes out
+// what lies before its opener, its borders and its text.
 bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
     *countOut = 0;
     int n = *length;
     if (n < 8) return true;
     // Only at a brace can a marker start; the table grows as links close.
-    if (memchr(text, '{', n) == nullptr) return true;
-    DocLink* links = p.lineLinks;
-    int64_t capacity = p.lineLinkRoom;
-    const DocHeader& h = document.header;
+    Marks braces = MarksOf(text, n, '{');
+    int at = NextMark(braces, 0);
+    if (at >= n) return true;
+    Document& d = document;
+    const DocHeader& h = d.header;
     int count = 0;
-    int open = -1;
+    int w = 0;
+    int r = 0;
+    int open = -1;   // the open link's first column
+    int openAt = 0;  // ... and the byte of its opener
     int labelLength = 0;
-    char label[LABEL_FIELD_SIZE];
-    int i = 0;
-    while (i < n) {
-        if (open < 0 && OpensAt(text, n, i)) {
-            int close = -1;
-            for (int j = i + 3; j <= i + 3 + LINK_LABEL_MAX && j < n; j++) {
-                char c = text[j];
-                if (c == '}') {
-                    close = j;
-                    break;
-                }
-                if (c == '{' || c == '#') break;
+    while (at < n) {
+        if (open < 0) {
+            int label = OpenerLabel(text, n, at);
+            if (label > 0) {
+                open = at - (r - w);
+                openAt = at;
+                labelLength = label;
             }
-            if (close > i + 3) {
-                labelLength = close - (i + 3);
-                for (int k = 0; k < labelLength; k++)
-                    label[k] = Upper(text[i + 3 + k]);
-                label[labelLength] = '\0';
-                open = i;
-            }
-            i++;
-        } else if (open >= 0 && ClosesAt(text, n, i)) {
-            if (count == capacity) {
-                if (!GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, count + 1))
-                    return Fail(p, "%s", OUT_OF_MEMORY);
-                links = p.lineLinks;
-                capacity = p.lineLinkRoom;
-            }
-            Document& d = document;
-            if (d.labelStoreUsed + labelLength + 1 > d.storeSize)
-                return Fail(p, "File '%s' changed while it was read..", d.fileName);
-            DocLink& link = links[count++];
-            link.startCol = open;
-            link.endCol = i - labelLength - 3;
-            link.label = d.labelStore + d.labelStoreUsed;
-            memcpy(d.labelStore + d.labelStoreUsed, label, labelLength + 1);
-            d.labelStoreUsed += labelLength + 1;
-            RemoveAt(p, text, &n, i, 2);
-            text[i] = h.linkBorderRight;
-            RemoveAt(p, text, &n, open, labelLength + 3);
-            text[open] = h.linkBorderLeft;
-            open = -1;
-            // Kept: the scan steps back three characters into the link text,
-            // so a marker among them is looked at again.
-            i = i - labelLength - 6;
-            if (i < 0) i = 0;
-        } else {
-            // On to the next brace: only there can a marker start.
-            const void* brace = i + 1 < n ? memchr(text + i + 1, '{', n - i - 1) : nullptr;
-            i = brace != nullptr ? static_cast<int>(static_cast<const char*>(brace) - text) : n;
+            at = NextMark(braces, at + 1);
+            continue;
         }
+        if (!ClosesAt(text, n, at)) {
+            at = NextMark(braces, at + 1);
+            continue;
+        }
+        if (count == p.lineLinkRoom && !GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, count + 1)) {
+            return Fail(p, "%s", OUT_OF_MEMORY);
+        }
+        if (d.labelStoreUsed + labelLength + 1 > d.storeSize)
+            return Fail(p, "File '%s' changed while it was read..", d.fileName);
+        int close = at - (r - w);
+        DocLink& link = p.lineLinks[count++];
+        link.startCol = open;
+        link.endCol = close - labelLength - 3;
+        char* label = d.labelStore + d.labelStoreUsed;
+        for (int k = 0; k < labelLength; k++)
+            label[k] = Upper(text[openAt + 3 + k]);
+        label[labelLength] = '\0';
+        link.label = label;
+        d.labelStoreUsed += labelLength + 1;
+        // Out go the text before the opener, the borders in place of the
+        // markers' last characters, and the link's text between them.
+        MoveDown(text + w, text + r, openAt - r);
+        w += openAt - r;
+        text[w++] = h.linkBorderLeft;
+        int inner = openAt + labelLength + 4;
+        MoveDown(text + w, text + inner, at - inner);
+        w += at - inner;
+        text[w++] = h.linkBorderRight;
+        r = at + 3;
+        RemoveRunColumns(p, close, 2);
+        RemoveRunColumns(p, open, labelLength + 3);
+        open = -1;
+        // Kept: the scan steps back three characters into the link text,
+        // so a marker among them is looked at again.
+        int back = w - 4 > 0 ? w - 4 : 0;
+        if (!HasBrace(text, back, w)) {
+            at = NextMark(braces, r);
+            continue;
+        }
+        // A brace among the written columns: the line is joined up again
+        // and scanned on from there as if nothing were written.
+        memmove(text + w, text + r, n - r);
+        n -= r - w;
+        r = w = back;
+        braces = MarksOf(text, n, '{');
+        at = NextMark(braces, back);
     }
+    MoveDown(text + w, text + r, n - r);
+    n -= r - w;
+    text[n] = '\0';
     *length = n;
-    ClampLinks(links, count, n);
+    ClampLinks(p.lineLinks, count, n);
     *countOut = count;
     return true;
 }
@@ -414,9 +623,9 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
 
     // A text line.
     p.lineRunCount = 0;
-    const char* caret = p.colors ? static_cast<const char*>(memchr(text, '^', length)) : nullptr;
-    if (caret != nullptr) {
-        ApplyColorCodes(p, text, &length, static_cast<int>(caret - text));
+    if (p.colors) {
+        if (!p.halvesFilled) FillHalves(p);
+        ApplyColorCodes(p, text, &length);
     } else {
         CloseRun(p, length);
     }

@@ -134,7 +134,19 @@ struct Parser {
     // ones allowed.
     AttrRun* lineRuns;
     int lineRunCount;
+    // Each character's value as the background ([0]) and the foreground
+    // ([1]) half of a colour code, or -1; filled from the header when the
+    // first colour codes are read.
+    int8_t halves[2][256];
+    bool halvesFilled;
 };
+
+// Bit k set where p[k] == byte, for k < count <= 64: the scan the body
+// parser finds carets and braces with. SSE2 where the machine has it (and
+// TAVX_PORTABLE_SCAN is not defined), else the portable test, which is
+// right on either byte order.
+uint64_t ByteMarks(const char* p, int count, char byte);
+uint64_t ByteMarksPortable(const char* p, int count, char byte);
 
 // Reports the message through the error hook and marks the parse failed;
 // returns false.

@@ -1,4 +1,6 @@
 // The body: control lines, labels, colour codes, links, continuations.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,37 @@ TEST_F(BodyTest, ReformedMarkersStayInsideTheText) {
     }
 }
 
+// After a link closes, the scan looks again from three characters before
+// its right border, so a marker whose brace lies there (in the link's text
+// or a border) is found, and one lying further back is not.
+TEST_F(BodyTest, RescanAfterALinkStartsThreeBeforeItsRightBorder) {
+    struct Case {
+        std::string borders;
+        std::string line;
+        std::string text;
+        std::string links;
+    };
+    const Case cases[] = {
+        // The brace three, two and one before the right border, and on it.
+        {"[]", "{L:A}xyz{L:{E}B}y{E}.", "[xyz[y].", "(0,7,A)(4,6,]B)"},
+        {"(:", "{L:A}xy{L{E}B}y{E}.", "(xy(y:.", "(0,5,A)(3,5,B)"},
+        {"(L", "{L:A}x{{E}:B}y{E}.", "(x(yL.", "(0,3,A)(2,4,B)"},
+        {"({", "{L:A}x{E}L:B}y{E}.", "(x(y{.", "(0,2,A)(2,4,B)"},
+        // Four before: out of reach.
+        {"[]", "{L:A}w{L:x{E}B}y{E}.", "[w{L:x]B}y{E}.", "(0,6,A)"},
+        // A brace there that opens nothing; the scan goes on to the next.
+        {"[]", "{L:A}x{{E} tail {L:B}y{E}", "[x{] tail [y]", "(0,3,A)(10,12,B)"},
+        // A brace as the left border, within reach of a short text.
+        {"{]", "{L:A}L:{E}B}y{E} {L:C}z{E}", "{y] {z]", "(0,3,A)(0,2,]B)(4,6,C)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.borders + " " + c.line);
+        LoadBody({c.line}, Header(9, "<LINK_BORDERS:" + c.borders + ">"));
+        EXPECT_EQ(LineText(0), c.text);
+        EXPECT_EQ(LineLinks(0), c.links);
+    }
+}
+
 TEST_F(BodyTest, Continuations) {
     struct Case {
         Lines body;
@@ -331,3 +364,29 @@ TEST_F(BodyTest, LabelsFollowTheLinksCase) {
 }
 
 }  // namespace
+
+// The byte marks the parser scans lines with: exactly the columns holding
+// the byte, among neighbours one bit or one count away from it, and none
+// beyond the count (which holds the byte too).
+TEST(ByteMarksTest, MarkExactlyTheColumnsHoldingTheByte) {
+    const unsigned char bytes[] = {'^', '{', 0x00, 0x7F, 0x80, 0xFF};
+    uint32_t seed = 12345;
+    for (unsigned char byte : bytes) {
+        const unsigned char near[] = {
+            static_cast<unsigned char>(byte ^ 1), static_cast<unsigned char>(byte ^ 0x80),
+            static_cast<unsigned char>(byte + 1), static_cast<unsigned char>(byte - 1), byte};
+        for (int count = 0; count <= 64; count++) {
+            char text[80];
+            memset(text, static_cast<char>(byte), sizeof text);
+            uint64_t expected = 0;
+            for (int k = 0; k < count; k++) {
+                seed = seed * 1103515245 + 12345;
+                text[k] = static_cast<char>(near[(seed >> 16) % 5]);
+                if (static_cast<unsigned char>(text[k]) == byte) expected |= uint64_t{1} << k;
+            }
+            SCOPED_TRACE("byte " + std::to_string(byte) + ", count " + std::to_string(count));
+            EXPECT_EQ(loading::ByteMarks(text, count, static_cast<char>(byte)), expected);
+            EXPECT_EQ(loading::ByteMarksPortable(text, count, static_cast<char>(byte)), expected);
+        }
+    }
+}
