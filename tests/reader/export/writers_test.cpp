@@ -282,6 +282,32 @@ TEST(WriteHtml, StreamedFileEqualsTheStringForm) {
     FreeDocument();
 }
 
+// A joined line whose page text is larger than the writer's block goes out
+// whole, in a file as in the string form.
+TEST(WriteHtml, ALineLargerThanTheBlockGoesOutWhole) {
+    std::string body;
+    std::string expected = "\">\n";
+    for (int i = 0; i < 20000; i++) {
+        body += "{L:A}x{E} ^C:1E^y^C:XX^ ^\n";
+        expected +=
+            "<A HREF=\"#A\">[x]</A> </FONT><FONT COLOR=\"#ffff00\">y"
+            "</FONT><FONT COLOR=\"#ffffff\"> ";
+    }
+    Load(std::string(kHeader) + body + "end\n<LABEL:A>\n");
+    ASSERT_GT(expected.size(), 4 * FILE_OUTPUT_BLOCK);
+    expected += "end<BR>\n<A NAME=\"A\"></A>\n</FONT>\n";
+    std::string html = HtmlBytes();
+    EXPECT_NE(html.find(expected), std::string::npos) << html.substr(0, 600);
+    TempFolder folder("writers-long-line");
+    std::string path = (folder.path / "doc.HTM").string();
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput(path, &out));
+    WriteHtml(&out);
+    ASSERT_TRUE(CommitFileOutput(&out));
+    EXPECT_TRUE(ReadWholeFile(path) == html);
+    FreeDocument();
+}
+
 TEST(ManualBytes, ReloadsToTheSameDocument) {
     loadErrors.clear();
     SetErrorDialog(RecordError);
