@@ -201,7 +201,8 @@ bool ApplyWrap(bool on, int screenWidth = DEFAULT_SCREEN_WIDTH);
 // The pieces ApplyWrap(true, width) cuts a stored line into, one at a time
 // and without a display table: StartLineCut, then NextLinePiece until it
 // returns false. A piece is `length` columns of the line's text from
-// column `start`.
+// column `start`. Inline, so that a loop over many lines makes no call per
+// piece.
 struct LineCut {
     const char* text;
     int32_t length;
@@ -211,8 +212,58 @@ struct LineCut {
     bool first;
     bool done;
 };
-void StartLineCut(LineCut* cut, const DocLine& line, int width);
-bool NextLinePiece(LineCut* cut, int32_t* start, int32_t* length);
+// The leftmost column a wrap at `width` cuts at a space. A cut at column 0
+// would not advance; such narrow widths cut at 1.
+inline int WrapMinCut(int width) {
+    int minCut = width - (width / 2 + 2);
+    return minCut < 1 ? 1 : minCut;
+}
+
+inline void StartLineCut(LineCut* cut, const DocLine& line, int width) {
+    cut->text = line.text;
+    cut->length = line.length;
+    cut->width = width < 1 ? 1 : width;
+    cut->minCut = WrapMinCut(cut->width);
+    cut->pos = 0;
+    cut->first = true;
+    cut->done = false;
+}
+
+inline bool NextLinePiece(LineCut* cut, int32_t* start, int32_t* length) {
+    if (cut->done) return false;
+    const int32_t W = cut->width;
+    const int32_t L = cut->length;
+    if (cut->first && L <= W) {
+        *start = 0;
+        *length = L;
+        cut->done = true;
+        return true;
+    }
+    if (L - cut->pos > W) {
+        // The rightmost space of the rest at j, minCut <= j <= W - 1.
+        const char* rest = cut->text + cut->pos;
+        int32_t at = W;
+        bool hard = true;
+        // Words are short, so a backward walk finds the space sooner than a
+        // library call would start.
+        for (int32_t j = W - 1; j >= cut->minCut; j--) {
+            if (rest[j] == ' ') {
+                at = j;
+                hard = false;
+                break;
+            }
+        }
+        *start = cut->first ? 0 : cut->pos + 1;
+        *length = at;
+        cut->pos += (cut->first && hard) ? W - 1 : at;
+        cut->first = false;
+        return true;
+    }
+    *start = cut->pos + 1;
+    *length = L - cut->pos - 1;
+    cut->done = true;
+    return true;
+}
 
 // The page holding display line d: returns its number and sets *first and
 // *last to its first and last display line; -1 (outputs untouched) when d

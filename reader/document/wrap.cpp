@@ -4,7 +4,8 @@
 // rightmost space in columns M .. W-1 of the rest (M = W - (W / 2 + 2)),
 // else hard at W. The rest always begins with one character that the next
 // piece does not show again: the space cut at, or the last character of a
-// hard-cut first piece.
+// hard-cut first piece. The cut itself is StartLineCut/NextLinePiece,
+// inline in document.h so that a writer can follow it without a table.
 #include <cstdlib>
 #include <cstring>
 
@@ -13,13 +14,6 @@
 namespace quilview {
 
 namespace {
-
-// The leftmost column a wrap at `width` cuts at a space. A cut at column 0
-// would not advance; such narrow widths cut at 1.
-int WrapMinCut(int width) {
-    int minCut = width - (width / 2 + 2);
-    return minCut < 1 ? 1 : minCut;
-}
 
 struct Wrapper {
     int width;
@@ -89,52 +83,6 @@ void WrapOff(int width) {
 }
 
 }  // namespace
-
-void StartLineCut(LineCut* cut, const DocLine& line, int width) {
-    cut->text = line.text;
-    cut->length = line.length;
-    cut->width = width < 1 ? 1 : width;
-    cut->minCut = WrapMinCut(cut->width);
-    cut->pos = 0;
-    cut->first = true;
-    cut->done = false;
-}
-
-bool NextLinePiece(LineCut* cut, int32_t* start, int32_t* length) {
-    if (cut->done) return false;
-    const int32_t W = cut->width;
-    const int32_t L = cut->length;
-    if (cut->first && L <= W) {
-        *start = 0;
-        *length = L;
-        cut->done = true;
-        return true;
-    }
-    if (L - cut->pos > W) {
-        // The rightmost space of the rest at j, minCut <= j <= W - 1.
-        const char* rest = cut->text + cut->pos;
-        int32_t at = W;
-        bool hard = true;
-        // Words are short, so a backward walk finds the space sooner than a
-        // library call would start.
-        for (int32_t j = W - 1; j >= cut->minCut; j--) {
-            if (rest[j] == ' ') {
-                at = j;
-                hard = false;
-                break;
-            }
-        }
-        *start = cut->first ? 0 : cut->pos + 1;
-        *length = at;
-        cut->pos += (cut->first && hard) ? W - 1 : at;
-        cut->first = false;
-        return true;
-    }
-    *start = cut->pos + 1;
-    *length = L - cut->pos - 1;
-    cut->done = true;
-    return true;
-}
 
 bool ApplyWrap(bool on, int screenWidth) {
     Document& d = document;

@@ -50,14 +50,17 @@ void AppendCentred(std::string* out, const DocLine& line, bool utf8) {
     AppendText(out, line.text, size_t(line.length), utf8);
 }
 
-// One display line of a wrapped text: a piece of a stored line. A centred
-// line shorter than the screen is a single piece.
-void AppendPiece(std::string* bytes, const DocLine& line, int32_t start, int32_t length,
-                 bool utf8) {
-    if (CenterShift(line, DEFAULT_SCREEN_WIDTH) > 0)
-        AppendCentred(bytes, line, utf8);
-    else
-        AppendText(bytes, line.text + start, size_t(length), utf8);
+// One display line of a wrapped text: a piece of a stored line, or the
+// whole line after the blanks that centre it when `shift` is above 0 (a
+// centred line shorter than the screen).
+void AppendPiece(std::string* bytes, const DocLine& line, int32_t shift, int32_t start,
+                 int32_t length, bool utf8) {
+    if (shift > 0) {
+        bytes->append(size_t(shift), ' ');
+        start = 0;
+        length = line.length;
+    }
+    AppendText(bytes, line.text + start, size_t(length), utf8);
     *bytes += '\n';
 }
 
@@ -426,11 +429,12 @@ void WriteWrappedText(FileOutput* out, int width, bool utf8) {
     std::string* bytes = &out->buffer;
     for (int32_t k = 0; k < document.lineCount; k++) {
         const DocLine& line = document.lines[k];
+        int32_t shift = CenterShift(line, DEFAULT_SCREEN_WIDTH);
         LineCut cut;
         StartLineCut(&cut, line, width);
         int32_t start, length;
         while (NextLinePiece(&cut, &start, &length))
-            AppendPiece(bytes, line, start, length, utf8);
+            AppendPiece(bytes, line, shift, start, length, utf8);
         DrainFileOutput(out);
     }
 }
@@ -440,7 +444,9 @@ void WriteText(FileOutput* out, bool wrapped, bool utf8) {
     if (wrapped) {
         for (int32_t d = 0; d < document.displayCount; d++) {
             const DisplayLine& e = document.displayLines[d];
-            AppendPiece(bytes, document.lines[e.line], e.startCol, e.length, utf8);
+            const DocLine& line = document.lines[e.line];
+            AppendPiece(bytes, line, CenterShift(line, DEFAULT_SCREEN_WIDTH), e.startCol, e.length,
+                        utf8);
             DrainFileOutput(out);
         }
     } else {
