@@ -186,29 +186,42 @@ template <int SIZE>
 // the line's last run lengthens that one. False when memory ran out.
 bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
     Document& d = document;
+    // Counts kept in locals (the line's is a bit-field) and written back
+    // on every way out.
+    AttrRun* table = d.runStore;
+    int64_t stored = d.runStoreCount;
+    int lineRuns = line.runCount;
+    bool room = true;
     int32_t from = 0;
     for (int i = 0; i < count; i++) {
         int32_t end = runs[i].endCol;
         if (end <= from) continue;
         from = end;
         uint8_t a = runs[i].attr;
-        if (line.runCount > 0 && d.runStore[d.runStoreCount - 1].attr == a) {
-            d.runStore[d.runStoreCount - 1].endCol = shift + end;
+        if (lineRuns > 0 && table[stored - 1].attr == a) {
+            table[stored - 1].endCol = shift + end;
             continue;
         }
-        if (d.runStoreCount == d.runCapacity) {
+        if (stored == d.runCapacity) {
             int64_t grown = d.runCapacity > 0 ? d.runCapacity * 2 : 1024;
-            AttrRun* moved =
-                static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
-            if (moved == nullptr) return false;
-            d.runStore = moved;
+            AttrRun* moved = static_cast<AttrRun*>(realloc(table, sizeof(AttrRun) * size_t(grown)));
+            if (moved == nullptr) {
+                room = false;
+                break;
+            }
+            table = d.runStore = moved;
             d.runCapacity = grown;
         }
-        if (line.runCount == LINE_RUNS_MAX || d.runStoreCount >= int64_t(UINT32_MAX)) return false;
-        d.runStore[d.runStoreCount++] = AttrRun{shift + end, a};
-        line.runCount++;
+        if (lineRuns == LINE_RUNS_MAX || stored >= int64_t(UINT32_MAX)) {
+            room = false;
+            break;
+        }
+        table[stored++] = AttrRun{shift + end, a};
+        lineRuns++;
     }
-    return true;
+    d.runStoreCount = stored;
+    line.runCount = static_cast<uint32_t>(lineRuns);
+    return room;
 }
 
 // The line at lineCount takes its text in the common block (where it may
@@ -364,11 +377,16 @@ bool ClosesAt(const char* text, int n, int i) {
     return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'E' && text[i + 2] == '}';
 }
 
-// Removes `count` columns at `at` from the line's runs.
-void RemoveRunColumns(Parser& p, int at, int count) {
-    for (int k = p.lineRunCount - 1; k >= 0 && p.lineRuns[k].endCol > at; k--) {
-        int32_t end = p.lineRuns[k].endCol - count;
-        p.lineRuns[k].endCol = end > at ? end : at;
+// Takes a closed link's markers out of the line's runs: the opener's
+// labelLength + 3 columns from `open` and the closer's two from `close`
+// (open < close). Run ends are in order, so only the last runs move.
+void RemoveMarkerColumns(Parser& p, int open, int close, int labelLength) {
+    AttrRun* runs = p.lineRuns;
+    for (int k = p.lineRunCount - 1; k >= 0 && runs[k].endCol > open; k--) {
+        int32_t end = runs[k].endCol;
+        if (end > close) end = end - 2 > close ? end - 2 : close;
+        end -= labelLength + 3;
+        runs[k].endCol = end > open ? end : open;
     }
 }
 
@@ -456,8 +474,7 @@ bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
         w += at - inner;
         text[w++] = h.linkBorderRight;
         r = at + 3;
-        RemoveRunColumns(p, close, 2);
-        RemoveRunColumns(p, open, labelLength + 3);
+        RemoveMarkerColumns(p, open, close, labelLength);
         open = -1;
         // Kept: the scan steps back three characters into the link text,
         // so a marker among them is looked at again.
