@@ -241,6 +241,7 @@ struct HtmlText {
     const char* text;
     int32_t length;
     int32_t padFrom;  // the first column read from pad
+    bool plain;       // no column needs the table
     char pad[2 * PLAIN_WIDTH];
 
     explicit HtmlText(const DocLine& line) : text(line.text), length(line.length) {
@@ -252,6 +253,13 @@ struct HtmlText {
             std::memset(pad, 0, PLAIN_WIDTH);
             std::memcpy(pad, text, size_t(length));
         }
+        // Tested here, each stretch apart from the next, rather than as the
+        // stretches go out, where each test waits for the one before.
+        plain = true;
+        for (int32_t c = 0; c < length && plain; c += PLAIN_WIDTH) {
+            int32_t left = length - c;
+            plain = PlainCount(At(c), left) == std::min(left, int32_t(PLAIN_WIDTH));
+        }
     }
     const char* At(int32_t column) const {
         return column + PLAIN_WIDTH <= length ? text + column : pad + (column - padFrom);
@@ -261,6 +269,13 @@ struct HtmlText {
 // Columns [column, stop) escaped. A stretch of plain bytes goes out as one
 // store of PLAIN_WIDTH bytes, those past the stretch overwritten next.
 char* PutText(char* at, const HtmlChar* table, const HtmlText& line, int32_t column, int32_t stop) {
+    while (line.plain) {
+        std::memcpy(at, line.At(column), PLAIN_WIDTH);
+        int32_t n = std::min(stop - column, int32_t(PLAIN_WIDTH));
+        at += n;
+        column += n;
+        if (column >= stop) return at;
+    }
     for (;;) {
         const char* p = line.At(column);
         int n = PlainCount(p, stop - column);
