@@ -58,23 +58,28 @@ bool MayStartWith(const char* text, int head, int length, const char* prefix) {
 void CountSource(LineSource& s, char* work, SourceCounts* counts) {
     *counts = SourceCounts{};
     Piece piece;
-    while (ReadPiece(s, work, &piece, counts->lines == 0 ? SOURCE_PIECE_MAX : COUNT_HEAD)) {
+    const char* view;
+    while (ReadPiece(s, work, &piece, counts->lines == 0 ? SOURCE_PIECE_MAX : COUNT_HEAD, &view)) {
+        const char* bytes = view != nullptr ? view : work;
         int length = piece.length;
         int head = length < COUNT_HEAD ? length : COUNT_HEAD;
         if (counts->lines == 0) {
             // The text of a line ends at a NUL, here as in the second pass.
-            int text = piece.nul ? static_cast<int>(strnlen(work, length)) : length;
-            counts->firstIsHypertext = NormalizedEquals(work, text, "<HYPERTEXT>");
+            int text = piece.nul ? static_cast<int>(strnlen(bytes, length)) : length;
+            counts->firstIsHypertext = NormalizedEquals(bytes, text, "<HYPERTEXT>");
             head = length;
         }
         counts->lines++;
         int64_t expanded = length + static_cast<int64_t>(piece.tabs) * (TAB_SPACES - 1);
         counts->storage += expanded + 1;
         if (expanded > counts->longest) counts->longest = expanded;
-        bool pageEnd = MayStartWith(work, head, length, "<EOP>");
+        // Most lines start with neither a blank nor '<', and so with
+        // neither mark.
+        if (head > 0 && bytes[0] != '<' && bytes[0] != ' ' && bytes[0] != '\t') continue;
+        bool pageEnd = MayStartWith(bytes, head, length, "<EOP>");
         counts->pageEnds += pageEnd;
         if (!pageEnd || head < length)
-            counts->labels += MayStartWith(work, head, length, "<LABEL:");
+            counts->labels += MayStartWith(bytes, head, length, "<LABEL:");
     }
 }
 

@@ -60,8 +60,12 @@ struct Piece {
 // pipe).
 bool Rewind(LineSource& s);
 // Reads the next piece and copies its first `keep` bytes to out (which
-// has room for them); false when the source has no more lines.
-bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX);
+// has room for them); false when the source has no more lines. With a
+// view, a piece that stands whole in the source's chunk (a line ending
+// there at its line feed, with no other control byte) is not copied: *view
+// points at it there, valid until the next read; else *view is null.
+bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX,
+               const char** view = nullptr);
 
 // Index of the first byte below 0x20 in p[0, n), or n: the scan that finds
 // line ends, carriage returns, tabs and the end mark in one go. AVX2 where

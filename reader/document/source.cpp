@@ -190,8 +190,9 @@ size_t FindControl(const unsigned char* p, size_t n) {
 #endif
 }
 
-bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep) {
+bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
+    if (view != nullptr) *view = nullptr;
     int n = 0;
     bool any = false;
     for (;;) {
@@ -201,7 +202,12 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep) {
         size_t room = static_cast<size_t>(SOURCE_PIECE_MAX - n);
         size_t span = avail < room ? avail : room;
         size_t plain = FindControl(p, span);
-        if (n < keep) memcpy(out + n, p, plain < static_cast<size_t>(keep - n) ? plain : keep - n);
+        if (view != nullptr && n == 0 && plain < span && p[plain] == '\n') {
+            // The whole piece, as it stands in the chunk.
+            *view = reinterpret_cast<const char*>(p);
+        } else if (n < keep) {
+            memcpy(out + n, p, plain < static_cast<size_t>(keep - n) ? plain : keep - n);
+        }
         n += static_cast<int>(plain);
         s.pos += plain;
         any = any || plain > 0;

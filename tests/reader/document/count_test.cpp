@@ -46,6 +46,7 @@ TEST(CountTest, CountsLinesPagesLabelsAndCharacters) {
         {std::string("<HYPERTEXT>\0junk", 16) + "\nx", 2, 0, 0, 19, 16, true},
         {"<HYPERTEXT> x\n", 1, 0, 0, 14, 13, false},
         {"x\n <eop> \n<Label:A>\n<LABEL:B\n", 4, 1, 2, 29, 9, false},
+        {"x\n\t<EOP>\n\t\tlabel\n", 3, 1, 0, 38, 21, false},
         // Decided within the first bytes: a page end is no label.
         {"x\n" + blanks.substr(2) + "<EOP>", 2, 1, 0, 70, 67, false},
         // Not decided there: counted as both.
