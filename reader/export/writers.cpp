@@ -148,8 +148,8 @@ char* Put(char* at, const char (&text)[N]) {
 }
 
 // The most bytes a label's name takes once escaped, eight bytes being
-// stored per character of it.
-const size_t NAME_MAX_BYTES = 8 * LABEL_FIELD_SIZE;
+// stored per character of it: a link's label or a label's name.
+const size_t NAME_MAX_BYTES = 8 * size_t(std::max(LINK_LABEL_MAX, LABEL_FIELD_SIZE - 1));
 const size_t ANCHOR_MAX = sizeof "<A NAME=\"\"></A>\n" + NAME_MAX_BYTES;
 const size_t LINK_TAG_MAX = sizeof "<A HREF=\"#\"></A>" + NAME_MAX_BYTES;
 // A colour change: the FONT that ends and the one that starts.
