@@ -45,6 +45,13 @@ struct LineSource {
     bool utf8Judged;             // the end mark was reached
     unsigned char utf8Carry[4];  // a sequence cut by the chunk's end
     int utf8Carried;
+    // The control bytes (below 0x20) of the chunk's bytes [maskStart,
+    // maskEnd), a bit each, made once for the window instead of a scan of
+    // every line; maskStart is a multiple of 64, and the window is at most
+    // READ_CHUNK bytes.
+    size_t maskStart;
+    size_t maskEnd;
+    uint64_t mask[READ_CHUNK / 64];
 };
 
 // Whether a source judged while it was read is UTF-8 beyond ASCII.
@@ -67,21 +74,23 @@ bool Rewind(LineSource& s);
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX,
                const char** view = nullptr);
 
-// Index of the first byte below 0x20 in p[0, n), or n: the scan that finds
-// line ends, carriage returns, tabs and the end mark in one go. AVX2 where
-// the processor has it, else SSE2 where the build targets it (neither when
-// TAVX_PORTABLE_SCAN is defined), else the portable scan, which is right on
-// either byte order. Every scan built is declared here for the tests.
-size_t FindControl(const unsigned char* p, size_t n);
-size_t FindControlPortable(const unsigned char* p, size_t n);
+// Sets bit i % 64 of mask[i / 64] for each byte p[i] below 0x20 of p[0, n)
+// and clears the others (the last word's bits past n included): the mask
+// ReadPiece finds line ends, carriage returns, tabs and the end mark in.
+// AVX2 where the processor has it, else SSE2 where the build targets it
+// (neither when TAVX_PORTABLE_SCAN is defined), else the portable one,
+// which is right on either byte order. Every one built is declared here
+// for the tests.
+void MaskControls(const unsigned char* p, size_t n, uint64_t* mask);
+void MaskControlsPortable(const unsigned char* p, size_t n, uint64_t* mask);
 #if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
 #define TAVX_SCAN_SSE2 1
-size_t FindControlSse2(const unsigned char* p, size_t n);
+void MaskControlsSse2(const unsigned char* p, size_t n, uint64_t* mask);
 #endif
 #if defined(TAVX_SCAN_SSE2) && defined(__x86_64__) && defined(__GNUC__)
 #define TAVX_SCAN_AVX2 1
 bool Avx2Available();
-size_t FindControlAvx2(const unsigned char* p, size_t n);
+void MaskControlsAvx2(const unsigned char* p, size_t n, uint64_t* mask);
 #endif
 
 // ---- UTF-8 sources (encoding.cpp) ----------------------------------------

@@ -60,6 +60,7 @@ void JudgeChunk(LineSource& s, const unsigned char* p, size_t n) {
 bool Refill(LineSource& s) {
     s.pos = 0;
     s.size = 0;
+    s.maskStart = s.maskEnd = 0;
     if (s.ended) return false;
     if (s.file != nullptr) {
         size_t got = fread(s.buffer, 1, READ_CHUNK, s.file);
@@ -108,6 +109,7 @@ bool JudgedUtf8(LineSource& s) {
 }
 
 bool Rewind(LineSource& s) {
+    s.maskStart = s.maskEnd = 0;
     s.ended = false;
     s.failed = false;
     s.tableIndex = 0;
@@ -123,38 +125,33 @@ bool Rewind(LineSource& s) {
     return true;
 }
 
-size_t FindControlPortable(const unsigned char* p, size_t n) {
-    // Eight at a time: a byte below 0x20 sets its top bit in
-    // (x - 0x20..) & ~x; a borrow can flag bytes above the first one found,
-    // never below it. The word is put together little end first whatever
-    // the machine's byte order, so its lowest flag is the first byte.
-    const uint64_t low = 0x2020202020202020ULL;
-    const uint64_t high = 0x8080808080808080ULL;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x = 0;
-        for (int k = 7; k >= 0; k--)
-            x = x << 8 | p[i + k];
-        uint64_t flags = (x - low) & ~x & high;
-        if (flags != 0) return i + (std::countr_zero(flags) >> 3);
+void MaskControlsPortable(const unsigned char* p, size_t n, uint64_t* mask) {
+    // A bit at a time, so right on either byte order.
+    for (size_t w = 0; w * 64 < n; w++) {
+        size_t end = n - w * 64 < 64 ? n - w * 64 : 64;
+        uint64_t bits = 0;
+        for (size_t k = 0; k < end; k++)
+            bits |= uint64_t(p[w * 64 + k] < 0x20) << k;
+        mask[w] = bits;
     }
-    for (; i < n; i++) {
-        if (p[i] < 0x20) return i;
-    }
-    return n;
 }
 
 #if defined(TAVX_SCAN_SSE2)
-size_t FindControlSse2(const unsigned char* p, size_t n) {
-    // Sixteen at a time: a byte is below 0x20 when min(byte, 0x1F) == byte.
+void MaskControlsSse2(const unsigned char* p, size_t n, uint64_t* mask) {
+    // A byte is below 0x20 when min(byte, 0x1F) == byte; sixteen at a time.
     const __m128i limit = _mm_set1_epi8(0x1F);
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes));
-        if (mask != 0) return i + std::countr_zero(static_cast<unsigned>(mask));
+    size_t w = 0;
+    for (; w * 64 + 64 <= n; w++) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; k++) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + w * 64 + k * 16));
+            unsigned m = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes)));
+            bits |= uint64_t(m) << (k * 16);
+        }
+        mask[w] = bits;
     }
-    return i + FindControlPortable(p + i, n - i);
+    MaskControlsPortable(p + w * 64, n - w * 64, mask + w);
 }
 #endif
 
@@ -165,30 +162,64 @@ bool Avx2Available() {
 }
 
 // Compiled for AVX2 alone; called only where the processor has it.
-__attribute__((target("avx2"))) size_t FindControlAvx2(const unsigned char* p, size_t n) {
-    // Thirty-two at a time, by the same test as the SSE2 scan.
+__attribute__((target("avx2"))) void MaskControlsAvx2(const unsigned char* p, size_t n,
+                                                      uint64_t* mask) {
+    // Thirty-two at a time, by the same test as the SSE2 mask.
     const __m256i limit = _mm256_set1_epi8(0x1F);
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        unsigned mask = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(bytes, limit), bytes)));
-        if (mask != 0) return i + std::countr_zero(mask);
+    size_t w = 0;
+    for (; w * 64 + 64 <= n; w++) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32));
+        uint32_t ma = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a)));
+        uint32_t mb = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)));
+        mask[w] = uint64_t(ma) | uint64_t(mb) << 32;
     }
-    return i + FindControlSse2(p + i, n - i);
+    MaskControlsPortable(p + w * 64, n - w * 64, mask + w);
 }
 #endif
 
-size_t FindControl(const unsigned char* p, size_t n) {
+void MaskControls(const unsigned char* p, size_t n, uint64_t* mask) {
 #if defined(TAVX_SCAN_AVX2)
-    if (Avx2Available()) return FindControlAvx2(p, n);
+    if (Avx2Available()) {
+        MaskControlsAvx2(p, n, mask);
+        return;
+    }
 #endif
 #if defined(TAVX_SCAN_SSE2)
-    return FindControlSse2(p, n);
+    MaskControlsSse2(p, n, mask);
 #else
-    return FindControlPortable(p, n);
+    MaskControlsPortable(p, n, mask);
 #endif
 }
+
+namespace {
+
+// The first control byte of the chunk in [s.pos, s.pos + span), relative
+// to s.pos, or span; from the chunk's mask, made a window at a time.
+size_t NextControl(LineSource& s, size_t span) {
+    size_t from = s.pos;
+    const size_t limit = s.pos + span;
+    while (from < limit) {
+        if (from < s.maskStart || from >= s.maskEnd) {
+            s.maskStart = from & ~size_t(63);
+            size_t n = s.size - s.maskStart < READ_CHUNK ? s.size - s.maskStart : READ_CHUNK;
+            MaskControls(s.data + s.maskStart, n, s.mask);
+            s.maskEnd = s.maskStart + n;
+        }
+        size_t at = from - s.maskStart;
+        uint64_t word = s.mask[at >> 6] >> (at & 63);
+        if (word != 0) {
+            size_t found = from + std::countr_zero(word);
+            return (found < limit ? found : limit) - s.pos;
+        }
+        from = (from | 63) + 1;
+    }
+    return span;
+}
+
+}  // namespace
 
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
@@ -201,7 +232,7 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** vi
         size_t avail = s.size - s.pos;
         size_t room = static_cast<size_t>(SOURCE_PIECE_MAX - n);
         size_t span = avail < room ? avail : room;
-        size_t plain = FindControl(p, span);
+        size_t plain = NextControl(s, span);
         if (view != nullptr && n == 0 && plain < span && p[plain] == '\n') {
             // The whole piece, as it stands in the chunk.
             *view = reinterpret_cast<const char*>(p);

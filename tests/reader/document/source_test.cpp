@@ -10,6 +10,7 @@
 
 #include "reader/document/loader.h"
 #include "tests/reader/document/document_support.h"
+#include "tests/support/test_support.h"
 
 using namespace quilview;
 
@@ -131,6 +132,54 @@ TEST_F(SourceTest, FilesLoadLikeTheirBytes) {
     }
 }
 
+// A file is read in chunks and its control bytes found from each chunk's
+// mask; bytes in memory have their mask made a window at a time wherever
+// the reading stands. So a file loads as its bytes from memory do with
+// each kind of byte at and around a chunk's end: a line
+// feed, a carriage return and CR/LF, a tab, a NUL, the end mark, a line of
+// 2046 or 2047 bytes or longer, and the file's last line without a line
+// feed; and the same where a line starts well inside either chunk.
+TEST_F(SourceTest, PlainFilesLoadLikeTheirBytesAcrossChunkEnds) {
+    TempFolder folder("quilview-source");
+    const std::string specials[] = {"\n",
+                                    "\r",
+                                    "\r\n",
+                                    "\t",
+                                    std::string(1, '\0'),
+                                    "\x1A",
+                                    std::string(2046, 'L') + "\n",
+                                    std::string(2047, 'M') + "\n",
+                                    std::string(3000, 'N')};
+    std::string clean;
+    while (clean.size() < 210000)
+        clean += "a line of text " + std::to_string(clean.size()) + "\n";
+    const size_t chunk = loading::READ_CHUNK;
+    std::string path = (folder.path / "plain.txt").string();
+    // Where a line starts early in the first chunk, near its end and early
+    // in the second, and each offset around the end.
+    std::vector<size_t> offsets = {clean.find('\n', 100) + 1, clean.rfind('\n', chunk - 3) + 1,
+                                   clean.find('\n', chunk) + 1};
+    for (size_t at = chunk - 3; at <= chunk + 1; at++)
+        offsets.push_back(at);
+    for (const std::string& special : specials) {
+        for (size_t at : offsets) {
+            for (bool last : {false, true}) {
+                // `last`: the special ends the file, else two chunks of clean
+                // lines follow.
+                std::string bytes = clean.substr(0, at) + special;
+                if (!last) bytes += clean.substr(at, 2 * chunk) + "tail";
+                SCOPED_TRACE(::testing::PrintToString(special.substr(0, 4)) + " at " +
+                             std::to_string(at) + (last ? " ending the file" : ""));
+                ASSERT_TRUE(Load(bytes));
+                std::vector<std::string> fromMemory = Texts();
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                ASSERT_TRUE(LoadPath(path.c_str()));
+                EXPECT_EQ(Texts(), fromMemory);
+            }
+        }
+    }
+}
+
 TEST_F(SourceTest, CrlfDocumentEqualsItsLfTwin) {
     std::string dir = std::string(TAVX_SOURCE_DIR) + "/tests/fixtures/qvd/";
     ASSERT_TRUE(LoadPath((dir + "crlf.qvd").c_str()));
@@ -186,41 +235,52 @@ TEST_F(SourceTest, ErrorsGoToStandardErrorWithoutHook) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "File 'empty.txt' is too short..\n");
 }
 
-// The first byte below 0x20 at every offset of a buffer longer than two
-// scan words of the widest scan, behind bytes that make the word arithmetic
-// borrow (0x20) or carry a top bit (0x80, 0xA0, 0xFF), with a second
-// control byte after it to tempt the scan to report that one. Every scan
-// the build has: the portable one is what a machine without SSE2 or of the
-// other byte order runs, and a test build forces it for the whole loader.
-TEST(FindControlTest, FindsTheFirstControlByteAtEveryOffset) {
-    struct Scan {
+// The control-byte mask of every mask the build has, for a control byte at
+// every offset of a buffer of several mask words and a tail, behind bytes
+// that sit at the edge of the test (0x20) or carry a top bit (0x80, 0xA0,
+// 0xFF), with a second control byte after it, cut at several lengths: each
+// bit as the byte says, and none set past the length. The portable mask is
+// what a machine without SSE2 or of the other byte order runs, and a test
+// build forces it for the whole loader.
+TEST(MaskControlsTest, MarksEveryControlByteAndNothingElse) {
+    struct Mask {
         const char* name;
-        size_t (*find)(const unsigned char*, size_t);
+        void (*make)(const unsigned char*, size_t, uint64_t*);
     };
-    std::vector<Scan> scans = {{"chosen", loading::FindControl},
-                               {"portable", loading::FindControlPortable}};
+    std::vector<Mask> masks = {{"chosen", loading::MaskControls},
+                               {"portable", loading::MaskControlsPortable}};
 #if defined(TAVX_SCAN_SSE2)
-    scans.push_back({"sse2", loading::FindControlSse2});
+    masks.push_back({"sse2", loading::MaskControlsSse2});
 #endif
 #if defined(TAVX_SCAN_AVX2)
-    if (loading::Avx2Available()) scans.push_back({"avx2", loading::FindControlAvx2});
+    if (loading::Avx2Available()) masks.push_back({"avx2", loading::MaskControlsAvx2});
 #endif
-    const unsigned char fillers[] = {0x20, 0x21, 0x7F, 0x80, 0xA0, 0xFF};
+    const unsigned char fillers[] = {0x20, 0x7F, 0x80, 0xA0, 0xFF};
     const unsigned char controls[] = {0x00, 0x09, 0x0A, 0x0D, 0x1A, 0x1F};
-    const size_t size = 72;
+    const size_t size = 150;
     for (unsigned char filler : fillers) {
         for (unsigned char control : controls) {
-            for (size_t at = 0; at <= size; at++) {
+            for (size_t at = 0; at < size; at++) {
                 std::vector<unsigned char> bytes(size, filler);
-                if (at < size) bytes[at] = control;
-                if (at + 1 < size) bytes[at + 1] = 0x00;
-                for (size_t n : {at, at + 1, size}) {
+                bytes[at] = control;
+                if (at + 2 < size) bytes[at + 2] = 0x00;
+                for (size_t n : {size_t(0), at, at + 1, size_t(64), size_t(128), size}) {
                     if (n > size) continue;
-                    size_t expected = at < n ? at : n;
-                    for (const Scan& scan : scans) {
-                        EXPECT_EQ(scan.find(bytes.data(), n), expected)
-                            << scan.name << ": filler " << int(filler) << " control "
-                            << int(control) << " at " << at << " of " << n;
+                    std::vector<uint64_t> expected((size + 63) / 64, 0);
+                    for (size_t i = 0; i < n; i++)
+                        if (bytes[i] < 0x20) expected[i / 64] |= uint64_t(1) << (i % 64);
+                    size_t words = (n + 63) / 64;
+                    for (const Mask& mask : masks) {
+                        std::vector<uint64_t> got(expected.size(), ~uint64_t(0));
+                        mask.make(bytes.data(), n, got.data());
+                        for (size_t w = 0; w < words; w++) {
+                            EXPECT_EQ(got[w], expected[w])
+                                << mask.name << ": filler " << int(filler) << " control "
+                                << int(control) << " at " << at << " of " << n << ", word " << w;
+                        }
+                        for (size_t w = words; w < got.size(); w++)
+                            EXPECT_EQ(got[w], ~uint64_t(0))
+                                << mask.name << ": word " << w << " written past " << n << " bytes";
                     }
                 }
             }
