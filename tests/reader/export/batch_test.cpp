@@ -201,10 +201,11 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
 // ends the program and leaves no temporary; the output is either not there
 // or whole.
 TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
-    // HTML of many links: about 10 MB written, which takes long enough
-    // (tens of milliseconds) for the signals to come in the middle.
+    // HTML of many links: about 20 MB written after the temporary appears,
+    // which takes some 20 ms even in a fast build, so that every signal,
+    // 0 to 15 ms after the temporary appears, comes in the middle.
     std::string doc = kDoc;
-    for (int i = 0; i < 200000; i++)
+    for (int i = 0; i < 400000; i++)
         doc += "{L:HOME}a link{E} and text " + std::to_string(i) + "\n";
     std::ofstream(dir / "doc.qvd", std::ios::binary) << doc;
     const int RUNS = 18;
@@ -230,7 +231,7 @@ TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        runs.push_back({folder, pid, SIGNALS[i % 3], (i / 3) * 6});
+        runs.push_back({folder, pid, SIGNALS[i % 3], (i / 3) * 3});
     }
     auto start = std::chrono::steady_clock::now();
     std::vector<std::chrono::steady_clock::time_point> seen(RUNS);
