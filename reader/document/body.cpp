@@ -18,11 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
-#include <emmintrin.h>
-#endif
 
 #include "reader/document/loader.h"
+
+#if defined(TAVX_SCAN_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace quilview::loading {
 
@@ -48,10 +49,7 @@ uint64_t ByteMarksPortable(const char* p, int count, char byte) {
     uint64_t marks = 0;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        uint64_t x;
-        memcpy(&x, p + i, 8);
-        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-        uint64_t v = x ^ pattern;
+        uint64_t v = LittleWord(p + i) ^ pattern;
         uint64_t zero = ~(((v & low7) + low7) | v | low7);
         // The top bit of byte k to bit 56 + k, then down to bit k.
         uint64_t gathered = ((zero >> 7) * 0x0102040810204080ULL) >> 56;
@@ -65,7 +63,7 @@ uint64_t ByteMarksPortable(const char* p, int count, char byte) {
 
 namespace {
 
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#if defined(TAVX_SCAN_SSE2)
 // The marks of 64 bytes from p, all of them readable.
 [[gnu::always_inline]] inline uint64_t SixtyFourMarks(const char* p, __m128i pattern) {
     uint64_t marks = 0;
@@ -83,7 +81,7 @@ namespace {
 // count dropped.
 [[gnu::always_inline]] inline uint64_t BlockMarks(const char* p, int count, int readable,
                                                   char byte) {
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#if defined(TAVX_SCAN_SSE2)
     const __m128i pattern = _mm_set1_epi8(byte);
     if (readable >= 64) {
         uint64_t marks = SixtyFourMarks(p, pattern);

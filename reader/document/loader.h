@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "reader/document/document.h"
+#include "reader/document/scan.h"
 
 namespace quilview::loading {
 
@@ -83,12 +84,10 @@ bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_M
 // for the tests.
 void MaskControls(const unsigned char* p, size_t n, uint64_t* mask);
 void MaskControlsPortable(const unsigned char* p, size_t n, uint64_t* mask);
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
-#define TAVX_SCAN_SSE2 1
+#if defined(TAVX_SCAN_SSE2)
 void MaskControlsSse2(const unsigned char* p, size_t n, uint64_t* mask);
 #endif
-#if defined(TAVX_SCAN_SSE2) && defined(__x86_64__) && defined(__GNUC__)
-#define TAVX_SCAN_AVX2 1
+#if defined(TAVX_SCAN_AVX2)
 bool Avx2Available();
 void MaskControlsAvx2(const unsigned char* p, size_t n, uint64_t* mask);
 #endif

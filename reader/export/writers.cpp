@@ -10,11 +10,12 @@
 #include "host/cp437.h"
 #include "host/version.h"
 #include "reader/document/document.h"
+#include "reader/document/scan.h"
 #include "reader/export/export.h"
 #include "reader/manual/manual.h"
 #include "reader/platform/file_output.h"
 
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#if defined(TAVX_SCAN_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -178,7 +179,7 @@ const char* ColourTag(int colour) {
 // printable ASCII that no entity names, but at most `limit`. The portable
 // form tests eight bytes in a word; SSE2 tests thirty-two, so that most
 // stretches between two tags take one test and one store.
-#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#if defined(TAVX_SCAN_SSE2)
 const int PLAIN_WIDTH = 32;
 
 unsigned SpecialBytes(const char* p) {
@@ -206,18 +207,6 @@ const int PLAIN_WIDTH = 8;
 // the first byte that needs the table.
 const uint64_t ONES = 0x0101010101010101ULL;
 const uint64_t HIGHS = 0x8080808080808080ULL;
-
-uint64_t LittleWord(const void* bytes) {
-    uint64_t x;
-    std::memcpy(&x, bytes, 8);
-    if constexpr (std::endian::native != std::endian::little) {
-        uint64_t swapped = 0;
-        for (int k = 0; k < 8; k++, x >>= 8)
-            swapped = swapped << 8 | (x & 0xFF);
-        x = swapped;
-    }
-    return x;
-}
 
 uint64_t ZeroBytes(uint64_t v) {
     return (v - ONES) & ~v & HIGHS;

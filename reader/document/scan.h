@@ -1,0 +1,30 @@
+// The one rule for the reader's vector scans, and their one word load.
+// SSE2 is used where the build targets it and TAVX_PORTABLE_SCAN is not
+// defined (the portable test binaries build every scan without it), AVX2
+// beside it where the processor has it at run time. The portable scans
+// read words little end first whatever the byte order, so that bit or byte
+// k of a result is always column k.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(TAVX_PORTABLE_SCAN)
+#define TAVX_SCAN_SSE2 1
+#endif
+#if defined(TAVX_SCAN_SSE2) && defined(__x86_64__) && defined(__GNUC__)
+#define TAVX_SCAN_AVX2 1
+#endif
+
+namespace quilview {
+
+// Eight bytes from p as a word whose lowest byte is p[0].
+inline uint64_t LittleWord(const void* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native != std::endian::little) x = __builtin_bswap64(x);
+    return x;
+}
+
+}  // namespace quilview
