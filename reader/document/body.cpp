@@ -565,6 +565,253 @@ void TestContinuation(Parser& p) {
     }
 }
 
+// ---- The one-pass parse of a text line read in place --------------------
+//
+// Most text lines are parsed in one walk from where the source holds them
+// straight into their place in the text block: the carets and braces of
+// the line are found 64 columns at a time, the text between them is copied
+// in blocks of 32 bytes, and each caret or brace is judged as the colour
+// pass and then the link pass would judge it. The two passes see the same
+// bytes wherever no caret stands among the bytes a brace is judged by (a
+// colour code holds no brace, so only a caret after a brace can change
+// what the link pass sees); a line where one does, where a copied code
+// holds a brace, or where the rescan after a link would find a brace
+// among the written columns, is left to the two passes.
+
+// Bytes past a line's end that the walk may read in its source and write
+// in its place: a copy moves whole blocks, the last one running on.
+const int WALK_SLACK = 128;
+
+// Copies count bytes from src to a lower or separate dst in blocks of 16,
+// each read before it is written, so a move down within one buffer is
+// right too; up to 63 bytes past either end are read and written. A
+// stretch of up to 64 bytes (most of them) is one fixed copy.
+[[gnu::always_inline]] inline void CopyBlocks(char* dst, const char* src, int count) {
+    char block[16];
+    if (count <= 64) {
+        for (int i = 0; i < 64; i += 16) {
+            memcpy(block, src + i, 16);
+            memcpy(dst + i, block, 16);
+        }
+        return;
+    }
+    for (int i = 0; i < count; i += 16) {
+        memcpy(block, src + i, 16);
+        memcpy(dst + i, block, 16);
+    }
+}
+
+// Bit k set where p[k] is a caret (when `carets`) or a brace (when
+// `braces`), for k < count <= 64; the 64 bytes from p may be read. One of
+// the two is wanted.
+[[gnu::always_inline]] inline uint64_t SpecialMarks(const char* p, int count, bool carets,
+                                                    bool braces) {
+    uint64_t marks = 0;
+#if defined(TAVX_SCAN_SSE2)
+    const __m128i caret = _mm_set1_epi8(carets ? '^' : '{');
+    const __m128i brace = _mm_set1_epi8(braces ? '{' : '^');
+    for (int i = 0; i < 64; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, caret), _mm_cmpeq_epi8(bytes, brace));
+        marks |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    }
+#else
+    if (carets) marks |= ByteMarksPortable(p, 64, '^');
+    if (braces) marks |= ByteMarksPortable(p, 64, '{');
+#endif
+    return count >= 64 ? marks : marks & ((uint64_t{1} << count) - 1);
+}
+
+// The offset of the first byte of p[0, count) (count <= 64, the 64 bytes
+// readable) that ends a link label: '}', '{', '#', or a caret when
+// `carets`; count when none does.
+[[gnu::always_inline]] inline int LabelStop(const char* p, int count, bool carets) {
+#if defined(TAVX_SCAN_SSE2)
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i brace = _mm_set1_epi8('{');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i caret = _mm_set1_epi8(carets ? '^' : '}');
+    for (int i = 0; i < count; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, brace)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, hash), _mm_cmpeq_epi8(bytes, caret)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) {
+            int at = i + std::countr_zero(mask);
+            return at < count ? at : count;
+        }
+    }
+    return count;
+#else
+    for (int i = 0; i < count; i++) {
+        char c = p[i];
+        if (c == '}' || c == '{' || c == '#' || (carets && c == '^')) return i;
+    }
+    return count;
+#endif
+}
+
+// A label's characters in upper case, eight at a time: a byte from 'a' to
+// 'z' (high bit clear) loses 0x20. Writes whole words: up to 7 bytes past
+// the label.
+[[gnu::always_inline]] inline void CopyUpper(char* dst, const char* src, int count) {
+    const uint64_t ones = 0x0101010101010101ULL;
+    const uint64_t high = 0x8080808080808080ULL;
+    for (int i = 0; i < count; i += 8) {
+        uint64_t x;
+        memcpy(&x, src + i, 8);
+        uint64_t low7 = x & ~high;
+        uint64_t fromA = low7 + ones * (0x80 - 'a');      // high bit: at least 'a'
+        uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);  // high bit: past 'z'
+        uint64_t lower = fromA & ~pastZ & ~x & high;
+        x ^= lower >> 2;
+        memcpy(dst + i, &x, 8);
+    }
+}
+
+enum WalkResult { WALK_DONE, WALK_TWO_PASSES, WALK_FAILED };
+
+// The line src[0, n) (readable to n + WALK_SLACK) parsed into dst (room
+// for n + WALK_SLACK, and apart from src): the text, its runs in
+// p.lineRuns and its links in p.lineLinks (*linkCountOut), p.attr and the
+// label store moved on. On WALK_TWO_PASSES the parser's state is as it
+// was, but for those two scratch tables.
+WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
+                    int* linkCountOut) {
+    Document& d = document;
+    const bool colors = p.colors;
+    const bool links = p.links;
+    uint8_t current = p.attr;
+    AttrRun* runs = p.lineRuns;
+    int runCount = 0;
+    int linkCount = 0;
+    size_t labelUsed = d.labelStoreUsed;
+    int r = 0;        // the first byte of src not yet parsed
+    int w = 0;        // the first column of dst not yet written
+    int open = -1;    // the open link's first column in dst
+    int labelAt = 0;  // ... its label's first byte in src
+    int labelLength = 0;
+    for (int base = 0; base < n && (colors || links); base += 64) {
+        uint64_t bits = SpecialMarks(src + base, n - base, colors, links);
+        // Carets and braces before r were taken with the one before them.
+        if (r > base) bits = r - base >= 64 ? 0 : bits & (~uint64_t{0} << (r - base));
+        while (bits != 0) {
+            int at = base + std::countr_zero(bits);
+            CopyBlocks(dst + w, src + r, at - r);
+            w += at - r;
+            r = at;
+            if (src[at] == '^') {
+                char next = src[at + 1];  // NUL or past the end when at + 1 == n
+                int literal = 1;          // bytes taken as text from the caret on
+                if (IsCaretC(next) && at + 1 < n) {
+                    if (at + 5 < n && src[at + 2] == ':' && src[at + 5] == '^') {
+                        int back = p.halves[0][static_cast<unsigned char>(src[at + 3])];
+                        int fore = p.halves[1][static_cast<unsigned char>(src[at + 4])];
+                        if (back >= 0 && fore >= 0) {
+                            int attr = back << 4 | fore;
+                            if (attr != current) runs[runCount++] = AttrRun{w, current};
+                            current = static_cast<uint8_t>(attr);
+                            literal = 0;
+                            r = at + 6;
+                        }
+                    }
+                    if (literal != 0) literal = 6;
+                } else if (next == '^' && at + 1 < n) {
+                    if (at + 2 < n && IsCaretC(src[at + 2])) {
+                        r++;  // the escape caret goes; "^C" stays as text
+                        at++;
+                        literal = 2;
+                    } else {
+                        literal = 3;
+                    }
+                }
+                if (literal != 0) {
+                    if (literal > n - at) literal = n - at;
+                    if (links && literal > 1 && memchr(src + at, '{', literal) != nullptr)
+                        return WALK_TWO_PASSES;
+                    memcpy(dst + w, src + at, 8);
+                    w += literal;
+                    r = at + literal;
+                }
+                int skip = r - base;
+                bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
+                continue;
+            }
+            bits &= bits - 1;
+            // A brace: the bytes it is judged by must hold no caret.
+            if (colors &&
+                ((at + 1 < n && src[at + 1] == '^') || (at + 2 < n && src[at + 2] == '^')))
+                return WALK_TWO_PASSES;
+            dst[w] = '{';
+            r = at + 1;
+            if (open < 0) {
+                if (at + 2 < n && Upper(src[at + 1]) == 'L' && src[at + 2] == ':') {
+                    int window =
+                        n - (at + 3) < LINK_LABEL_MAX + 1 ? n - (at + 3) : LINK_LABEL_MAX + 1;
+                    int stop = LabelStop(src + at + 3, window, colors);
+                    if (stop < window && src[at + 3 + stop] == '^') return WALK_TWO_PASSES;
+                    if (stop > 0 && stop < window && src[at + 3 + stop] == '}') {
+                        open = w;
+                        labelAt = at + 3;
+                        labelLength = stop;
+                    }
+                }
+                w++;
+                continue;
+            }
+            if (!(at + 2 < n && Upper(src[at + 1]) == 'E' && src[at + 2] == '}')) {
+                w++;
+                continue;
+            }
+            // The open link closes here.
+            if (linkCount == p.lineLinkRoom &&
+                !GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, linkCount + 1)) {
+                Fail(p, "%s", OUT_OF_MEMORY);
+                return WALK_FAILED;
+            }
+            // The label is written in words: the two passes judge a store
+            // too full for that.
+            if (labelUsed + labelLength + 8 > d.storeSize) return WALK_TWO_PASSES;
+            int close = w;
+            DocLink& link = p.lineLinks[linkCount++];
+            link.startCol = open;
+            link.endCol = close - labelLength - 3;
+            char* label = d.labelStore + labelUsed;
+            CopyUpper(label, src + labelAt, labelLength);
+            label[labelLength] = '\0';
+            link.label = label;
+            labelUsed += labelLength + 1;
+            dst[open] = d.header.linkBorderLeft;
+            int inner = open + labelLength + 4;
+            CopyBlocks(dst + open + 1, dst + inner, w - inner);
+            w = open + 1 + (w - inner);
+            dst[w++] = d.header.linkBorderRight;
+            r = at + 3;
+            p.lineRunCount = runCount;
+            RemoveMarkerColumns(p, open, close, labelLength);
+            open = -1;
+            // The rescan from three characters back finds no brace there.
+            int back = w - 4 > 0 ? w - 4 : 0;
+            if (HasBrace(dst, back, w)) return WALK_TWO_PASSES;
+            int skip = r - base;
+            bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
+        }
+    }
+    CopyBlocks(dst + w, src + r, n - r);
+    w += n - r;
+    runs[runCount++] = AttrRun{w, current};
+    dst[w] = '\0';
+    // Every link ends before the line does and after it starts: nothing to
+    // clamp.
+    p.lineRunCount = runCount;
+    p.attr = current;
+    d.labelStoreUsed = labelUsed;
+    *lengthOut = w;
+    *linkCountOut = linkCount;
+    return WALK_DONE;
+}
+
 }  // namespace
 
 bool AddPageEnd(Parser& p, int32_t line) {
@@ -583,21 +830,25 @@ void ResetPageState(Parser& p) {
     p.links = true;
 }
 
-bool ParseBodyLine(Parser& p, char* text, int length) {
+bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t readable) {
     Document& d = document;
-    if (length == 2 && text[0] == '/' && text[1] == '0') {
+    if (length == 2 && (view != nullptr ? view : text)[0] == '/' &&
+        (view != nullptr ? view : text)[1] == '0') {
         text[0] = ' ';
         text[1] = '\0';
         length = 1;
+        view = nullptr;
     }
+    const char* line = view != nullptr ? view : text;
     // Only a line whose first non-blank character is "<" can be a control
     // line (its normalised form begins with "<"); every other line, an empty
     // one included, is text and needs no normalised copy.
     int first = 0;
-    while (first < length && (text[first] == ' ' || text[first] == '\t'))
+    while (first < length && (line[first] == ' ' || line[first] == '\t'))
         first++;
-    if (first < length && text[first] == '<' && !p.pending) {
-        memcpy(p.norm, text, length + 1);
+    if (first < length && line[first] == '<' && !p.pending) {
+        memcpy(p.norm, line, length);
+        p.norm[length] = '\0';
         NormalizeLine(p.norm);
         const char* n = p.norm;
         int normLength = static_cast<int>(strlen(n));
@@ -637,24 +888,35 @@ bool ParseBodyLine(Parser& p, char* text, int length) {
     }
 
     // A text line.
-    p.lineRunCount = 0;
-    if (p.colors) {
-        if (!p.halvesFilled) FillHalves(p);
-        ApplyColorCodes(p, text, &length);
-    } else {
-        CloseRun(p, length);
-    }
+    if (p.colors && !p.halvesFilled) FillHalves(p);
     int linkCount = 0;
-    if (p.links && !ExtractLinks(p, text, &length, &linkCount)) return false;
+    WalkResult walked = WALK_TWO_PASSES;
+    if (view != nullptr && readable >= static_cast<size_t>(length) + WALK_SLACK) {
+        walked = WalkLine(p, view, length, text, &length, &linkCount);
+        if (walked == WALK_FAILED) return false;
+    }
+    if (walked == WALK_TWO_PASSES) {
+        if (view != nullptr) {
+            memcpy(text, view, length);
+            text[length] = '\0';
+        }
+        p.lineRunCount = 0;
+        if (p.colors) {
+            ApplyColorCodes(p, text, &length);
+        } else {
+            CloseRun(p, length);
+        }
+        if (p.links && !ExtractLinks(p, text, &length, &linkCount)) return false;
+    }
     if (p.pending) {
         if (!JoinLine(p, text, length, linkCount)) return false;
     } else {
         if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length)) return false;
         if (!AppendLinks(p, linkCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
         // The line's links pointer is set when the table has its final place.
-        DocLine& line = d.lines[d.lineCount++];
-        line.linkCount = linkCount;
-        line.centered = p.center;
+        DocLine& stored = d.lines[d.lineCount++];
+        stored.linkCount = linkCount;
+        stored.centered = p.center;
     }
     TestContinuation(p);
     return true;

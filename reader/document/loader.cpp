@@ -111,9 +111,18 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
         bool direct = (!d.isHypertext || number >= HEADER_LINES) &&
                       d.storeSize - p.storeUsed >= static_cast<size_t>(WORK_SIZE);
         char* text = direct ? d.textStore + p.storeUsed : p.text;
-        if (!ReadPiece(s, text, &piece)) break;
+        // A body line that stands whole in the source's chunk is parsed
+        // from there, not copied first.
+        bool body = d.isHypertext && number >= HEADER_LINES;
+        const char* view = nullptr;
+        if (!ReadPiece(s, text, &piece, SOURCE_PIECE_MAX, body && direct ? &view : nullptr)) break;
         number++;
         int length = piece.length;
+        if (view != nullptr) {
+            p.sourceLine = number;
+            if (!ParseBodyLine(p, text, length, view, ReadableFrom(s, view))) return false;
+            continue;
+        }
         text[length] = '\0';
         if (piece.nul) length = static_cast<int>(strnlen(text, length));  // the text ends there
         if (piece.tabs > 0) {
@@ -171,7 +180,8 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
     p.text = static_cast<char*>(malloc(WORK_SIZE));
     p.norm = static_cast<char*>(malloc(WORK_SIZE));
     p.lineRuns = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * WORK_SIZE));
-    s.buffer = s.file != nullptr ? static_cast<unsigned char*>(malloc(READ_CHUNK)) : nullptr;
+    s.buffer = s.file != nullptr ? static_cast<unsigned char*>(calloc(READ_CHUNK + READ_SLACK, 1))
+                                 : nullptr;
     if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.lineRuns == nullptr ||
         (s.file != nullptr && s.buffer == nullptr)) {
         ReportError("%s", OUT_OF_MEMORY);

@@ -16,6 +16,9 @@ const int HEADER_LINES = 12;
 // A piece with every byte a tab, expanded, and its NUL.
 const int WORK_SIZE = SOURCE_PIECE_MAX * TAB_SPACES + 1;
 const size_t READ_CHUNK = 64 * 1024;
+// Bytes after a file's chunk buffer that may be read (zeros or stale
+// bytes), so that a parse may read blocks running past a line's end.
+const size_t READ_SLACK = 64;
 
 inline constexpr char OUT_OF_MEMORY[] = "Out of memory!";
 
@@ -37,7 +40,7 @@ struct LineSource {
     size_t pos;
     bool ended;
     bool failed;
-    unsigned char* buffer;
+    unsigned char* buffer;  // a file's: READ_CHUNK + READ_SLACK bytes
     // A file read with the encoding left to the loader is judged for UTF-8
     // (see ScanUtf8) chunk by chunk as the first pass reads it.
     bool judgeUtf8;
@@ -74,6 +77,8 @@ bool Rewind(LineSource& s);
 // points at it there, valid until the next read; else *view is null.
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX,
                const char** view = nullptr);
+// The bytes from `at` (in the current chunk) that may be read.
+size_t ReadableFrom(const LineSource& s, const char* at);
 
 // Sets bit i % 64 of mask[i / 64] for each byte p[i] below 0x20 of p[0, n)
 // and clears the others (the last word's bits past n included): the mask
@@ -167,9 +172,12 @@ bool Fail(Parser& p, const char* format, ...) __attribute__((format(printf, 2, 3
 // The attribute and switches every page starts with.
 void ResetPageState(Parser& p);
 bool AddPageEnd(Parser& p, int32_t line);
-// One body line (text of length bytes, NUL after it, with room for
-// WORK_SIZE bytes): in the work buffer or where it would be stored.
-bool ParseBodyLine(Parser& p, char* text, int length);
+// One body line of length bytes, parsed into text (room for WORK_SIZE
+// bytes: the work buffer or where it would be stored): there already with
+// a NUL after it, or, with a view, still in the source at view, where
+// `readable` bytes from view may be read.
+bool ParseBodyLine(Parser& p, char* text, int length, const char* view = nullptr,
+                   size_t readable = 0);
 // Checks header line `number` (2-12) in its normalised form.
 bool ParseHeaderLine(Parser& p, int number, const char* n);
 

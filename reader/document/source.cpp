@@ -221,6 +221,12 @@ size_t NextControl(LineSource& s, size_t span) {
 
 }  // namespace
 
+size_t ReadableFrom(const LineSource& s, const char* at) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(at);
+    if (s.file != nullptr) return static_cast<size_t>(s.buffer + READ_CHUNK + READ_SLACK - p);
+    return static_cast<size_t>(s.data + s.size - p);
+}
+
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
     if (view != nullptr) *view = nullptr;
