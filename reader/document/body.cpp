@@ -229,6 +229,16 @@ bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, i
     if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
     }
+    // The line before, now complete, keeps a single run in its own
+    // record: the table holds only the runs of lines in more than one
+    // attribute, and those of the last line, which a continuation extends.
+    if (d.lineCount > 0) {
+        DocLine& before = d.lines[d.lineCount - 1];
+        if (before.runCount == 1) {
+            before.attr = d.runStore[--d.runStoreCount].attr;
+            before.runCount = 0;
+        }
+    }
     DocLine& line = d.lines[d.lineCount];
     line.text = d.textStore + p.storeUsed;
     if (line.text != text) memcpy(line.text, text, length);
@@ -532,8 +542,9 @@ bool JoinLine(Parser& p, const char* text, int length, int linkCount) {
     prev.linkCount += linkCount;
     if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length))
         return Fail(p, "%s", OUT_OF_MEMORY);
-    // It may have been read just after the line's end, where it now goes.
-    memmove(d.textStore + at, text, length);
+    // It may have been read just after the line's end or parsed where it
+    // now goes.
+    if (text != d.textStore + at) memmove(d.textStore + at, text, length);
     d.textStore[at + length] = '\0';
     prev.length += length;
     prev.centered = p.center;
@@ -889,6 +900,12 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
 
     // A text line.
     if (p.colors && !p.halvesFilled) FillHalves(p);
+    if (view != nullptr && p.pending) {
+        // A continuation read in place is parsed where it will be joined:
+        // over the NUL of the line it continues, which stands just before.
+        const DocLine& last = d.lines[d.lineCount - 1];
+        if (text == last.text + last.length + 1) text--;
+    }
     int linkCount = 0;
     WalkResult walked = WALK_TWO_PASSES;
     if (view != nullptr && readable >= static_cast<size_t>(length) + WALK_SLACK) {

@@ -55,10 +55,10 @@ const int EXTRA_PAGES = 16;
 const int EXTRA_LABELS = 8;
 
 // The tables of runs and links have their final places now, so each line
-// is pointed at its links (the next ones in their table). Every line of
-// hypertext put its runs into the table; a line in one attribute keeps
-// that in its own record instead, and the table is closed up over the runs
-// of the others and shrunk to them.
+// is pointed at its links (the next ones in their table). A line in one
+// attribute keeps that in its own record: the parser took such runs out of
+// the table as it went on, but for the last line's, and the table is
+// closed up over what is left and shrunk to it.
 void PlaceLinksAndRuns() {
     Document& d = document;
     int64_t read = 0, kept = 0, links = 0;
@@ -74,7 +74,8 @@ void PlaceLinksAndRuns() {
             line.runCount = 0;
             continue;
         }
-        memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(line.runCount));
+        if (kept != read)
+            memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(line.runCount));
         line.runStart = static_cast<uint32_t>(kept);
         read += line.runCount;
         kept += line.runCount;
