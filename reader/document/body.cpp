@@ -581,22 +581,23 @@ void TestContinuation(Parser& p) {
 // Most text lines are parsed in one walk from where the source holds them
 // straight into their place in the text block: the carets and braces of
 // the line are found 64 columns at a time, the text between them is copied
-// in blocks of 32 bytes, and each caret or brace is judged as the colour
-// pass and then the link pass would judge it. The two passes see the same
-// bytes wherever no caret stands among the bytes a brace is judged by (a
-// colour code holds no brace, so only a caret after a brace can change
-// what the link pass sees); a line where one does, where a copied code
-// holds a brace, or where the rescan after a link would find a brace
-// among the written columns, is left to the two passes.
+// in fixed blocks, and each caret or brace is judged as the colour pass
+// and then the link pass would judge it. The two passes see the same bytes
+// wherever no caret stands among the bytes a brace is judged by (a colour
+// code holds no brace, so only a caret after a brace can change what the
+// link pass sees); a line where one does, where a copied code holds a
+// brace, where the rescan after a link would find a brace among the
+// written columns, or where a link never closes, is left to the two
+// passes. So a link opener is written as its left border at once, and what
+// follows it, runs included, goes straight to its final columns.
 
 // Bytes past a line's end that the walk may read in its source and write
 // in its place: a copy moves whole blocks, the last one running on.
 const int WALK_SLACK = 128;
 
-// Copies count bytes from src to a lower or separate dst in blocks of 16,
-// each read before it is written, so a move down within one buffer is
-// right too; up to 63 bytes past either end are read and written. A
-// stretch of up to 64 bytes (most of them) is one fixed copy.
+// Copies count bytes from src to dst (apart) in blocks of 16: up to 63
+// bytes past either end are read and written. A stretch of up to 64 bytes
+// (most of them) is one fixed copy.
 [[gnu::always_inline]] inline void CopyBlocks(char* dst, const char* src, int count) {
     char block[16];
     if (count <= 64) {
@@ -630,7 +631,17 @@ const int WALK_SLACK = 128;
     if (carets) marks |= ByteMarksPortable(p, 64, '^');
     if (braces) marks |= ByteMarksPortable(p, 64, '{');
 #endif
-    return count >= 64 ? marks : marks & ((uint64_t{1} << count) - 1);
+    return marks & (~uint64_t{0} >> (64 - (count < 64 ? count : 64)));  // count >= 1
+}
+
+// Whether one of the columns [w - 4, w) of dst (those from 0 when w < 4)
+// holds a brace: the columns the rescan after a link looks at again.
+[[gnu::always_inline]] inline bool BraceBefore(const char* dst, int w) {
+    if (w < 4) return HasBrace(dst, 0, w);
+    uint32_t x;
+    memcpy(&x, dst + w - 4, 4);
+    uint32_t v = x ^ 0x7B7B7B7Bu;  // a brace's byte is zero
+    return ((v - 0x01010101u) & ~v & 0x80808080u) != 0;
 }
 
 // The offset of the first byte of p[0, count) (count <= 64, the 64 bytes
@@ -754,8 +765,6 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
             if (colors &&
                 ((at + 1 < n && src[at + 1] == '^') || (at + 2 < n && src[at + 2] == '^')))
                 return WALK_TWO_PASSES;
-            dst[w] = '{';
-            r = at + 1;
             if (open < 0) {
                 if (at + 2 < n && Upper(src[at + 1]) == 'L' && src[at + 2] == ':') {
                     int window =
@@ -763,16 +772,26 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
                     int stop = LabelStop(src + at + 3, window, colors);
                     if (stop < window && src[at + 3 + stop] == '^') return WALK_TWO_PASSES;
                     if (stop > 0 && stop < window && src[at + 3 + stop] == '}') {
+                        // Written as if it will close: the left border, and
+                        // the link's text from the next column on (the
+                        // label holds no caret or brace to look at again).
                         open = w;
                         labelAt = at + 3;
                         labelLength = stop;
+                        dst[w++] = d.header.linkBorderLeft;
+                        r = at + 3 + stop + 1;
+                        int skip = r - base;
+                        bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
+                        continue;
                     }
                 }
-                w++;
+                dst[w++] = '{';
+                r = at + 1;
                 continue;
             }
             if (!(at + 2 < n && Upper(src[at + 1]) == 'E' && src[at + 2] == '}')) {
-                w++;
+                dst[w++] = '{';
+                r = at + 1;
                 continue;
             }
             // The open link closes here.
@@ -784,31 +803,26 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
             // The label is written in words: the two passes judge a store
             // too full for that.
             if (labelUsed + labelLength + 8 > d.storeSize) return WALK_TWO_PASSES;
-            int close = w;
             DocLink& link = p.lineLinks[linkCount++];
             link.startCol = open;
-            link.endCol = close - labelLength - 3;
+            link.endCol = w;
             char* label = d.labelStore + labelUsed;
             CopyUpper(label, src + labelAt, labelLength);
             label[labelLength] = '\0';
             link.label = label;
             labelUsed += labelLength + 1;
-            dst[open] = d.header.linkBorderLeft;
-            int inner = open + labelLength + 4;
-            CopyBlocks(dst + open + 1, dst + inner, w - inner);
-            w = open + 1 + (w - inner);
             dst[w++] = d.header.linkBorderRight;
             r = at + 3;
-            p.lineRunCount = runCount;
-            RemoveMarkerColumns(p, open, close, labelLength);
             open = -1;
             // The rescan from three characters back finds no brace there.
-            int back = w - 4 > 0 ? w - 4 : 0;
-            if (HasBrace(dst, back, w)) return WALK_TWO_PASSES;
+            if (BraceBefore(dst, w)) return WALK_TWO_PASSES;
             int skip = r - base;
             bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
         }
     }
+    // A link that never closed leaves its opener as text: the two passes
+    // write it so.
+    if (open >= 0) return WALK_TWO_PASSES;
     CopyBlocks(dst + w, src + r, n - r);
     w += n - r;
     runs[runCount++] = AttrRun{w, current};
