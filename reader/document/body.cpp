@@ -634,16 +634,6 @@ const int WALK_SLACK = 128;
     return marks & (~uint64_t{0} >> (64 - (count < 64 ? count : 64)));  // count >= 1
 }
 
-// Whether one of the columns [w - 4, w) of dst (those from 0 when w < 4)
-// holds a brace: the columns the rescan after a link looks at again.
-[[gnu::always_inline]] inline bool BraceBefore(const char* dst, int w) {
-    if (w < 4) return HasBrace(dst, 0, w);
-    uint32_t x;
-    memcpy(&x, dst + w - 4, 4);
-    uint32_t v = x ^ 0x7B7B7B7Bu;  // a brace's byte is zero
-    return ((v - 0x01010101u) & ~v & 0x80808080u) != 0;
-}
-
 // The offset of the first byte of p[0, count) (count <= 64, the 64 bytes
 // readable) that ends a link label: '}', '{', '#', or a caret when
 // `carets`; count when none does.
@@ -714,6 +704,13 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
     int open = -1;    // the open link's first column in dst
     int labelAt = 0;  // ... its label's first byte in src
     int labelLength = 0;
+    // The last column written with a brace: a brace goes to dst only here
+    // (the stretches between carets and braces hold none, and a caret's
+    // text with one leaves the line to the two passes), so the rescan's
+    // look at the written columns needs no read of them.
+    int lastBrace = -8;
+    const char left = d.header.linkBorderLeft;
+    const char right = d.header.linkBorderRight;
     for (int base = 0; base < n && (colors || links); base += 64) {
         uint64_t bits = SpecialMarks(src + base, n - base, colors, links);
         // Carets and braces before r were taken with the one before them.
@@ -778,18 +775,21 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
                         open = w;
                         labelAt = at + 3;
                         labelLength = stop;
-                        dst[w++] = d.header.linkBorderLeft;
+                        if (left == '{') lastBrace = w;
+                        dst[w++] = left;
                         r = at + 3 + stop + 1;
                         int skip = r - base;
                         bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
                         continue;
                     }
                 }
+                lastBrace = w;
                 dst[w++] = '{';
                 r = at + 1;
                 continue;
             }
             if (!(at + 2 < n && Upper(src[at + 1]) == 'E' && src[at + 2] == '}')) {
+                lastBrace = w;
                 dst[w++] = '{';
                 r = at + 1;
                 continue;
@@ -811,11 +811,12 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
             label[labelLength] = '\0';
             link.label = label;
             labelUsed += labelLength + 1;
-            dst[w++] = d.header.linkBorderRight;
+            if (right == '{') lastBrace = w;
+            dst[w++] = right;
             r = at + 3;
             open = -1;
             // The rescan from three characters back finds no brace there.
-            if (BraceBefore(dst, w)) return WALK_TWO_PASSES;
+            if (lastBrace >= w - 4) return WALK_TWO_PASSES;
             int skip = r - base;
             bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
         }
