@@ -125,8 +125,10 @@ int main(int argc, char** argv) {
     plainSize = WritePlain(plainPath, bytes);
     qvdSize = WriteQvd(qvdPath, bytes);
     SetErrorDialog(Quiet);
-    // As the reader runs: its platform asks for large pages.
+    // As the reader runs: its platform asks for large pages and keeps big
+    // blocks mapped.
     SetLargeBlockAdvice(AdviseLargePages);
+    KeepLargeBlocksMapped();
 
     auto reg = [](const char* name, auto fn) {
         return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
