@@ -322,6 +322,84 @@ TEST_F(BodyTest, LinesParsedInPlaceAndInTheWorkBufferAgree) {
     }
 }
 
+// A body line standing whole in the source is parsed in one walk from
+// there; one with a carriage return (or among the source's last bytes) by
+// the colour pass and then the link pass. Each case, under each pair of
+// borders and each switch, must come out of both the same, and so must the
+// line after it (the colour it inherits).
+TEST_F(BodyTest, LinesWalkedInOneGoAndParsedInTwoPassesAgree) {
+    const std::string a60(60, 'a');
+    const std::string b70(70, 'b');
+    const std::string q50(50, 'Q');
+    const std::vector<Lines> cases = {
+        // Colour codes that form or break link markers as they go.
+        {"{^C:1E^L:A}x{E}"},
+        {"{L^C:1E^:A}x{E}"},
+        {"{L:A^C:1E^}x{E}"},
+        {"{L:ab^C:1E^}x{E}"},
+        {"{L:A}x{^C:1E^E}"},
+        {"{L:A}x{E^C:XX^} {L:A}y{E}"},
+        {"^C:{E^ {L:A}x{E} ^C:1{^ {L:B}y{E}"},
+        {"^^{L:A}x{E} ^^C{L:B}y{E} ^^^C:1E^z"},
+        // Links: nested, unclosed, labels at and past the longest.
+        {"{L:A}one {L:B}two{E} end {L:C}three{E}"},
+        {"{L:A}never closed ^C:1E^ coloured"},
+        {"{L:" + q50 + "}t{E} {L:" + q50 + "Q}u{E}"},
+        {"{L:a b}x^C:1E^y^C:XX^{E}z {l:\x82z}w{e}"},
+        {"{L:A}x{{E} tail {L:B}y{E} {L:C}z{{E}"},
+        // Markers the rescan after a link finds among its last columns.
+        {"{L:A}xyz{L:{E}B}y{E}."},
+        {"{L:A}xy{L{E}B}y{E}."},
+        {"{L:A}x{{E}:B}y{E}."},
+        {"{L:A}x{E}L:B}y{E}."},
+        {"{L:A}L:{E}B}y{E} {L:C}z{E}"},
+        {"{L:A}w{L:x{E}B}y{E}."},
+        {"{L:}x{E} {L:#}y{E} {L:A{E}"},
+        // Codes side by side, and stretches across 64 columns.
+        {"^C:1E^^C:1E^{L:A}^C:2F^x{E}^C:XX^^C:XX^"},
+        {a60 + "^C:1E^" + b70 + "{L:A}" + b70 + "{E}" + a60 + "^C:XX^" + b70},
+        {a60 + "{L:A}" + "^C:4F^" + a60 + "{E}^C:XX^"},
+        // Carets and braces at the end of the line.
+        {"end ^C:1"},
+        {"end ^C"},
+        {"end ^^"},
+        {"end {"},
+        {"end {L:A}"},
+        {"x{L:A}y{E"},
+        // Continuations, joined where they are parsed.
+        {"ab {L:A}x ^", "c{E} ^C:1E^d ^", "e{L:B}f{E}"},
+        {"^C:1E^yellow ^", "^C:XX^plain ^", "/0"},
+    };
+    const std::string borders[] = {"[]", "{}", "{]", "[{", "(L", "(:", "({", "^^"};
+    const std::string switches[] = {"", "<NO_COLORS>", "<NO_LINKS>"};
+    // The walk wants the line away from the source's end and room for a
+    // whole piece in the text block after it.
+    std::string filler;
+    for (int k = 0; k < 2 * loading::WORK_SIZE / 100; k++)
+        filler += std::string(99, 'f') + "\n";
+    auto loaded = [&](const std::string& header, const std::string& first, const Lines& body,
+                      const char* end) {
+        std::string text = header + (first.empty() ? "" : first + "\n");
+        for (const std::string& l : body)
+            text += l + end;
+        text += "after\n" + filler;
+        EXPECT_TRUE(Load(text));
+        std::string out;
+        for (int k = 0; k < document.lineCount - 2 * loading::WORK_SIZE / 100; k++)
+            out += LineText(k) + " | " + LineAttrs(k) + " | " + LineLinks(k) + "\n";
+        return out;
+    };
+    for (const std::string& b : borders) {
+        const std::string header = Header(9, "<LINK_BORDERS:" + b + ">");
+        for (const std::string& sw : switches) {
+            for (const Lines& body : cases) {
+                SCOPED_TRACE(b + " " + sw + " " + ::testing::PrintToString(body));
+                EXPECT_EQ(loaded(header, sw, body, "\n"), loaded(header, sw, body, "\r\n"));
+            }
+        }
+    }
+}
+
 TEST_F(BodyTest, ContinuationMovesTheLinksOfTheJoinedLine) {
     LoadBody({"<CENTER>", "{L:A}a{E} ^", "cd {L:B}e{E}"});
     EXPECT_EQ(LineText(0), "[a] cd [e]");
