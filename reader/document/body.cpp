@@ -599,14 +599,13 @@ const int WALK_SLACK = 128;
 // bytes past either end are read and written. A stretch of up to 64 bytes
 // (most of them) is one fixed copy.
 [[gnu::always_inline]] inline void CopyBlocks(char* dst, const char* src, int count) {
-    char block[16];
     if (count <= 64) {
-        for (int i = 0; i < 64; i += 16) {
-            memcpy(block, src + i, 16);
-            memcpy(dst + i, block, 16);
-        }
+        char block[64];  // four loads and four stores, no loop
+        memcpy(block, src, 64);
+        memcpy(dst, block, 64);
         return;
     }
+    char block[16];
     for (int i = 0; i < count; i += 16) {
         memcpy(block, src + i, 16);
         memcpy(dst + i, block, 16);
@@ -622,11 +621,12 @@ const int WALK_SLACK = 128;
 #if defined(TAVX_SCAN_SSE2)
     const __m128i caret = _mm_set1_epi8(carets ? '^' : '{');
     const __m128i brace = _mm_set1_epi8(braces ? '{' : '^');
-    for (int i = 0; i < 64; i += 16) {
+    auto quarter = [&](int i) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, caret), _mm_cmpeq_epi8(bytes, brace));
-        marks |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
-    }
+        return uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    };
+    marks = quarter(0) | quarter(16) | quarter(32) | quarter(48);
 #else
     if (carets) marks |= ByteMarksPortable(p, 64, '^');
     if (braces) marks |= ByteMarksPortable(p, 64, '{');

@@ -68,17 +68,20 @@ void PlaceLinksAndRuns() {
             line.links = d.linkStore + links;
             links += line.linkCount;
         }
-        if (line.runCount <= 1) {
-            if (line.runCount == 1) line.attr = d.runStore[read].attr;
-            read += line.runCount;
+        // Only what changes is written: most records stay as they are.
+        const int64_t runs = line.runCount;
+        if (runs == 0) continue;
+        if (runs == 1) {
+            line.attr = d.runStore[read].attr;
             line.runCount = 0;
+            read++;
             continue;
         }
         if (kept != read)
-            memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(line.runCount));
-        line.runStart = static_cast<uint32_t>(kept);
-        read += line.runCount;
-        kept += line.runCount;
+            memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(runs));
+        if (line.runStart != kept) line.runStart = static_cast<uint32_t>(kept);
+        read += runs;
+        kept += runs;
     }
     if (kept == 0) {
         free(d.runStore);
