@@ -215,6 +215,26 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
             if (d.isHypertext) {
                 d.labelStore = static_cast<char*>(malloc(d.storeSize));
                 labelStoreOk = d.labelStore != nullptr;
+                if (labelStoreOk) AdviseLargeBlock(d.labelStore, d.storeSize);
+                // The run and link tables start at a size few documents
+                // outgrow (they double beyond it), so that they are rarely
+                // moved and can take large pages from the start; only what
+                // is written is backed.
+                d.runCapacity = counts.lines + counts.storage / 16 + 1024;
+                d.runStore = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * size_t(d.runCapacity)));
+                if (d.runStore != nullptr) {
+                    AdviseLargeBlock(d.runStore, sizeof(AttrRun) * size_t(d.runCapacity));
+                } else {
+                    d.runCapacity = 0;
+                }
+                d.linkCapacity = counts.storage / 32 + 16;
+                d.linkStore =
+                    static_cast<DocLink*>(malloc(sizeof(DocLink) * size_t(d.linkCapacity)));
+                if (d.linkStore != nullptr) {
+                    AdviseLargeBlock(d.linkStore, sizeof(DocLink) * size_t(d.linkCapacity));
+                } else {
+                    d.linkCapacity = 0;
+                }
             }
             d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
             d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
