@@ -711,115 +711,122 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
     int lastBrace = -8;
     const char left = d.header.linkBorderLeft;
     const char right = d.header.linkBorderRight;
+    // The columns of the carets and braces, in order: eight taken from each
+    // 64-column mask whatever it holds, so that how many there are decides
+    // no branch until they are walked.
+    int specials[SOURCE_PIECE_MAX + 64];
+    int count = 0;
     for (int base = 0; base < n && (colors || links); base += 64) {
         uint64_t bits = SpecialMarks(src + base, n - base, colors, links);
-        // Carets and braces before r were taken with the one before them.
-        if (r > base) bits = r - base >= 64 ? 0 : bits & (~uint64_t{0} << (r - base));
-        while (bits != 0) {
-            int at = base + std::countr_zero(bits);
-            CopyBlocks(dst + w, src + r, at - r);
-            w += at - r;
-            r = at;
-            if (src[at] == '^') {
-                char next = src[at + 1];  // NUL or past the end when at + 1 == n
-                int literal = 1;          // bytes taken as text from the caret on
-                if (IsCaretC(next) && at + 1 < n) {
-                    if (at + 5 < n && src[at + 2] == ':' && src[at + 5] == '^') {
-                        int back = p.halves[0][static_cast<unsigned char>(src[at + 3])];
-                        int fore = p.halves[1][static_cast<unsigned char>(src[at + 4])];
-                        if (back >= 0 && fore >= 0) {
-                            int attr = back << 4 | fore;
-                            if (attr != current) runs[runCount++] = AttrRun{w, current};
-                            current = static_cast<uint8_t>(attr);
-                            literal = 0;
-                            r = at + 6;
-                        }
-                    }
-                    if (literal != 0) literal = 6;
-                } else if (next == '^' && at + 1 < n) {
-                    if (at + 2 < n && IsCaretC(src[at + 2])) {
-                        r++;  // the escape caret goes; "^C" stays as text
-                        at++;
-                        literal = 2;
-                    } else {
-                        literal = 3;
-                    }
-                }
-                if (literal != 0) {
-                    if (literal > n - at) literal = n - at;
-                    if (links && literal > 1 && memchr(src + at, '{', literal) != nullptr)
-                        return WALK_TWO_PASSES;
-                    memcpy(dst + w, src + at, 8);
-                    w += literal;
-                    r = at + literal;
-                }
-                int skip = r - base;
-                bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
-                continue;
-            }
+        int found = std::popcount(bits);
+        int* out = specials + count;
+        for (int i = 0; i < 8; i++) {
+            out[i] = base + std::countr_zero(bits);
             bits &= bits - 1;
-            // A brace: the bytes it is judged by must hold no caret.
-            if (colors &&
-                ((at + 1 < n && src[at + 1] == '^') || (at + 2 < n && src[at + 2] == '^')))
-                return WALK_TWO_PASSES;
-            if (open < 0) {
-                if (at + 2 < n && Upper(src[at + 1]) == 'L' && src[at + 2] == ':') {
-                    int window =
-                        n - (at + 3) < LINK_LABEL_MAX + 1 ? n - (at + 3) : LINK_LABEL_MAX + 1;
-                    int stop = LabelStop(src + at + 3, window, colors);
-                    if (stop < window && src[at + 3 + stop] == '^') return WALK_TWO_PASSES;
-                    if (stop > 0 && stop < window && src[at + 3 + stop] == '}') {
-                        // Written as if it will close: the left border, and
-                        // the link's text from the next column on (the
-                        // label holds no caret or brace to look at again).
-                        open = w;
-                        labelAt = at + 3;
-                        labelLength = stop;
-                        if (left == '{') lastBrace = w;
-                        dst[w++] = left;
-                        r = at + 3 + stop + 1;
-                        int skip = r - base;
-                        bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
-                        continue;
+        }
+        for (int i = 8; i < found; i++) {
+            out[i] = base + std::countr_zero(bits);
+            bits &= bits - 1;
+        }
+        count += found;
+    }
+    for (int k = 0; k < count; k++) {
+        int at = specials[k];
+        // Carets and braces before r were taken with the one before them.
+        if (at < r) continue;
+        CopyBlocks(dst + w, src + r, at - r);
+        w += at - r;
+        r = at;
+        if (src[at] == '^') {
+            char next = src[at + 1];  // NUL or past the end when at + 1 == n
+            int literal = 1;          // bytes taken as text from the caret on
+            if (IsCaretC(next) && at + 1 < n) {
+                if (at + 5 < n && src[at + 2] == ':' && src[at + 5] == '^') {
+                    int back = p.halves[0][static_cast<unsigned char>(src[at + 3])];
+                    int fore = p.halves[1][static_cast<unsigned char>(src[at + 4])];
+                    if (back >= 0 && fore >= 0) {
+                        int attr = back << 4 | fore;
+                        if (attr != current) runs[runCount++] = AttrRun{w, current};
+                        current = static_cast<uint8_t>(attr);
+                        literal = 0;
+                        r = at + 6;
                     }
                 }
-                lastBrace = w;
-                dst[w++] = '{';
-                r = at + 1;
-                continue;
+                if (literal != 0) literal = 6;
+            } else if (next == '^' && at + 1 < n) {
+                if (at + 2 < n && IsCaretC(src[at + 2])) {
+                    r++;  // the escape caret goes; "^C" stays as text
+                    at++;
+                    literal = 2;
+                } else {
+                    literal = 3;
+                }
             }
-            if (!(at + 2 < n && Upper(src[at + 1]) == 'E' && src[at + 2] == '}')) {
-                lastBrace = w;
-                dst[w++] = '{';
-                r = at + 1;
-                continue;
+            if (literal != 0) {
+                if (literal > n - at) literal = n - at;
+                if (links && literal > 1 && memchr(src + at, '{', literal) != nullptr)
+                    return WALK_TWO_PASSES;
+                memcpy(dst + w, src + at, 8);
+                w += literal;
+                r = at + literal;
             }
-            // The open link closes here.
-            if (linkCount == p.lineLinkRoom &&
-                !GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, linkCount + 1)) {
-                Fail(p, "%s", OUT_OF_MEMORY);
-                return WALK_FAILED;
-            }
-            // The label is written in words: the two passes judge a store
-            // too full for that.
-            if (labelUsed + labelLength + 8 > d.storeSize) return WALK_TWO_PASSES;
-            DocLink& link = p.lineLinks[linkCount++];
-            link.startCol = open;
-            link.endCol = w;
-            char* label = d.labelStore + labelUsed;
-            CopyUpper(label, src + labelAt, labelLength);
-            label[labelLength] = '\0';
-            link.label = label;
-            labelUsed += labelLength + 1;
-            if (right == '{') lastBrace = w;
-            dst[w++] = right;
-            r = at + 3;
-            open = -1;
-            // The rescan from three characters back finds no brace there.
-            if (lastBrace >= w - 4) return WALK_TWO_PASSES;
-            int skip = r - base;
-            bits = skip >= 64 ? 0 : bits & (~uint64_t{0} << skip);
+            continue;
         }
+        // A brace: the bytes it is judged by must hold no caret.
+        if (colors && ((at + 1 < n && src[at + 1] == '^') || (at + 2 < n && src[at + 2] == '^')))
+            return WALK_TWO_PASSES;
+        if (open < 0) {
+            if (at + 2 < n && Upper(src[at + 1]) == 'L' && src[at + 2] == ':') {
+                int window = n - (at + 3) < LINK_LABEL_MAX + 1 ? n - (at + 3) : LINK_LABEL_MAX + 1;
+                int stop = LabelStop(src + at + 3, window, colors);
+                if (stop < window && src[at + 3 + stop] == '^') return WALK_TWO_PASSES;
+                if (stop > 0 && stop < window && src[at + 3 + stop] == '}') {
+                    // Written as if it will close: the left border, and
+                    // the link's text from the next column on (the
+                    // label holds no caret or brace to look at again).
+                    open = w;
+                    labelAt = at + 3;
+                    labelLength = stop;
+                    if (left == '{') lastBrace = w;
+                    dst[w++] = left;
+                    r = at + 3 + stop + 1;
+                    continue;
+                }
+            }
+            lastBrace = w;
+            dst[w++] = '{';
+            r = at + 1;
+            continue;
+        }
+        if (!(at + 2 < n && Upper(src[at + 1]) == 'E' && src[at + 2] == '}')) {
+            lastBrace = w;
+            dst[w++] = '{';
+            r = at + 1;
+            continue;
+        }
+        // The open link closes here.
+        if (linkCount == p.lineLinkRoom &&
+            !GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, linkCount + 1)) {
+            Fail(p, "%s", OUT_OF_MEMORY);
+            return WALK_FAILED;
+        }
+        // The label is written in words: the two passes judge a store
+        // too full for that.
+        if (labelUsed + labelLength + 8 > d.storeSize) return WALK_TWO_PASSES;
+        DocLink& link = p.lineLinks[linkCount++];
+        link.startCol = open;
+        link.endCol = w;
+        char* label = d.labelStore + labelUsed;
+        CopyUpper(label, src + labelAt, labelLength);
+        label[labelLength] = '\0';
+        link.label = label;
+        labelUsed += labelLength + 1;
+        if (right == '{') lastBrace = w;
+        dst[w++] = right;
+        r = at + 3;
+        open = -1;
+        // The rescan from three characters back finds no brace there.
+        if (lastBrace >= w - 4) return WALK_TWO_PASSES;
     }
     // A link that never closed leaves its opener as text: the two passes
     // write it so.
@@ -923,7 +930,8 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
     }
     int linkCount = 0;
     WalkResult walked = WALK_TWO_PASSES;
-    if (view != nullptr && readable >= static_cast<size_t>(length) + WALK_SLACK) {
+    if (view != nullptr && length <= SOURCE_PIECE_MAX &&
+        readable >= static_cast<size_t>(length) + WALK_SLACK) {
         walked = WalkLine(p, view, length, text, &length, &linkCount);
         if (walked == WALK_FAILED) return false;
     }

@@ -104,6 +104,8 @@ void BM_FirstPass(benchmark::State& state, const std::string* path, const size_t
         loading::LineSource source = {};
         source.file = file;
         source.buffer = chunk.data();
+        // Judged for UTF-8 on the way, as a file of unknown encoding is.
+        source.judgeUtf8 = true;
         loading::SourceCounts counts;
         loading::CountSource(source, work.data(), &counts);
         std::fclose(file);

@@ -1,10 +1,13 @@
 // Fuzz entry for the document loader: loads the input as a document, checks
 // what was built, wraps it on, off and on again at the screen width and at a
-// narrow width the input chooses, and looks up every label and every page.
+// narrow width the input chooses, and looks up every label and every page;
+// then loads it padded, once walked line by line and once through the two
+// passes, and compares the two.
 // Any broken rule traps, so the fuzzer (and the corpus replay test) stop.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "reader/document/document.h"
@@ -98,6 +101,51 @@ bool Same(const std::vector<DisplayLine>& a) {
     return true;
 }
 
+// Everything a load stores, as text.
+std::string StoredForm() {
+    const Document& d = document;
+    std::string out;
+    for (int32_t k = 0; k < d.lineCount; k++) {
+        const DocLine& line = d.lines[k];
+        out.append(line.text, size_t(line.length));
+        out += line.centered ? "|c" : "|";
+        for (int32_t i = 0; i < line.length; i++)
+            out += static_cast<char>(AttrAt(line, i));
+        for (int32_t i = 0; i < line.linkCount; i++)
+            out += "|" + std::to_string(line.links[i].startCol) + "," +
+                   std::to_string(line.links[i].endCol) + "," + line.links[i].label;
+        out += "\n";
+    }
+    for (int32_t i = 0; i < d.labelCount; i++)
+        out += std::string(d.storedLabels[i].name) + "@" + std::to_string(d.storedLabels[i].line);
+    for (int32_t p = 0; p < d.pageCount; p++)
+        out += " " + std::to_string(d.storedPageEnds[p]);
+    return out;
+}
+
+// A body line standing whole in the source is parsed in one walk, and one
+// with a carriage return by the two passes: the input followed by enough
+// plain lines for the walk to be taken, loaded with line feeds and again
+// with every line feed after a carriage return, must give one document.
+void CheckWalkAgainstTwoPasses(const uint8_t* data, size_t size) {
+    std::string padded(reinterpret_cast<const char*>(data), size);
+    padded += "\n";
+    for (int k = 0; k < 400; k++)
+        padded += "plain padding line of sixty bytes or so, for room after it.\n";
+    std::string returns;
+    for (char c : padded) {
+        if (c == '\n') returns += '\r';
+        returns += c;
+    }
+    bool walked = LoadDocumentFromMemory(padded.data(), padded.size(), "fuzz.qvd");
+    std::string walkedForm = walked ? StoredForm() : "";
+    FreeDocument();
+    bool passed = LoadDocumentFromMemory(returns.data(), returns.size(), "fuzz.qvd");
+    Require(walked == passed);
+    if (passed) Require(StoredForm() == walkedForm);
+    FreeDocument();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -122,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 document.displayLines == nullptr && document.fileName == nullptr);
     }
     FreeDocument();
+    CheckWalkAgainstTwoPasses(data, size);
     SetErrorDialog(nullptr);
     return 0;
 }
