@@ -4,6 +4,7 @@
 // temporary folder and removed at the end. Reports MB/s and the peak resident
 // memory of each run (VmHWM, reset before every benchmark).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,6 +60,30 @@ void Report(benchmark::State& state, size_t bytes) {
     state.counters["display"] = document.displayCount;
 }
 
+// The processor time the timed parts take, user and system apart: on a
+// virtual machine the system part (fresh pages the host backs) varies from
+// run to run far more than the loader's own work.
+struct ProcessorTime {
+    double user = 0;
+    double system = 0;
+    rusage start{};
+    void Start() { getrusage(RUSAGE_SELF, &start); }
+    void Stop() {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        auto ms = [](const timeval& a, const timeval& b) {
+            return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_usec - a.tv_usec) / 1e3;
+        };
+        user += ms(start.ru_utime, now.ru_utime);
+        system += ms(start.ru_stime, now.ru_stime);
+    }
+    void Report(benchmark::State& state) const {
+        double n = static_cast<double>(state.iterations());
+        state.counters["user_ms"] = user / n;
+        state.counters["sys_ms"] = system / n;
+    }
+};
+
 void Load(benchmark::State& state, const std::string& path) {
     if (!LoadDocument(path.c_str())) state.SkipWithError("load failed");
 }
@@ -68,14 +93,18 @@ void Load(benchmark::State& state, const std::string& path) {
 void BM_Load(benchmark::State& state, const std::string* path, const size_t* size, bool wrap) {
     FreeDocument();
     ResetPeak();
+    ProcessorTime time;
     for (auto _ : state) {
         state.PauseTiming();
         FreeDocument();
         state.ResumeTiming();
+        time.Start();
         Load(state, *path);
         if (wrap) ApplyWrap(true);
+        time.Stop();
     }
     Report(state, *size);
+    time.Report(state);
 }
 
 void BM_Wrap(benchmark::State& state, const std::string* path, const size_t* size, bool on) {
@@ -99,7 +128,9 @@ void BM_Wrap(benchmark::State& state, const std::string* path, const size_t* siz
 void BM_FirstPass(benchmark::State& state, const std::string* path, const size_t* size) {
     std::vector<char> work(loading::WORK_SIZE);
     std::vector<unsigned char> chunk(loading::READ_CHUNK);
+    ProcessorTime time;
     for (auto _ : state) {
+        time.Start();
         std::FILE* file = std::fopen(path->c_str(), "rb");
         loading::LineSource source = {};
         source.file = file;
@@ -110,8 +141,10 @@ void BM_FirstPass(benchmark::State& state, const std::string* path, const size_t
         loading::CountSource(source, work.data(), &counts);
         std::fclose(file);
         benchmark::DoNotOptimize(counts.lines);
+        time.Stop();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * *size));
+    time.Report(state);
 }
 
 void Quiet(const char*) {}
