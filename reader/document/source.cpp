@@ -230,6 +230,29 @@ size_t ReadableFrom(const LineSource& s, const char* at) {
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
     if (view != nullptr) *view = nullptr;
+    // Most pieces: a line whose first control byte, in the chunk's mask
+    // made already, is its line feed. What the loop below would find, in
+    // fewer steps.
+    if (view != nullptr && s.pos >= s.maskStart && s.pos < s.maskEnd) {
+        // Short of a whole piece, inside the window (so inside the chunk).
+        size_t limit = s.pos + SOURCE_PIECE_MAX;
+        if (limit > s.maskEnd) limit = s.maskEnd;
+        size_t from = s.pos;
+        while (from < limit) {
+            size_t at = from - s.maskStart;
+            uint64_t word = s.mask[at >> 6] >> (at & 63);
+            if (word == 0) {
+                from = (from | 63) + 1;
+                continue;
+            }
+            size_t found = from + std::countr_zero(word);
+            if (found >= limit || s.data[found] != '\n') break;
+            *view = reinterpret_cast<const char*>(s.data + s.pos);
+            piece->length = static_cast<int>(found - s.pos);
+            s.pos = found + 1;
+            return true;
+        }
+    }
     int n = 0;
     bool any = false;
     for (;;) {

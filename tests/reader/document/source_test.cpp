@@ -50,6 +50,8 @@ TEST_F(SourceTest, LinesOfPlainText) {
          {"a"}},
         {"a\tb\t", {"a        b        "}},
         {a2047 + "\n", {a2047, ""}},
+        // The same after a first line, where the chunk's mask is made.
+        {"x\n" + a2047 + "\n" + a2046 + "\ny\n", {"x", a2047, "", a2046, "y"}},
         {a2046 + "\n", {a2046}},
         {a2046 + "\r\n", {a2046}},
         {std::string("nul\0inside\n", 11), {"nul"}},
