@@ -66,7 +66,6 @@ int RunBatchConversion(const ConversionRequest& request) {
 
     SetErrorDialog(PrintLoadError);
     SetLargeBlockAdvice(AdviseLargePages);
-    KeepLargeBlocksMapped();
     SetSourceEncoding(request.encoding);
     // Every form is written from the stored lines; a wrapped text cuts them
     // as it writes, at the viewer's 80 columns.

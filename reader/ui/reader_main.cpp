@@ -145,7 +145,6 @@ int ReaderMain(int argc, char** argv) {
     SetDisplayChoice(options.display);
     SetErrorDialog(ShowLoaderError);
     SetLargeBlockAdvice(AdviseLargePages);
-    KeepLargeBlocksMapped();
     SetSourceEncoding(options.conversion.encoding);
 
     WriteOutput("\n");

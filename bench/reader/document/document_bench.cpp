@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
     plainSize = WritePlain(plainPath, bytes);
     qvdSize = WriteQvd(qvdPath, bytes);
     SetErrorDialog(Quiet);
-    // As the reader runs: its platform asks for large pages and keeps big
-    // blocks mapped.
+    // As the reader runs: its platform asks for large pages. Every load
+    // here is one a fresh reader process makes: big blocks stay mapped, as
+    // they are before glibc has seen one freed.
     SetLargeBlockAdvice(AdviseLargePages);
     KeepLargeBlocksMapped();
 

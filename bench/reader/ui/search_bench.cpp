@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
     qvdSize = bench_documents::WriteQvd(qvdPath, bytes);
     SetErrorDialog(Quiet);
     SetLargeBlockAdvice(AdviseLargePages);
-    KeepLargeBlocksMapped();
 
     auto reg = [](const char* name, auto fn) {
         return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
