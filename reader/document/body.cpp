@@ -825,7 +825,8 @@ WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut
         dst[w++] = right;
         r = at + 3;
         open = -1;
-        // The rescan from three characters back finds no brace there.
+        // The link pass's kept step-back: its rescan from three characters
+        // back must find no brace there, or the two passes take the line.
         if (lastBrace >= w - 4) return WALK_TWO_PASSES;
     }
     // A link that never closed leaves its opener as text: the two passes
