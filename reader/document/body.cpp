@@ -64,15 +64,16 @@ uint64_t ByteMarksPortable(const char* p, int count, char byte) {
 namespace {
 
 #if defined(TAVX_SCAN_SSE2)
-// The marks of 64 bytes from p, all of them readable.
-[[gnu::always_inline]] inline uint64_t SixtyFourMarks(const char* p, __m128i pattern) {
-    uint64_t marks = 0;
-    for (int i = 0; i < 64; i += 16) {
+// The marks of 64 bytes from p, all of them readable, of the bytes equal
+// to either pattern (the two are one byte for a scan of one).
+[[gnu::always_inline]] inline uint64_t SixtyFourMarks(const char* p, __m128i first,
+                                                      __m128i second) {
+    auto quarter = [&](int i) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        uint64_t mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
-        marks |= mask << i;
-    }
-    return marks;
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
+        return uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    };
+    return quarter(0) | quarter(16) | quarter(32) | quarter(48);
 }
 #endif
 
@@ -84,7 +85,7 @@ namespace {
 #if defined(TAVX_SCAN_SSE2)
     const __m128i pattern = _mm_set1_epi8(byte);
     if (readable >= 64) {
-        uint64_t marks = SixtyFourMarks(p, pattern);
+        uint64_t marks = SixtyFourMarks(p, pattern, pattern);
         return count >= 64 ? marks : marks & ((uint64_t{1} << count) - 1);
     }
     uint64_t marks = 0;
@@ -619,14 +620,7 @@ const int WALK_SLACK = 128;
                                                     bool braces) {
     uint64_t marks = 0;
 #if defined(TAVX_SCAN_SSE2)
-    const __m128i caret = _mm_set1_epi8(carets ? '^' : '{');
-    const __m128i brace = _mm_set1_epi8(braces ? '{' : '^');
-    auto quarter = [&](int i) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, caret), _mm_cmpeq_epi8(bytes, brace));
-        return uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
-    };
-    marks = quarter(0) | quarter(16) | quarter(32) | quarter(48);
+    marks = SixtyFourMarks(p, _mm_set1_epi8(carets ? '^' : '{'), _mm_set1_epi8(braces ? '{' : '^'));
 #else
     if (carets) marks |= ByteMarksPortable(p, 64, '^');
     if (braces) marks |= ByteMarksPortable(p, 64, '{');
