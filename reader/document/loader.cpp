@@ -221,20 +221,11 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
                 // moved and can take large pages from the start; only what
                 // is written is backed.
                 d.runCapacity = counts.lines + counts.storage / 16 + 1024;
-                d.runStore = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * size_t(d.runCapacity)));
-                if (d.runStore != nullptr) {
-                    AdviseLargeBlock(d.runStore, sizeof(AttrRun) * size_t(d.runCapacity));
-                } else {
-                    d.runCapacity = 0;
-                }
+                d.runStore = AllocateTable<AttrRun>(d.runCapacity);
+                if (d.runStore == nullptr) d.runCapacity = 0;
                 d.linkCapacity = counts.storage / 32 + 16;
-                d.linkStore =
-                    static_cast<DocLink*>(malloc(sizeof(DocLink) * size_t(d.linkCapacity)));
-                if (d.linkStore != nullptr) {
-                    AdviseLargeBlock(d.linkStore, sizeof(DocLink) * size_t(d.linkCapacity));
-                } else {
-                    d.linkCapacity = 0;
-                }
+                d.linkStore = AllocateTable<DocLink>(d.linkCapacity);
+                if (d.linkStore == nullptr) d.linkCapacity = 0;
             }
             d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
             d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
