@@ -3,10 +3,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <cstdint>
 
 namespace quilview {
@@ -14,7 +10,6 @@ namespace {
 
 const uintptr_t HUGE_PAGE = 2u << 20;
 const size_t SMALLEST_BLOCK = 4u << 20;
-const int MAPPED_BLOCK = 1 << 20;
 
 }  // namespace
 
@@ -23,12 +18,6 @@ void AdviseLargePages(void* block, size_t bytes) {
     uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(HUGE_PAGE - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
-void KeepLargeBlocksMapped() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, MAPPED_BLOCK);
-#endif
 }
 
 }  // namespace quilview

@@ -11,11 +11,4 @@ namespace quilview {
 // tens of thousands. Where the kernel refuses, nothing changes.
 void AdviseLargePages(void* block, size_t bytes);
 
-// Keeps every block of 1 MiB or more in a mapping of its own, for a process
-// that loads one document after another (the benchmarks; the reader and
-// the converter load one). glibc raises its mapping threshold each time a
-// mapped block is freed, so without this a second document's tables grow
-// on the heap, every doubling a copy, where the first one's were remapped.
-void KeepLargeBlocksMapped();
-
 }  // namespace quilview

@@ -5,6 +5,9 @@
 // memory of each run (VmHWM, reset before every benchmark).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -160,11 +163,14 @@ int main(int argc, char** argv) {
     plainSize = WritePlain(plainPath, bytes);
     qvdSize = WriteQvd(qvdPath, bytes);
     SetErrorDialog(Quiet);
-    // As the reader runs: its platform asks for large pages. Every load
-    // here is one a fresh reader process makes: big blocks stay mapped, as
-    // they are before glibc has seen one freed.
+    // As the reader runs: its platform asks for large pages.
     SetLargeBlockAdvice(AdviseLargePages);
-    KeepLargeBlocksMapped();
+#if defined(__GLIBC__)
+    // Every load here costs what a reader process's one load does: glibc
+    // raises its mapping threshold as mapped blocks are freed, so without a
+    // fixed one the later loads' growing tables would live on the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 
     auto reg = [](const char* name, auto fn) {
         return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
