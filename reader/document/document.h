@@ -39,6 +39,10 @@ const int TAB_SPACES = 8;
 const int DEFAULT_SCREEN_WIDTH = 80;
 // The attribute of plain text and of a document without header.
 const uint8_t PLAIN_ATTR = 0x07;
+// Bytes that may be read past the end of any stored line's text, its NUL
+// the first of them: the text block has them after its last line, zeroed,
+// so that a writer can test and copy a line in fixed-size blocks.
+const int TEXT_READ_SLACK = 64;
 
 // One link of a stored line.
 struct DocLink {
@@ -136,7 +140,7 @@ struct Document {
     int32_t displayCapacity;  // entries of displayLines: displayCount (at least 1) after ApplyWrap
     int32_t pageCapacity;
     int32_t labelCapacity;
-    char* textStore;
+    char* textStore;  // storeSize bytes for lines, then TEXT_READ_SLACK
     size_t storeSize;
     AttrRun* runStore;
     int64_t runStoreCount;

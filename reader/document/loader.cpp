@@ -207,7 +207,7 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
             d.lineCapacity = static_cast<int32_t>(counts.lines + EXTRA_LINES);
             d.lines = AllocateTable<DocLine>(d.lineCapacity);
             d.storeSize = static_cast<size_t>(counts.storage);
-            d.textStore = static_cast<char*>(malloc(d.storeSize));
+            d.textStore = static_cast<char*>(malloc(d.storeSize + TEXT_READ_SLACK));
             if (d.textStore != nullptr) AdviseLargeBlock(d.textStore, d.storeSize);
             // A plain line longer than the count found means the file changed.
             p.plainLimit = static_cast<size_t>(counts.longest) + 1;
@@ -247,7 +247,12 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
             }
         }
     }
-    if (ok) PlaceLinksAndRuns();
+    if (ok) {
+        // What follows the last line may be read (TEXT_READ_SLACK): the
+        // bytes before it are all lines' texts, so only these are set.
+        memset(d.textStore + p.storeUsed, 0, TEXT_READ_SLACK);
+        PlaceLinksAndRuns();
+    }
     if (ok && displayTableWanted) {
         // The display-line table, one entry per stored line as unwrapped;
         // ApplyWrap resizes it to the pieces of a wrap.

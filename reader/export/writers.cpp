@@ -223,25 +223,16 @@ int PlainCount(const char* p, int32_t limit) {
 }
 #endif
 
-// A line's text as PutText reads it: PLAIN_WIDTH bytes may be loaded from
-// any column, so the last columns are read from a copy padded after them,
-// as the line's text may end its block.
+// A line's text as PutText reads it: PLAIN_WIDTH bytes from any column, in
+// place, as the document keeps that many readable after every line.
+static_assert(PLAIN_WIDTH <= TEXT_READ_SLACK, "a test past a line's end stays in its block");
+
 struct HtmlText {
     const char* text;
     int32_t length;
-    int32_t padFrom;  // the first column read from pad
-    bool plain;       // no column needs the table
-    char pad[2 * PLAIN_WIDTH];
+    bool plain;  // no column needs the table
 
     explicit HtmlText(const DocLine& line) : text(line.text), length(line.length) {
-        padFrom = std::max(0, length - PLAIN_WIDTH);
-        std::memset(pad + PLAIN_WIDTH, 0, PLAIN_WIDTH);
-        if (length >= PLAIN_WIDTH) {
-            std::memcpy(pad, text + padFrom, PLAIN_WIDTH);
-        } else {
-            std::memset(pad, 0, PLAIN_WIDTH);
-            std::memcpy(pad, text, size_t(length));
-        }
         // Tested here, each stretch apart from the next, rather than as the
         // stretches go out, where each test waits for the one before.
         plain = true;
@@ -250,9 +241,7 @@ struct HtmlText {
             plain = PlainCount(At(c), left) == std::min(left, int32_t(PLAIN_WIDTH));
         }
     }
-    const char* At(int32_t column) const {
-        return column + PLAIN_WIDTH <= length ? text + column : pad + (column - padFrom);
-    }
+    const char* At(int32_t column) const { return text + column; }
 };
 
 // Columns [column, stop) escaped. A stretch of plain bytes goes out as one
@@ -493,7 +482,9 @@ void WriteHtml(FileOutput* output) {
             page++;
         if (page < breaks && document.storedPageEnds[page] == j)
             block.at = Put(block.Room(LINE_FRAME_MAX), "<HR WIDTH=\"100%\" ALIGN=\"CENTER\">\n");
-        PutAnchors(&block, j, &label);
+        // Most lines have no label: the cursor's test alone.
+        if (label < document.labelCount && document.storedLabels[label].line <= j)
+            PutAnchors(&block, j, &label);
         char* at = block.Room(HtmlLineMax(line) + LINE_FRAME_MAX);
         if (line.length > 0) {
             if (centring && !line.centered) {

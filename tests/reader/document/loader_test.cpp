@@ -1,5 +1,5 @@
 // Loading as a whole: sources that give no document, the blocks a failed
-// load leaves behind.
+// load leaves behind, the text block's bytes after the lines.
 #include <string>
 
 #include "tests/reader/document/document_support.h"
@@ -43,6 +43,37 @@ TEST_F(LoaderTest, FailedLoadAfterGoodOneLeavesNothing) {
     EXPECT_FALSE(Load(Header(3, "<VERSION:7>")));
     ExpectEmptyDocument();
     EXPECT_EQ(FindLabel("A"), -1);
+}
+
+// Writers read lines in fixed-size blocks: every line's text can be read
+// TEXT_READ_SLACK bytes on, and what follows the last line is zeroed, also
+// when the lines fill the block exactly (plain text) or the last one was
+// shortened (a continuation caret) or moved (joined).
+TEST_F(LoaderTest, TextCanBeReadPastEveryLine) {
+    const std::string cases[] = {
+        "a\nbb\n",
+        "no line feed at the end",
+        "\ttab\n\tto the end",
+        Qvd({"^C:01^colour {L:A}a link{E}", "the last line ^"}),
+        Qvd({"joined ^", "to this", "<EOP>"}),
+        Qvd({"^C:0F^" + std::string(3000, 'x')}),
+    };
+    for (const std::string& source : cases) {
+        ASSERT_TRUE(Load(source)) << source;
+        ASSERT_GT(document.lineCount, 0) << source;
+        for (int32_t k = 0; k < document.lineCount; k++) {
+            const DocLine& line = document.lines[k];
+            std::string after(line.text + line.length, size_t(TEXT_READ_SLACK));
+            EXPECT_EQ(after[0], '\0') << source << " line " << k;
+            if (k == document.lineCount - 1) {
+                EXPECT_EQ(after, std::string(size_t(TEXT_READ_SLACK), '\0')) << source;
+            }
+        }
+    }
+    ASSERT_TRUE(LoadPath(nullptr));
+    const DocLine& last = document.lines[document.lineCount - 1];
+    EXPECT_EQ(std::string(last.text + last.length, size_t(TEXT_READ_SLACK)),
+              std::string(size_t(TEXT_READ_SLACK), '\0'));
 }
 
 }  // namespace
