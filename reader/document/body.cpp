@@ -683,8 +683,8 @@ enum WalkResult { WALK_DONE, WALK_TWO_PASSES, WALK_FAILED };
 // p.lineRuns and its links in p.lineLinks (*linkCountOut), p.attr and the
 // label store moved on. On WALK_TWO_PASSES the parser's state is as it
 // was, but for those two scratch tables.
-WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
-                    int* linkCountOut) {
+TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
+                                      int* linkCountOut) {
     Document& d = document;
     const bool colors = p.colors;
     const bool links = p.links;

@@ -17,6 +17,17 @@
 #define TAVX_SCAN_AVX2 1
 #endif
 
+// A function marked TAVX_LEVEL_CLONES is compiled twice where the C library
+// resolves indirect functions (glibc): for the x86-64-v3 level (POPCNT,
+// BMI1/2, AVX2) and for the build's own target, the one run chosen once
+// when the program starts. The baseline x86-64 has no bit-count
+// instruction, so there std::popcount is a library call.
+#if defined(TAVX_SCAN_AVX2) && defined(__GLIBC__)
+#define TAVX_LEVEL_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define TAVX_LEVEL_CLONES
+#endif
+
 namespace quilview {
 
 // Eight bytes from p as a word whose lowest byte is p[0].
