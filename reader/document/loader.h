@@ -56,7 +56,14 @@ struct LineSource {
     size_t maskStart;
     size_t maskEnd;
     uint64_t mask[READ_CHUNK / 64];
+    // The same control bytes as offsets from maskStart, in order, and the
+    // first one not yet passed: a line's end is taken from here, so that
+    // finding it does not wait on the search that found the line before.
+    uint16_t controls[READ_CHUNK];
+    size_t controlCount;
+    size_t controlNext;
 };
+static_assert(READ_CHUNK <= 65536, "an offset into the window fits in 16 bits");
 
 // Whether a source judged while it was read is UTF-8 beyond ASCII.
 bool JudgedUtf8(LineSource& s);

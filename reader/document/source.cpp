@@ -196,6 +196,17 @@ void MaskControls(const unsigned char* p, size_t n, uint64_t* mask) {
 
 namespace {
 
+// The window's control bytes from its mask, for n bytes.
+void ListControls(LineSource& s, size_t n) {
+    size_t count = 0;
+    for (size_t w = 0; w * 64 < n; w++) {
+        for (uint64_t bits = s.mask[w]; bits != 0; bits &= bits - 1)
+            s.controls[count++] = static_cast<uint16_t>(w * 64 + std::countr_zero(bits));
+    }
+    s.controlCount = count;
+    s.controlNext = 0;
+}
+
 // The first control byte of the chunk in [s.pos, s.pos + span), relative
 // to s.pos, or span; from the chunk's mask, made a window at a time.
 size_t NextControl(LineSource& s, size_t span) {
@@ -207,6 +218,7 @@ size_t NextControl(LineSource& s, size_t span) {
             size_t n = s.size - s.maskStart < READ_CHUNK ? s.size - s.maskStart : READ_CHUNK;
             MaskControls(s.data + s.maskStart, n, s.mask);
             s.maskEnd = s.maskStart + n;
+            ListControls(s, n);
         }
         size_t at = from - s.maskStart;
         uint64_t word = s.mask[at >> 6] >> (at & 63);
@@ -230,27 +242,28 @@ size_t ReadableFrom(const LineSource& s, const char* at) {
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
     if (view != nullptr) *view = nullptr;
-    // Most pieces: a line whose first control byte, in the chunk's mask
+    // Most pieces: a line whose first control byte, in the window's list
     // made already, is its line feed. What the loop below would find, in
     // fewer steps.
     if (view != nullptr && s.pos >= s.maskStart && s.pos < s.maskEnd) {
         // Short of a whole piece, inside the window (so inside the chunk).
         size_t limit = s.pos + SOURCE_PIECE_MAX;
         if (limit > s.maskEnd) limit = s.maskEnd;
-        size_t from = s.pos;
-        while (from < limit) {
-            size_t at = from - s.maskStart;
-            uint64_t word = s.mask[at >> 6] >> (at & 63);
-            if (word == 0) {
-                from = (from | 63) + 1;
-                continue;
+        // Controls the loop below took are passed over.
+        size_t at = s.pos - s.maskStart;
+        size_t k = s.controlNext;
+        while (k < s.controlCount && s.controls[k] < at)
+            k++;
+        s.controlNext = k;
+        if (k < s.controlCount) {
+            size_t found = s.maskStart + s.controls[k];
+            if (found < limit && s.data[found] == '\n') {
+                *view = reinterpret_cast<const char*>(s.data + s.pos);
+                piece->length = static_cast<int>(found - s.pos);
+                s.pos = found + 1;
+                s.controlNext = k + 1;
+                return true;
             }
-            size_t found = from + std::countr_zero(word);
-            if (found >= limit || s.data[found] != '\n') break;
-            *view = reinterpret_cast<const char*>(s.data + s.pos);
-            piece->length = static_cast<int>(found - s.pos);
-            s.pos = found + 1;
-            return true;
         }
     }
     int n = 0;
