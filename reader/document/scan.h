@@ -22,7 +22,17 @@
 // BMI1/2, AVX2) and for the build's own target, the one run chosen once
 // when the program starts. The baseline x86-64 has no bit-count
 // instruction, so there std::popcount is a library call.
-#if defined(TAVX_SCAN_AVX2) && defined(__GLIBC__)
+// ThreadSanitizer instruments the resolver that picks a copy, and the
+// resolver runs while the program is relocated, before the sanitizer's
+// runtime is ready: those builds keep the one baseline copy.
+#if defined(__SANITIZE_THREAD__)
+#define TAVX_THREAD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVX_THREAD_SANITIZED 1
+#endif
+#endif
+#if defined(TAVX_SCAN_AVX2) && defined(__GLIBC__) && !defined(TAVX_THREAD_SANITIZED)
 #define TAVX_LEVEL_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define TAVX_LEVEL_CLONES
