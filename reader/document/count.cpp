@@ -58,8 +58,9 @@ bool MayStartWith(const char* text, int head, int length, const char* prefix) {
 void CountSource(LineSource& s, char* work, SourceCounts* counts) {
     *counts = SourceCounts{};
     Piece piece;
-    const char* view;
-    while (ReadPiece(s, work, &piece, counts->lines == 0 ? SOURCE_PIECE_MAX : COUNT_HEAD, &view)) {
+    const char* view = nullptr;
+    while (ReadListedLine(s, &piece, &view) ||
+           ReadPiece(s, work, &piece, counts->lines == 0 ? SOURCE_PIECE_MAX : COUNT_HEAD, &view)) {
         const char* bytes = view != nullptr ? view : work;
         int length = piece.length;
         int head = length < COUNT_HEAD ? length : COUNT_HEAD;

@@ -119,7 +119,9 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
         // from there, not copied first.
         bool body = d.isHypertext && number >= HEADER_LINES;
         const char* view = nullptr;
-        if (!ReadPiece(s, text, &piece, SOURCE_PIECE_MAX, body && direct ? &view : nullptr)) break;
+        if (!(body && direct && ReadListedLine(s, &piece, &view)) &&
+            !ReadPiece(s, text, &piece, SOURCE_PIECE_MAX, body && direct ? &view : nullptr))
+            break;
         number++;
         int length = piece.length;
         if (view != nullptr) {

@@ -84,8 +84,37 @@ bool Rewind(LineSource& s);
 // points at it there, valid until the next read; else *view is null.
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX,
                const char** view = nullptr);
+
+// What ReadPiece reads with a view for most lines, in few enough steps to
+// stand inline in the passes' loops: the next piece when it is a line whose
+// first control byte, in the window's list, is its line feed, short of a
+// whole piece. False, and nothing read, for any other piece.
+inline bool ReadListedLine(LineSource& s, Piece* piece, const char** view) {
+    if (s.pos < s.maskStart || s.pos >= s.maskEnd) return false;
+    size_t limit = s.pos + SOURCE_PIECE_MAX;
+    if (limit > s.maskEnd) limit = s.maskEnd;
+    // Controls ReadPiece's own loop took are passed over.
+    size_t at = s.pos - s.maskStart;
+    size_t k = s.controlNext;
+    while (k < s.controlCount && s.controls[k] < at)
+        k++;
+    s.controlNext = k;
+    if (k == s.controlCount) return false;
+    size_t found = s.maskStart + s.controls[k];
+    if (found >= limit || s.data[found] != '\n') return false;
+    *view = reinterpret_cast<const char*>(s.data + s.pos);
+    *piece = Piece{static_cast<int>(found - s.pos), 0, false};
+    s.pos = found + 1;
+    s.controlNext = k + 1;
+    return true;
+}
+
 // The bytes from `at` (in the current chunk) that may be read.
-size_t ReadableFrom(const LineSource& s, const char* at);
+inline size_t ReadableFrom(const LineSource& s, const char* at) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(at);
+    if (s.file != nullptr) return static_cast<size_t>(s.buffer + READ_CHUNK + READ_SLACK - p);
+    return static_cast<size_t>(s.data + s.size - p);
+}
 
 // Sets bit i % 64 of mask[i / 64] for each byte p[i] below 0x20 of p[0, n)
 // and clears the others (the last word's bits past n included): the mask

@@ -233,39 +233,10 @@ size_t NextControl(LineSource& s, size_t span) {
 
 }  // namespace
 
-size_t ReadableFrom(const LineSource& s, const char* at) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(at);
-    if (s.file != nullptr) return static_cast<size_t>(s.buffer + READ_CHUNK + READ_SLACK - p);
-    return static_cast<size_t>(s.data + s.size - p);
-}
-
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
     if (view != nullptr) *view = nullptr;
-    // Most pieces: a line whose first control byte, in the window's list
-    // made already, is its line feed. What the loop below would find, in
-    // fewer steps.
-    if (view != nullptr && s.pos >= s.maskStart && s.pos < s.maskEnd) {
-        // Short of a whole piece, inside the window (so inside the chunk).
-        size_t limit = s.pos + SOURCE_PIECE_MAX;
-        if (limit > s.maskEnd) limit = s.maskEnd;
-        // Controls the loop below took are passed over.
-        size_t at = s.pos - s.maskStart;
-        size_t k = s.controlNext;
-        while (k < s.controlCount && s.controls[k] < at)
-            k++;
-        s.controlNext = k;
-        if (k < s.controlCount) {
-            size_t found = s.maskStart + s.controls[k];
-            if (found < limit && s.data[found] == '\n') {
-                *view = reinterpret_cast<const char*>(s.data + s.pos);
-                piece->length = static_cast<int>(found - s.pos);
-                s.pos = found + 1;
-                s.controlNext = k + 1;
-                return true;
-            }
-        }
-    }
+    if (view != nullptr && ReadListedLine(s, piece, view)) return true;
     int n = 0;
     bool any = false;
     for (;;) {
