@@ -19,6 +19,8 @@ const size_t READ_CHUNK = 64 * 1024;
 // Bytes after a file's chunk buffer that may be read (zeros or stale
 // bytes), so that a parse may read blocks running past a line's end.
 const size_t READ_SLACK = 64;
+// Control bytes listed from each mask word before a count decides.
+const size_t CONTROLS_TAKEN = 4;
 
 inline constexpr char OUT_OF_MEMORY[] = "Out of memory!";
 
@@ -59,7 +61,7 @@ struct LineSource {
     // The same control bytes as offsets from maskStart, in order, and the
     // first one not yet passed: a line's end is taken from here, so that
     // finding it does not wait on the search that found the line before.
-    uint16_t controls[READ_CHUNK];
+    uint16_t controls[READ_CHUNK + CONTROLS_TAKEN];
     size_t controlCount;
     size_t controlNext;
 };

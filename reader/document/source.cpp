@@ -196,11 +196,20 @@ void MaskControls(const unsigned char* p, size_t n, uint64_t* mask) {
 
 namespace {
 
-// The window's control bytes from its mask, for n bytes.
+// The window's control bytes from its mask, for n bytes. The first
+// CONTROLS_TAKEN of each word are taken whatever it holds (what is taken
+// past its last is written over next), so that how many it holds decides
+// no branch unless it holds more.
 void ListControls(LineSource& s, size_t n) {
     size_t count = 0;
     for (size_t w = 0; w * 64 < n; w++) {
-        for (uint64_t bits = s.mask[w]; bits != 0; bits &= bits - 1)
+        uint64_t bits = s.mask[w];
+        for (size_t i = 0; i < CONTROLS_TAKEN; i++) {
+            s.controls[count] = static_cast<uint16_t>(w * 64 + std::countr_zero(bits));
+            count += bits != 0;
+            bits &= bits - 1;
+        }
+        for (; bits != 0; bits &= bits - 1)
             s.controls[count++] = static_cast<uint16_t>(w * 64 + std::countr_zero(bits));
     }
     s.controlCount = count;
