@@ -200,7 +200,7 @@ namespace {
 // CONTROLS_TAKEN of each word are taken whatever it holds (what is taken
 // past its last is written over next), so that how many it holds decides
 // no branch unless it holds more.
-void ListControls(LineSource& s, size_t n) {
+TAVX_LEVEL_CLONES void ListControls(LineSource& s, size_t n) {
     size_t count = 0;
     for (size_t w = 0; w * 64 < n; w++) {
         uint64_t bits = s.mask[w];
