@@ -61,6 +61,9 @@ struct LineSource {
     // The same control bytes as offsets from maskStart, in order, and the
     // first one not yet passed: a line's end is taken from here, so that
     // finding it does not wait on the search that found the line before.
+    // Listed once a window's first line is read so (the plain text's second
+    // pass reads none).
+    bool listed;
     uint16_t controls[READ_CHUNK + CONTROLS_TAKEN];
     size_t controlCount;
     size_t controlNext;
@@ -87,12 +90,16 @@ bool Rewind(LineSource& s);
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX,
                const char** view = nullptr);
 
+// Lists the window's control bytes from its mask (controls, controlCount).
+void ListControls(LineSource& s);
+
 // What ReadPiece reads with a view for most lines, in few enough steps to
 // stand inline in the passes' loops: the next piece when it is a line whose
 // first control byte, in the window's list, is its line feed, short of a
 // whole piece. False, and nothing read, for any other piece.
 inline bool ReadListedLine(LineSource& s, Piece* piece, const char** view) {
     if (s.pos < s.maskStart || s.pos >= s.maskEnd) return false;
+    if (!s.listed) ListControls(s);
     size_t limit = s.pos + SOURCE_PIECE_MAX;
     if (limit > s.maskEnd) limit = s.maskEnd;
     // Controls ReadPiece's own loop took are passed over.

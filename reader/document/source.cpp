@@ -194,13 +194,11 @@ void MaskControls(const unsigned char* p, size_t n, uint64_t* mask) {
 #endif
 }
 
-namespace {
-
-// The window's control bytes from its mask, for n bytes. The first
-// CONTROLS_TAKEN of each word are taken whatever it holds (what is taken
-// past its last is written over next), so that how many it holds decides
-// no branch unless it holds more.
-TAVX_LEVEL_CLONES void ListControls(LineSource& s, size_t n) {
+// The first CONTROLS_TAKEN of each mask word are taken whatever it holds
+// (what is taken past its last is written over next), so that how many it
+// holds decides no branch unless it holds more.
+TAVX_LEVEL_CLONES void ListControls(LineSource& s) {
+    const size_t n = s.maskEnd - s.maskStart;
     size_t count = 0;
     for (size_t w = 0; w * 64 < n; w++) {
         uint64_t bits = s.mask[w];
@@ -214,7 +212,10 @@ TAVX_LEVEL_CLONES void ListControls(LineSource& s, size_t n) {
     }
     s.controlCount = count;
     s.controlNext = 0;
+    s.listed = true;
 }
+
+namespace {
 
 // The first control byte of the chunk in [s.pos, s.pos + span), relative
 // to s.pos, or span; from the chunk's mask, made a window at a time.
@@ -227,7 +228,7 @@ size_t NextControl(LineSource& s, size_t span) {
             size_t n = s.size - s.maskStart < READ_CHUNK ? s.size - s.maskStart : READ_CHUNK;
             MaskControls(s.data + s.maskStart, n, s.mask);
             s.maskEnd = s.maskStart + n;
-            ListControls(s, n);
+            s.listed = false;  // listed when a line is first taken from the list
         }
         size_t at = from - s.maskStart;
         uint64_t word = s.mask[at >> 6] >> (at & 63);
