@@ -277,7 +277,7 @@ void ClampLinks(DocLink* links, int count, int length) {
     }
 }
 
-bool IsCaretC(char c) {
+[[gnu::always_inline]] inline bool IsCaretC(char c) {
     return c == 'C' || c == 'c';
 }
 
@@ -312,6 +312,15 @@ void FillHalves(Parser& p) {
     p.halvesFilled = true;
 }
 
+// The attribute of a colour code "^C:bf^" at text[at] (its caret and 'C'
+// seen), or -1 when the line holds none there.
+[[gnu::always_inline]] inline int CodeAttr(const Parser& p, const char* text, int n, int at) {
+    if (!(at + 5 < n && text[at + 2] == ':' && text[at + 5] == '^')) return -1;
+    int back = p.halves[0][static_cast<unsigned char>(text[at + 3])];
+    int fore = p.halves[1][static_cast<unsigned char>(text[at + 4])];
+    return back >= 0 && fore >= 0 ? back << 4 | fore : -1;
+}
+
 // The line's columns so far (up to `end`) are in the current attribute.
 void CloseRun(Parser& p, int end) {
     p.lineRuns[p.lineRunCount++] = AttrRun{end, p.attr};
@@ -343,12 +352,7 @@ void ApplyColorCodes(Parser& p, char* text, int* length) {
         if (r >= n) break;
         char next = r + 1 < n ? text[r + 1] : '\0';
         if (IsCaretC(next)) {
-            int attr = -1;
-            if (r + 5 < n && text[r + 2] == ':' && text[r + 5] == '^') {
-                int back = p.halves[0][static_cast<unsigned char>(text[r + 3])];
-                int fore = p.halves[1][static_cast<unsigned char>(text[r + 4])];
-                if (back >= 0 && fore >= 0) attr = back << 4 | fore;
-            }
+            int attr = CodeAttr(p, text, n, r);
             if (attr >= 0) {
                 if (attr != current) runs[runCount++] = AttrRun{w, current};
                 current = static_cast<uint8_t>(attr);
@@ -374,15 +378,15 @@ void ApplyColorCodes(Parser& p, char* text, int* length) {
     *length = w;
 }
 
-char Upper(char c) {
+[[gnu::always_inline]] inline char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool OpensAt(const char* text, int n, int i) {
+[[gnu::always_inline]] inline bool OpensAt(const char* text, int n, int i) {
     return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'L' && text[i + 2] == ':';
 }
 
-bool ClosesAt(const char* text, int n, int i) {
+[[gnu::always_inline]] inline bool ClosesAt(const char* text, int n, int i) {
     return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'E' && text[i + 2] == '}';
 }
 
@@ -735,18 +739,15 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
             char next = src[at + 1];  // NUL or past the end when at + 1 == n
             int literal = 1;          // bytes taken as text from the caret on
             if (IsCaretC(next) && at + 1 < n) {
-                if (at + 5 < n && src[at + 2] == ':' && src[at + 5] == '^') {
-                    int back = p.halves[0][static_cast<unsigned char>(src[at + 3])];
-                    int fore = p.halves[1][static_cast<unsigned char>(src[at + 4])];
-                    if (back >= 0 && fore >= 0) {
-                        int attr = back << 4 | fore;
-                        if (attr != current) runs[runCount++] = AttrRun{w, current};
-                        current = static_cast<uint8_t>(attr);
-                        literal = 0;
-                        r = at + 6;
-                    }
+                int attr = CodeAttr(p, src, n, at);
+                if (attr >= 0) {
+                    if (attr != current) runs[runCount++] = AttrRun{w, current};
+                    current = static_cast<uint8_t>(attr);
+                    literal = 0;
+                    r = at + 6;
+                } else {
+                    literal = 6;
                 }
-                if (literal != 0) literal = 6;
             } else if (next == '^' && at + 1 < n) {
                 if (at + 2 < n && IsCaretC(src[at + 2])) {
                     r++;  // the escape caret goes; "^C" stays as text
@@ -770,7 +771,7 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
         if (colors && ((at + 1 < n && src[at + 1] == '^') || (at + 2 < n && src[at + 2] == '^')))
             return WALK_TWO_PASSES;
         if (open < 0) {
-            if (at + 2 < n && Upper(src[at + 1]) == 'L' && src[at + 2] == ':') {
+            if (OpensAt(src, n, at)) {
                 int window = n - (at + 3) < LINK_LABEL_MAX + 1 ? n - (at + 3) : LINK_LABEL_MAX + 1;
                 int stop = LabelStop(src + at + 3, window, colors);
                 if (stop < window && src[at + 3 + stop] == '^') return WALK_TWO_PASSES;
@@ -792,7 +793,7 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
             r = at + 1;
             continue;
         }
-        if (!(at + 2 < n && Upper(src[at + 1]) == 'E' && src[at + 2] == '}')) {
+        if (!ClosesAt(src, n, at)) {
             lastBrace = w;
             dst[w++] = '{';
             r = at + 1;

@@ -87,6 +87,7 @@ bool Rewind(LineSource& s);
 // view, a piece that stands whole in the source's chunk (a line ending
 // there at its line feed, with no other control byte) is not copied: *view
 // points at it there, valid until the next read; else *view is null.
+// The passes try ReadListedLine first, which reads most such lines.
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep = SOURCE_PIECE_MAX,
                const char** view = nullptr);
 

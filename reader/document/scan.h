@@ -21,7 +21,9 @@
 // resolves indirect functions (glibc): for the x86-64-v3 level (POPCNT,
 // BMI1/2, AVX2) and for the build's own target, the one run chosen once
 // when the program starts. The baseline x86-64 has no bit-count
-// instruction, so there std::popcount is a library call.
+// instruction, so there std::popcount is a library call. A helper such a
+// function calls is inlined into its copies only when marked always_inline:
+// the compiler does not inline across differing targets otherwise.
 // ThreadSanitizer instruments the resolver that picks a copy, and the
 // resolver runs while the program is relocated, before the sanitizer's
 // runtime is ready: those builds keep the one baseline copy.

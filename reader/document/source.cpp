@@ -246,7 +246,6 @@ size_t NextControl(LineSource& s, size_t span) {
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
     if (view != nullptr) *view = nullptr;
-    if (view != nullptr && ReadListedLine(s, piece, view)) return true;
     int n = 0;
     bool any = false;
     for (;;) {

@@ -238,24 +238,23 @@ struct HtmlText {
         plain = true;
         for (int32_t c = 0; c < length && plain; c += PLAIN_WIDTH) {
             int32_t left = length - c;
-            plain = PlainCount(At(c), left) == std::min(left, int32_t(PLAIN_WIDTH));
+            plain = PlainCount(text + c, left) == std::min(left, int32_t(PLAIN_WIDTH));
         }
     }
-    const char* At(int32_t column) const { return text + column; }
 };
 
 // Columns [column, stop) escaped. A stretch of plain bytes goes out as one
 // store of PLAIN_WIDTH bytes, those past the stretch overwritten next.
 char* PutText(char* at, const HtmlChar* table, const HtmlText& line, int32_t column, int32_t stop) {
     while (line.plain) {
-        std::memcpy(at, line.At(column), PLAIN_WIDTH);
+        std::memcpy(at, line.text + column, PLAIN_WIDTH);
         int32_t n = std::min(stop - column, int32_t(PLAIN_WIDTH));
         at += n;
         column += n;
         if (column >= stop) return at;
     }
     for (;;) {
-        const char* p = line.At(column);
+        const char* p = line.text + column;
         int n = PlainCount(p, stop - column);
         std::memcpy(at, p, PLAIN_WIDTH);
         at += n;
