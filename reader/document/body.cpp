@@ -513,13 +513,28 @@ bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
     return true;
 }
 
+// Points every stored line with links at them in the table, where each
+// line's links follow the line before's: after the table has moved.
+void RelinkLines() {
+    Document& d = document;
+    int64_t at = 0;
+    for (int32_t k = 0; k < d.lineCount; k++) {
+        DocLine& line = d.lines[k];
+        if (line.linkCount == 0) continue;
+        line.links = d.linkStore + at;
+        at += line.linkCount;
+    }
+}
+
 // Appends the line's links (p.lineLinks) to the document's one table of
 // links, where the links of the last stored line are the last ones, and
-// moves their columns by `shift`.
+// moves their columns by `shift`. The caller points the line at them.
 bool AppendLinks(Parser& p, int count, int32_t shift) {
     Document& d = document;
     if (count == 0) return true;
+    const int64_t room = d.linkCapacity;
     if (!GrowLinkTable(&d.linkStore, &d.linkCapacity, d.linkStoreCount + count)) return false;
+    if (d.linkCapacity != room) RelinkLines();
     for (int k = 0; k < count; k++) {
         DocLink& link = d.linkStore[d.linkStoreCount++];
         link = p.lineLinks[k];
@@ -545,6 +560,7 @@ bool JoinLine(Parser& p, const char* text, int length, int linkCount) {
         return Fail(p, "%s", OUT_OF_MEMORY);
     }
     prev.linkCount += linkCount;
+    if (prev.linkCount > 0) prev.links = d.linkStore + d.linkStoreCount - prev.linkCount;
     if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length))
         return Fail(p, "%s", OUT_OF_MEMORY);
     // It may have been read just after the line's end or parsed where it
@@ -949,9 +965,9 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
     } else {
         if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length)) return false;
         if (!AppendLinks(p, linkCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
-        // The line's links pointer is set when the table has its final place.
         DocLine& stored = d.lines[d.lineCount++];
         stored.linkCount = linkCount;
+        if (linkCount > 0) stored.links = d.linkStore + d.linkStoreCount - linkCount;
         stored.centered = p.center;
     }
     TestContinuation(p);

@@ -54,35 +54,21 @@ const int EXTRA_LINES = 16;
 const int EXTRA_PAGES = 16;
 const int EXTRA_LABELS = 8;
 
-// The tables of runs and links have their final places now, so each line
-// is pointed at its links (the next ones in their table). A line in one
-// attribute keeps that in its own record: the parser took such runs out of
-// the table as it went on, but for the last line's, and the table is
-// closed up over what is left and shrunk to it.
-void PlaceLinksAndRuns() {
+// The run table holds the runs of lines in more than one attribute, in
+// line order, and those of the last line: the parser takes a line's single
+// run into its record once the next line is stored. So only the last line
+// is left to do, and the table is shrunk to what it holds. Each line's
+// links pointer was set as its links were stored.
+void FinishRunTable() {
     Document& d = document;
-    int64_t read = 0, kept = 0, links = 0;
-    for (int32_t k = 0; k < d.lineCount; k++) {
-        DocLine& line = d.lines[k];
-        if (line.linkCount > 0) {
-            line.links = d.linkStore + links;
-            links += line.linkCount;
+    if (d.lineCount > 0) {
+        DocLine& last = d.lines[d.lineCount - 1];
+        if (last.runCount == 1) {
+            last.attr = d.runStore[--d.runStoreCount].attr;
+            last.runCount = 0;
         }
-        // Only what changes is written: most records stay as they are.
-        const int64_t runs = line.runCount;
-        if (runs == 0) continue;
-        if (runs == 1) {
-            line.attr = d.runStore[read].attr;
-            line.runCount = 0;
-            read++;
-            continue;
-        }
-        if (kept != read)
-            memmove(d.runStore + kept, d.runStore + read, sizeof(AttrRun) * size_t(runs));
-        if (line.runStart != kept) line.runStart = static_cast<uint32_t>(kept);
-        read += runs;
-        kept += runs;
     }
+    const int64_t kept = d.runStoreCount;
     if (kept == 0) {
         free(d.runStore);
         d.runStore = nullptr;
@@ -91,7 +77,6 @@ void PlaceLinksAndRuns() {
             static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(kept)));
         if (shrunk != nullptr) d.runStore = shrunk;
     }
-    d.runStoreCount = kept;
     d.runCapacity = kept;
 }
 
@@ -253,7 +238,7 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
         // What follows the last line may be read (TEXT_READ_SLACK): the
         // bytes before it are all lines' texts, so only these are set.
         memset(d.textStore + p.storeUsed, 0, TEXT_READ_SLACK);
-        PlaceLinksAndRuns();
+        FinishRunTable();
     }
     if (ok && displayTableWanted) {
         // The display-line table, one entry per stored line as unwrapped;

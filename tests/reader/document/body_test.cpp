@@ -192,6 +192,31 @@ TEST_F(BodyTest, EachLineKeepsItsOwnLinks) {
     EXPECT_EQ(LineLinks(4), "(0,2,D)(3,5,E)");
 }
 
+// Links packed closer than the link table is first sized for make it move
+// several times while lines are stored: every line, continued ones too,
+// must still point at its own.
+TEST_F(BodyTest, EachLineKeepsItsOwnLinksAsTheirTableMoves) {
+    std::vector<std::string> body;
+    for (int i = 0; i < 3000; i++) {
+        std::string label = "L" + std::to_string(i);
+        body.push_back("{L:" + label + "}a{E}{L:" + label + "}b{E}" + (i % 5 == 0 ? " ^" : ""));
+    }
+    LoadBody(body);
+    ASSERT_EQ(document.lineCount, 2400);
+    int source = 0;
+    for (int k = 0; k < document.lineCount; k++) {
+        const DocLine& line = document.lines[k];
+        int joined = source % 5 == 0 ? 2 : 1;
+        ASSERT_EQ(line.linkCount, 2 * joined) << "line " << k;
+        for (int i = 0; i < line.linkCount; i++) {
+            std::string label = "L" + std::to_string(source + i / 2);
+            ASSERT_EQ(line.links[i].label, label) << "line " << k << " link " << i;
+            ASSERT_EQ(line.text[line.links[i].startCol], '[') << "line " << k << " link " << i;
+        }
+        source += joined;
+    }
+}
+
 TEST_F(BodyTest, LinkMarkersKeepTheAttributesOfTheText) {
     struct Case {
         std::string line;
