@@ -179,6 +179,15 @@ template <int SIZE>
     }
 }
 
+// A line's runs as the walk wrote them after the last ones of the run
+// table, merged as AppendRuns would: the table's count once they are
+// counted, and the line's runs then (a continuation's include those of
+// the line it joins).
+struct PlacedRuns {
+    int64_t stored;
+    int lineRuns;
+};
+
 // Appends a line's runs (ends relative to its first column, empty ones
 // allowed) to the runs of the last stored line, which are the last ones of
 // the table, their ends moved by `shift`; a first run in the attribute of
@@ -223,16 +232,12 @@ bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
     return room;
 }
 
-// The line at lineCount takes its text in the common block (where it may
-// have been read already) and its attributes as runs.
-bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, int length) {
+// The last stored line, complete once another is to be stored, keeps a
+// single run in its own record: the table holds only the runs of lines in
+// more than one attribute, and those of the last line, which a
+// continuation extends.
+void TakeSingleRun() {
     Document& d = document;
-    if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
-        return Fail(p, "File '%s' changed while it was read..", d.fileName);
-    }
-    // The line before, now complete, keeps a single run in its own
-    // record: the table holds only the runs of lines in more than one
-    // attribute, and those of the last line, which a continuation extends.
     if (d.lineCount > 0) {
         DocLine& before = d.lines[d.lineCount - 1];
         if (before.runCount == 1) {
@@ -240,6 +245,18 @@ bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, i
             before.runCount = 0;
         }
     }
+}
+
+// The line at lineCount takes its text in the common block (where it may
+// have been read already) and its attributes as runs: appended from `runs`,
+// or already written after the table's last ones when `placed`.
+bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, int length,
+               const PlacedRuns* placed = nullptr) {
+    Document& d = document;
+    if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
+        return Fail(p, "File '%s' changed while it was read..", d.fileName);
+    }
+    TakeSingleRun();
     DocLine& line = d.lines[d.lineCount];
     line.text = d.textStore + p.storeUsed;
     if (line.text != text) memcpy(line.text, text, length);
@@ -247,7 +264,12 @@ bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, i
     line.length = length;
     line.runCount = 0;
     line.runStart = static_cast<uint32_t>(d.runStoreCount);
-    if (!AppendRuns(line, runs, runCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+    if (placed != nullptr) {
+        line.runCount = static_cast<uint32_t>(placed->lineRuns);
+        d.runStoreCount = placed->stored;
+    } else if (!AppendRuns(line, runs, runCount, 0)) {
+        return Fail(p, "%s", OUT_OF_MEMORY);
+    }
     line.attr = line.runCount > 0 ? d.runStore[line.runStart].attr : p.attr;
     p.storeUsed += length + 1;
     return true;
@@ -526,15 +548,23 @@ void RelinkLines() {
     }
 }
 
+// Makes room for `wanted` links in the document's table; its lines follow
+// it when it moves.
+bool GrowDocumentLinks(int64_t wanted) {
+    Document& d = document;
+    const int64_t room = d.linkCapacity;
+    if (!GrowLinkTable(&d.linkStore, &d.linkCapacity, wanted)) return false;
+    if (d.linkCapacity != room) RelinkLines();
+    return true;
+}
+
 // Appends the line's links (p.lineLinks) to the document's one table of
 // links, where the links of the last stored line are the last ones, and
 // moves their columns by `shift`. The caller points the line at them.
 bool AppendLinks(Parser& p, int count, int32_t shift) {
     Document& d = document;
     if (count == 0) return true;
-    const int64_t room = d.linkCapacity;
-    if (!GrowLinkTable(&d.linkStore, &d.linkCapacity, d.linkStoreCount + count)) return false;
-    if (d.linkCapacity != room) RelinkLines();
+    if (!GrowDocumentLinks(d.linkStoreCount + count)) return false;
     for (int k = 0; k < count; k++) {
         DocLink& link = d.linkStore[d.linkStoreCount++];
         link = p.lineLinks[k];
@@ -544,8 +574,10 @@ bool AppendLinks(Parser& p, int count, int32_t shift) {
     return true;
 }
 
-// Appends the line in the work buffers to the last stored line.
-bool JoinLine(Parser& p, const char* text, int length, int linkCount) {
+// Appends the line in the work buffers to the last stored line; its runs
+// and links are already after the last ones of their tables when `placed`.
+bool JoinLine(Parser& p, const char* text, int length, int linkCount,
+              const PlacedRuns* placed = nullptr) {
     Document& d = document;
     DocLine& prev = d.lines[d.lineCount - 1];
     size_t at = static_cast<size_t>(prev.text - d.textStore) + prev.length;
@@ -556,13 +588,18 @@ bool JoinLine(Parser& p, const char* text, int length, int linkCount) {
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
     }
     if (static_cast<int64_t>(prev.linkCount) + linkCount > INT32_MAX ||
-        !AppendLinks(p, linkCount, prev.length)) {
+        (placed == nullptr && !AppendLinks(p, linkCount, prev.length))) {
         return Fail(p, "%s", OUT_OF_MEMORY);
     }
+    if (placed != nullptr) d.linkStoreCount += linkCount;
     prev.linkCount += linkCount;
     if (prev.linkCount > 0) prev.links = d.linkStore + d.linkStoreCount - prev.linkCount;
-    if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length))
+    if (placed != nullptr) {
+        prev.runCount = static_cast<uint32_t>(placed->lineRuns);
+        d.runStoreCount = placed->stored;
+    } else if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length)) {
         return Fail(p, "%s", OUT_OF_MEMORY);
+    }
     // It may have been read just after the line's end or parsed where it
     // now goes.
     if (text != d.textStore + at) memmove(d.textStore + at, text, length);
@@ -696,21 +733,81 @@ const int WALK_SLACK = 128;
     }
 }
 
-enum WalkResult { WALK_DONE, WALK_TWO_PASSES, WALK_FAILED };
+enum WalkResult { WALK_DONE, WALK_TWO_PASSES };
+
+// Whether the run and link tables have room for all a walk of n bytes may
+// write after their last entries (a run per six-byte colour code and one
+// more, a link per eight bytes), grown here when short, within the limits
+// AppendRuns keeps. A line they cannot take goes to the two passes, which
+// grow the tables as they need and report what fails.
+bool RoomToPlace(const Parser& p, int n) {
+    Document& d = document;
+    const int64_t runs = n + 2;
+    const int64_t links = n / 4 + 2;
+    int64_t lineRuns = 0;
+    int64_t shift = 0;
+    if (p.pending) {
+        const DocLine& prev = d.lines[d.lineCount - 1];
+        lineRuns = prev.runCount;
+        shift = prev.length;
+    }
+    if (lineRuns + runs > LINE_RUNS_MAX || d.runStoreCount + runs > int64_t(UINT32_MAX) ||
+        shift + n + WALK_SLACK > INT32_MAX - 1)
+        return false;
+    if (d.runStoreCount + runs > d.runCapacity) {
+        int64_t grown = d.runCapacity > 0 ? d.runCapacity : 1024;
+        while (grown < d.runStoreCount + runs)
+            grown *= 2;
+        AttrRun* moved =
+            static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
+        if (moved == nullptr) return false;
+        d.runStore = moved;
+        d.runCapacity = grown;
+    }
+    return GrowDocumentLinks(d.linkStoreCount + links);
+}
+
+// The run ending at `end` (relative to the line) in attribute a, placed
+// after the table's last entries as AppendRuns places it: an empty one
+// left out, one in the attribute of the line's last run lengthening that.
+[[gnu::always_inline]] inline void PlaceRun(AttrRun* table, int64_t& stored, int& lineRuns,
+                                            int32_t& from, int32_t shift, int32_t end, uint8_t a) {
+    if (end <= from) return;
+    from = end;
+    if (lineRuns > 0 && table[stored - 1].attr == a) {
+        table[stored - 1].endCol = shift + end;
+        return;
+    }
+    table[stored++] = AttrRun{shift + end, a};
+    lineRuns++;
+}
 
 // The line src[0, n) (readable to n + WALK_SLACK) parsed into dst (room
-// for n + WALK_SLACK, and apart from src): the text, its runs in
-// p.lineRuns and its links in p.lineLinks (*linkCountOut), p.attr and the
-// label store moved on. On WALK_TWO_PASSES the parser's state is as it
-// was, but for those two scratch tables.
-TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
-                                      int* linkCountOut) {
+// for n + WALK_SLACK, and apart from src): the text, its runs and links
+// after the last ones of their tables (RoomToPlace made room; a
+// continuation's moved along and merged with the line it joins),
+// *linkCountOut and *placed telling what they hold, p.attr and the label
+// store moved on. On WALK_TWO_PASSES the parser's state and the tables'
+// entries are as they were, but for the joined line's last run, which
+// WalkLine puts back.
+[[gnu::always_inline]] inline WalkResult WalkParts(Parser& p, const char* src, int n, char* dst,
+                                                   int* lengthOut, int* linkCountOut,
+                                                   PlacedRuns* placed) {
     Document& d = document;
     const bool colors = p.colors;
     const bool links = p.links;
     uint8_t current = p.attr;
-    AttrRun* runs = p.lineRuns;
-    int runCount = 0;
+    AttrRun* table = d.runStore;
+    int64_t stored = d.runStoreCount;
+    int lineRuns = 0;
+    int32_t shift = 0;
+    if (p.pending) {
+        const DocLine& prev = d.lines[d.lineCount - 1];
+        lineRuns = prev.runCount;
+        shift = prev.length;
+    }
+    int32_t from = 0;  // the end of the line's last run, relative to it
+    DocLink* linkOut = d.linkStore + d.linkStoreCount;
     int linkCount = 0;
     size_t labelUsed = d.labelStoreUsed;
     int r = 0;        // the first byte of src not yet parsed
@@ -757,7 +854,7 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
             if (IsCaretC(next) && at + 1 < n) {
                 int attr = CodeAttr(p, src, n, at);
                 if (attr >= 0) {
-                    if (attr != current) runs[runCount++] = AttrRun{w, current};
+                    if (attr != current) PlaceRun(table, stored, lineRuns, from, shift, w, current);
                     current = static_cast<uint8_t>(attr);
                     literal = 0;
                     r = at + 6;
@@ -815,18 +912,12 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
             r = at + 1;
             continue;
         }
-        // The open link closes here.
-        if (linkCount == p.lineLinkRoom &&
-            !GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, linkCount + 1)) {
-            Fail(p, "%s", OUT_OF_MEMORY);
-            return WALK_FAILED;
-        }
-        // The label is written in words: the two passes judge a store
-        // too full for that.
+        // The open link closes here. The label is written in words: the
+        // two passes judge a store too full for that.
         if (labelUsed + labelLength + 8 > d.storeSize) return WALK_TWO_PASSES;
-        DocLink& link = p.lineLinks[linkCount++];
-        link.startCol = open;
-        link.endCol = w;
+        DocLink& link = linkOut[linkCount++];
+        link.startCol = shift + open;
+        link.endCol = shift + w;
         char* label = d.labelStore + labelUsed;
         CopyUpper(label, src + labelAt, labelLength);
         label[labelLength] = '\0';
@@ -845,16 +936,27 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
     if (open >= 0) return WALK_TWO_PASSES;
     CopyBlocks(dst + w, src + r, n - r);
     w += n - r;
-    runs[runCount++] = AttrRun{w, current};
+    PlaceRun(table, stored, lineRuns, from, shift, w, current);
     dst[w] = '\0';
     // Every link ends before the line does and after it starts: nothing to
     // clamp.
-    p.lineRunCount = runCount;
+    placed->stored = stored;
+    placed->lineRuns = lineRuns;
     p.attr = current;
     d.labelStoreUsed = labelUsed;
     *lengthOut = w;
     *linkCountOut = linkCount;
     return WALK_DONE;
+}
+
+TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
+                                      int* linkCountOut, PlacedRuns* placed) {
+    Document& d = document;
+    const bool joined = p.pending && d.lines[d.lineCount - 1].runCount > 0;
+    const int32_t joinedEnd = joined ? d.runStore[d.runStoreCount - 1].endCol : 0;
+    WalkResult walked = WalkParts(p, src, n, dst, lengthOut, linkCountOut, placed);
+    if (walked == WALK_TWO_PASSES && joined) d.runStore[d.runStoreCount - 1].endCol = joinedEnd;
+    return walked;
 }
 
 }  // namespace
@@ -942,11 +1044,15 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
     }
     int linkCount = 0;
     WalkResult walked = WALK_TWO_PASSES;
+    PlacedRuns placed = {};
     if (view != nullptr && length <= SOURCE_PIECE_MAX &&
-        readable >= static_cast<size_t>(length) + WALK_SLACK) {
-        walked = WalkLine(p, view, length, text, &length, &linkCount);
-        if (walked == WALK_FAILED) return false;
+        readable >= static_cast<size_t>(length) + WALK_SLACK && RoomToPlace(p, length)) {
+        // The walk writes this line's runs where they will stay, so the
+        // line before gives up its single run first.
+        if (!p.pending) TakeSingleRun();
+        walked = WalkLine(p, view, length, text, &length, &linkCount, &placed);
     }
+    const PlacedRuns* walkedRuns = walked == WALK_DONE ? &placed : nullptr;
     if (walked == WALK_TWO_PASSES) {
         if (view != nullptr) {
             memcpy(text, view, length);
@@ -961,10 +1067,14 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
         if (p.links && !ExtractLinks(p, text, &length, &linkCount)) return false;
     }
     if (p.pending) {
-        if (!JoinLine(p, text, length, linkCount)) return false;
+        if (!JoinLine(p, text, length, linkCount, walkedRuns)) return false;
     } else {
-        if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length)) return false;
-        if (!AppendLinks(p, linkCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+        if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length, walkedRuns)) return false;
+        if (walkedRuns != nullptr) {
+            d.linkStoreCount += linkCount;
+        } else if (!AppendLinks(p, linkCount, 0)) {
+            return Fail(p, "%s", OUT_OF_MEMORY);
+        }
         DocLine& stored = d.lines[d.lineCount++];
         stored.linkCount = linkCount;
         if (linkCount > 0) stored.links = d.linkStore + d.linkStoreCount - linkCount;
