@@ -14,6 +14,7 @@
 // the two are joined up again and the scan goes on from there.
 #include <bit>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -232,26 +233,52 @@ bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
     return room;
 }
 
+// A record's run count, centring and attribute share its last word. They
+// are set together, as one store of the word made up in a register: the
+// compiler stores the attribute on its own as a byte, and a byte store
+// holds up the next read of the whole word (the next line's step reads it).
+// The same bit-fields in a word of their own are laid out as the record's.
+struct LineWordBits {
+    uint32_t runCount : 23;
+    uint32_t centered : 1;
+    uint32_t attr : 8;
+};
+const size_t LINE_WORD_AT = offsetof(DocLine, runStart) + sizeof(uint32_t);
+static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
+                  LINE_WORD_AT + sizeof(uint32_t) == sizeof(DocLine),
+              "the record ends in one word of bit-fields");
+
+[[gnu::always_inline]] inline void SetLineWord(DocLine& line, uint32_t runCount, bool centered,
+                                               uint8_t attr) {
+    const uint32_t word = std::bit_cast<uint32_t>(LineWordBits{runCount, centered, attr});
+    memcpy(reinterpret_cast<char*>(&line) + LINE_WORD_AT, &word, sizeof word);
+}
+
 // The last stored line, complete once another is to be stored, keeps a
 // single run in its own record: the table holds only the runs of lines in
 // more than one attribute, and those of the last line, which a
 // continuation extends.
-void TakeSingleRun() {
+//
+// Whether a line has one run follows the text, so the step takes no branch
+// on it: the last run's attribute is read either way (the table holds one
+// when the line has any) and kept only for a single run.
+[[gnu::always_inline]] inline void TakeSingleRun() {
     Document& d = document;
-    if (d.lineCount > 0) {
-        DocLine& before = d.lines[d.lineCount - 1];
-        if (before.runCount == 1) {
-            before.attr = d.runStore[--d.runStoreCount].attr;
-            before.runCount = 0;
-        }
-    }
+    if (d.lineCount == 0) return;
+    DocLine& before = d.lines[d.lineCount - 1];
+    const uint32_t runs = before.runCount;
+    const bool single = runs == 1;
+    const int64_t stored = d.runStoreCount;
+    const uint8_t attr = runs > 0 ? d.runStore[stored - 1].attr : before.attr;
+    SetLineWord(before, single ? 0 : runs, before.centered, single ? attr : before.attr);
+    d.runStoreCount = stored - int64_t{single};
 }
 
 // The line at lineCount takes its text in the common block (where it may
 // have been read already) and its attributes as runs: appended from `runs`,
 // or already written after the table's last ones when `placed`.
 bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, int length,
-               const PlacedRuns* placed = nullptr) {
+               bool centered, const PlacedRuns* placed = nullptr) {
     Document& d = document;
     if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
@@ -262,15 +289,18 @@ bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, i
     if (line.text != text) memcpy(line.text, text, length);
     line.text[length] = '\0';
     line.length = length;
-    line.runCount = 0;
-    line.runStart = static_cast<uint32_t>(d.runStoreCount);
+    const uint32_t runStart = static_cast<uint32_t>(d.runStoreCount);
+    line.runStart = runStart;
+    uint32_t lineRuns;
     if (placed != nullptr) {
-        line.runCount = static_cast<uint32_t>(placed->lineRuns);
+        lineRuns = static_cast<uint32_t>(placed->lineRuns);
         d.runStoreCount = placed->stored;
-    } else if (!AppendRuns(line, runs, runCount, 0)) {
-        return Fail(p, "%s", OUT_OF_MEMORY);
+    } else {
+        line.runCount = 0;
+        if (!AppendRuns(line, runs, runCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+        lineRuns = line.runCount;
     }
-    line.attr = line.runCount > 0 ? d.runStore[line.runStart].attr : p.attr;
+    SetLineWord(line, lineRuns, centered, lineRuns > 0 ? d.runStore[runStart].attr : p.attr);
     p.storeUsed += length + 1;
     return true;
 }
@@ -594,18 +624,21 @@ bool JoinLine(Parser& p, const char* text, int length, int linkCount,
     if (placed != nullptr) d.linkStoreCount += linkCount;
     prev.linkCount += linkCount;
     if (prev.linkCount > 0) prev.links = d.linkStore + d.linkStoreCount - prev.linkCount;
+    uint32_t lineRuns;
     if (placed != nullptr) {
-        prev.runCount = static_cast<uint32_t>(placed->lineRuns);
+        lineRuns = static_cast<uint32_t>(placed->lineRuns);
         d.runStoreCount = placed->stored;
-    } else if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length)) {
-        return Fail(p, "%s", OUT_OF_MEMORY);
+    } else {
+        if (!AppendRuns(prev, p.lineRuns, p.lineRunCount, prev.length))
+            return Fail(p, "%s", OUT_OF_MEMORY);
+        lineRuns = prev.runCount;
     }
     // It may have been read just after the line's end or parsed where it
     // now goes.
     if (text != d.textStore + at) memmove(d.textStore + at, text, length);
     d.textStore[at + length] = '\0';
     prev.length += length;
-    prev.centered = p.center;
+    SetLineWord(prev, lineRuns, p.center, prev.attr);
     p.storeUsed = at + length + 1;
     return true;
 }
@@ -1003,7 +1036,7 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
             CountChar(n, '<') == 1 && CountChar(n, '>') == 1 && n[normLength - 1] == '>';
         if (strcmp(n, "<EOP>") == 0) {
             const AttrRun blank = {1, d.header.defaultAttr};
-            if (!StoreLine(p, " ", &blank, 1, 1)) return false;
+            if (!StoreLine(p, " ", &blank, 1, 1, false)) return false;
             if (!AddPageEnd(p, d.lineCount)) return false;
             d.lineCount++;
             ResetPageState(p);
@@ -1069,7 +1102,8 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
     if (p.pending) {
         if (!JoinLine(p, text, length, linkCount, walkedRuns)) return false;
     } else {
-        if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length, walkedRuns)) return false;
+        if (!StoreLine(p, text, p.lineRuns, p.lineRunCount, length, p.center, walkedRuns))
+            return false;
         if (walkedRuns != nullptr) {
             d.linkStoreCount += linkCount;
         } else if (!AppendLinks(p, linkCount, 0)) {
@@ -1078,7 +1112,6 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
         DocLine& stored = d.lines[d.lineCount++];
         stored.linkCount = linkCount;
         if (linkCount > 0) stored.links = d.linkStore + d.linkStoreCount - linkCount;
-        stored.centered = p.center;
     }
     TestContinuation(p);
     return true;
