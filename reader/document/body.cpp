@@ -277,8 +277,9 @@ static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
 // The line at lineCount takes its text in the common block (where it may
 // have been read already) and its attributes as runs: appended from `runs`,
 // or already written after the table's last ones when `placed`.
-bool StoreLine(Parser& p, const char* text, const AttrRun* runs, int runCount, int length,
-               bool centered, const PlacedRuns* placed = nullptr) {
+[[gnu::always_inline]] inline bool StoreLine(Parser& p, const char* text, const AttrRun* runs,
+                                             int runCount, int length, bool centered,
+                                             const PlacedRuns* placed = nullptr) {
     Document& d = document;
     if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
@@ -797,7 +798,8 @@ bool RoomToPlace(const Parser& p, int n) {
         d.runStore = moved;
         d.runCapacity = grown;
     }
-    return GrowDocumentLinks(d.linkStoreCount + links);
+    return d.linkStoreCount + links <= d.linkCapacity ||
+           GrowDocumentLinks(d.linkStoreCount + links);
 }
 
 // The run ending at `end` (relative to the line) in attribute a, placed
@@ -994,6 +996,13 @@ TAVX_LEVEL_CLONES WalkResult WalkLine(Parser& p, const char* src, int n, char* d
 
 }  // namespace
 
+// Whether the normalised line n (length characters) is the given text: the
+// lengths first, so that most tests end there.
+template <size_t N>
+[[gnu::always_inline]] inline bool IsText(const char* n, int length, const char (&text)[N]) {
+    return length == int(N - 1) && memcmp(n, text, N - 1) == 0;
+}
+
 bool AddPageEnd(Parser& p, int32_t line) {
     Document& d = document;
     if (d.pageCount >= d.pageCapacity) {
@@ -1029,12 +1038,13 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
     if (first < length && line[first] == '<' && !p.pending) {
         memcpy(p.norm, line, length);
         p.norm[length] = '\0';
-        NormalizeLine(p.norm);
+        const int normLength = NormalizeLine(p.norm);
         const char* n = p.norm;
-        int normLength = static_cast<int>(strlen(n));
-        bool isControl =
-            CountChar(n, '<') == 1 && CountChar(n, '>') == 1 && n[normLength - 1] == '>';
-        if (strcmp(n, "<EOP>") == 0) {
+        // One "<" (the first character) and one ">" (the last).
+        bool isControl = n[normLength - 1] == '>' &&
+                         memchr(n + 1, '<', normLength - 1) == nullptr &&
+                         memchr(n, '>', normLength - 1) == nullptr;
+        if (IsText(n, normLength, "<EOP>")) {
             const AttrRun blank = {1, d.header.defaultAttr};
             if (!StoreLine(p, " ", &blank, 1, 1, false)) return false;
             if (!AddPageEnd(p, d.lineCount)) return false;
@@ -1049,17 +1059,17 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
             label.line = d.lineCount;
             memcpy(label.name, n + 7, normLength - 8);
             label.name[normLength - 8] = '\0';
-        } else if (strcmp(n, "<NO_COLORS>") == 0) {
+        } else if (IsText(n, normLength, "<NO_COLORS>")) {
             p.colors = false;
-        } else if (strcmp(n, "<COLORS>") == 0) {
+        } else if (IsText(n, normLength, "<COLORS>")) {
             p.colors = true;
-        } else if (strcmp(n, "<NO_LINKS>") == 0) {
+        } else if (IsText(n, normLength, "<NO_LINKS>")) {
             p.links = false;
-        } else if (strcmp(n, "<LINKS>") == 0) {
+        } else if (IsText(n, normLength, "<LINKS>")) {
             p.links = true;
-        } else if (strcmp(n, "<NO_CENTER>") == 0) {
+        } else if (IsText(n, normLength, "<NO_CENTER>")) {
             p.center = false;
-        } else if (strcmp(n, "<CENTER>") == 0) {
+        } else if (IsText(n, normLength, "<CENTER>")) {
             p.center = true;
         } else {
             isControl = false;

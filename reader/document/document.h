@@ -292,8 +292,8 @@ void DeleteChars(char* text, int position, int count);
 int ParseAttrPair(char background, char foreground);
 void UpperCase(char* text);
 // Upper case without spaces and tabs: the form header lines, the first line
-// and control-line candidates are judged by.
-void NormalizeLine(char* text);
+// and control-line candidates are judged by; returns its length.
+int NormalizeLine(char* text);
 
 // The big tables (lines, text and attribute stores, display lines) are
 // handed, freshly allocated and not yet touched, to this advice; the

@@ -90,9 +90,16 @@ void UpperCase(char* text) {
     }
 }
 
-void NormalizeLine(char* text) {
-    StripBlanks(text);
-    UpperCase(text);
+int NormalizeLine(char* text) {
+    // StripBlanks and UpperCase in one pass.
+    char* out = text;
+    for (const char* in = text; *in != '\0'; in++) {
+        char c = *in;
+        if (IsBlank(c)) continue;
+        *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    *out = '\0';
+    return static_cast<int>(out - text);
 }
 
 void SetErrorDialog(void (*dialog)(const char* message)) {
