@@ -19,10 +19,6 @@ const AttrRun* RunOf(const DocLine& line, int32_t column) {
 
 }  // namespace
 
-const AttrRun* LineRuns(const DocLine& line) {
-    return document.runStore + line.runStart;
-}
-
 uint8_t AttrAt(const DocLine& line, int32_t column) {
     if (line.runCount == 0) return uint8_t(line.attr);
     return RunOf(line, column)->attr;

@@ -39,9 +39,10 @@ const int TAB_SPACES = 8;
 const int DEFAULT_SCREEN_WIDTH = 80;
 // The attribute of plain text and of a document without header.
 const uint8_t PLAIN_ATTR = 0x07;
-// Bytes that may be read past the end of any stored line's text, its NUL
-// the first of them: the text block has them after its last line, zeroed,
-// so that a writer can test and copy a line in fixed-size blocks.
+// Bytes that may be read past the end of any stored line's text, or of
+// any link's label, its NUL the first of them: the text and label blocks
+// have them after their last entries, zeroed, so that a writer can test and
+// copy a line or a label in fixed-size blocks.
 const int TEXT_READ_SLACK = 64;
 
 // One link of a stored line.
@@ -103,8 +104,8 @@ uint8_t AttrAt(const DocLine& line, int32_t column);
 // The attributes of columns [from, from + count) into out; columns at or
 // past the line's length get the attribute of its last one.
 void CopyAttrs(const DocLine& line, int32_t from, int32_t count, uint8_t* out);
-// The runs of a line in more than one attribute (runCount of them).
-const AttrRun* LineRuns(const DocLine& line);
+// The runs of a line in more than one attribute (runCount of them):
+// LineRuns, defined after the document below.
 
 // One display line: the characters text[startCol .. startCol + length) of
 // stored line `line`, each in the attribute of its column.
@@ -153,7 +154,7 @@ struct Document {
     // The links' labels, NUL-terminated one after the other. No more label
     // bytes than text bytes can come out of a source, so the block is
     // reserved at the text's size, never moves, and only what is written
-    // takes memory.
+    // takes memory. TEXT_READ_SLACK bytes follow its size.
     char* labelStore;
     size_t labelStoreUsed;
 };
@@ -170,6 +171,11 @@ extern const char* const STANDARD_INPUT_NAME;  // "-"
 
 // The one document of the program; empty until LoadDocument succeeds.
 extern Document document;
+
+// Inline, as the writers call it for every line.
+inline const AttrRun* LineRuns(const DocLine& line) {
+    return document.runStore + line.runStart;
+}
 
 // The name the built-in manual is shown and converted under.
 extern const char* const BUILT_IN_NAME;  // "QUILVIEW.QVD"

@@ -200,7 +200,7 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
             p.plainLimit = static_cast<size_t>(counts.longest) + 1;
             bool labelStoreOk = true;
             if (d.isHypertext) {
-                d.labelStore = static_cast<char*>(malloc(d.storeSize));
+                d.labelStore = static_cast<char*>(malloc(d.storeSize + TEXT_READ_SLACK));
                 labelStoreOk = d.labelStore != nullptr;
                 if (labelStoreOk) AdviseLargeBlock(d.labelStore, d.storeSize);
                 // The run and link tables start at a size few documents
@@ -235,9 +235,11 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
         }
     }
     if (ok) {
-        // What follows the last line may be read (TEXT_READ_SLACK): the
-        // bytes before it are all lines' texts, so only these are set.
+        // What follows the last line and the last label may be read
+        // (TEXT_READ_SLACK): the bytes before are all lines' texts and
+        // labels, so only these are set.
         memset(d.textStore + p.storeUsed, 0, TEXT_READ_SLACK);
+        if (d.labelStore != nullptr) memset(d.labelStore + d.labelStoreUsed, 0, TEXT_READ_SLACK);
         FinishRunTable();
     }
     if (ok && displayTableWanted) {

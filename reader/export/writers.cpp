@@ -131,8 +131,7 @@ std::string Format(const char* format, const char* a, const char* b = "", const 
 // A label name as an attribute value. Names are written into NAME and HREF
 // alike, so escaping both keeps every anchor matching, and a name holding a
 // quote or angle brackets cannot end its attribute and add markup.
-char* PutAttributeValue(char* at, const char* name) {
-    const HtmlChar* table = HtmlCharTable();
+char* PutAttributeValue(char* at, const HtmlChar* table, const char* name) {
     for (const char* c = name; *c; ++c) {
         const HtmlChar& e = table[uint8_t(*c)];
         std::memcpy(at, e.text, 8);
@@ -160,18 +159,22 @@ const size_t COLOUR_TAG = sizeof "</FONT><FONT COLOR=\"#000000\">" - 1;
 const size_t LINE_FRAME_MAX = 64;
 
 // The colour change to each foreground, made once from HtmlColors.
-const char* ColourTag(int colour) {
-    static char tags[16][32];
+struct ColourTags {
+    char tag[16][32];
+};
+
+const ColourTags* ColourTagTable() {
+    static ColourTags tags;
     static bool made = false;
     if (!made) {
         for (int c = 0; c < 16; c++) {
-            char* at = Put(tags[c], "</FONT><FONT COLOR=\"");
+            char* at = Put(tags.tag[c], "</FONT><FONT COLOR=\"");
             std::memcpy(at, HtmlColors[c], 7);
             Put(at + 7, "\">");
         }
         made = true;
     }
-    return tags[colour];
+    return &tags;
 }
 
 // Plain text, the bulk of a page, is copied a stretch at a time: PlainCount
@@ -182,7 +185,7 @@ const char* ColourTag(int colour) {
 #if defined(TAVX_SCAN_SSE2)
 const int PLAIN_WIDTH = 32;
 
-unsigned SpecialBytes(const char* p) {
+[[gnu::always_inline]] inline unsigned SpecialBytes(const char* p) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed, so the bytes from 0x80 up count as below 0x20 too.
     __m128i special = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
@@ -194,7 +197,7 @@ unsigned SpecialBytes(const char* p) {
     return unsigned(_mm_movemask_epi8(special));
 }
 
-int PlainCount(const char* p, int32_t limit) {
+[[gnu::always_inline]] inline int PlainCount(const char* p, int32_t limit) {
     uint64_t mask = SpecialBytes(p) | uint64_t(SpecialBytes(p + 16)) << 16;
     return std::countr_zero(mask | uint64_t(1) << std::min(limit, PLAIN_WIDTH));
 }
@@ -208,11 +211,11 @@ const int PLAIN_WIDTH = 8;
 const uint64_t ONES = 0x0101010101010101ULL;
 const uint64_t HIGHS = 0x8080808080808080ULL;
 
-uint64_t ZeroBytes(uint64_t v) {
+[[gnu::always_inline]] inline uint64_t ZeroBytes(uint64_t v) {
     return (v - ONES) & ~v & HIGHS;
 }
 
-int PlainCount(const char* p, int32_t limit) {
+[[gnu::always_inline]] inline int PlainCount(const char* p, int32_t limit) {
     uint64_t t = LittleWord(p);
     uint64_t flags = (t - ONES * 0x20) & ~t & HIGHS;  // a byte under 0x20
     flags |= ((t + ONES * 0x01) | t) & HIGHS;         // a byte over 0x7E
@@ -242,6 +245,24 @@ struct HtmlText {
         }
     }
 };
+
+// A link's label as PutAttributeValue writes it, a stretch of plain bytes
+// at a time: the label store keeps PLAIN_WIDTH bytes readable after every
+// label, and the NUL ends a stretch as any byte below 0x20 does.
+char* PutLinkLabel(char* at, const HtmlChar* table, const char* label) {
+    for (;;) {
+        int n = PlainCount(label, PLAIN_WIDTH);
+        std::memcpy(at, label, PLAIN_WIDTH);
+        at += n;
+        label += n;
+        if (n == PLAIN_WIDTH) continue;
+        if (*label == '\0') return at;
+        const HtmlChar& e = table[uint8_t(*label)];
+        std::memcpy(at, e.text, 8);
+        at += e.length;
+        label++;
+    }
+}
 
 // Columns [column, stop) escaped. A stretch of plain bytes goes out as one
 // store of PLAIN_WIDTH bytes, those past the stretch overwritten next.
@@ -329,8 +350,8 @@ size_t HtmlLineMax(const DocLine& line) {
 // One line's characters with its colour changes and links. The colour
 // changes where a character's foreground differs from the one in force,
 // except inside a link, which keeps the link's colour to its end.
-char* PutHtmlLine(char* at, const HtmlChar* table, const DocLine& line, int* colour,
-                  std::vector<LinkMark>* marks) {
+char* PutHtmlLine(char* at, const HtmlChar* table, const ColourTags* tags, const DocLine& line,
+                  int* colour, std::vector<LinkMark>* marks) {
     HtmlText text(line);
     size_t markCount = line.linkCount > 0 ? MarkLinks(line, marks) : 0;
     const AttrRun* runs = line.runCount == 0 ? nullptr : LineRuns(line);
@@ -343,7 +364,7 @@ char* PutHtmlLine(char* at, const HtmlChar* table, const DocLine& line, int* col
         int c = (runs == nullptr ? int(line.attr) : int(runs[r].attr)) & 0x0F;
         while (column < end) {
             if (!inLink && c != *colour) {
-                std::memcpy(at, ColourTag(c), COLOUR_TAG);
+                std::memcpy(at, tags->tag[c], COLOUR_TAG);
                 at += COLOUR_TAG;
                 *colour = c;
             }
@@ -355,7 +376,7 @@ char* PutHtmlLine(char* at, const HtmlChar* table, const DocLine& line, int* col
             const LinkMark& m = (*marks)[mark++];
             if (!inLink && m.start != NO_LINK) {
                 at = Put(at, "<A HREF=\"#");
-                at = PutAttributeValue(at, line.links[m.start].label);
+                at = PutLinkLabel(at, table, line.links[m.start].label);
                 at = Put(at, "\">");
                 inLink = true;
             }
@@ -411,7 +432,7 @@ void PutAnchors(HtmlBlock* block, int32_t j, int32_t* label) {
     for (; *label < d.labelCount && d.storedLabels[*label].line == j; ++*label) {
         char* at = block->Room(ANCHOR_MAX);
         at = Put(at, "<A NAME=\"");
-        at = PutAttributeValue(at, d.storedLabels[*label].name);
+        at = PutAttributeValue(at, HtmlCharTable(), d.storedLabels[*label].name);
         block->at = Put(at, "\"></A>\n");
     }
 }
@@ -473,6 +494,7 @@ void WriteHtml(FileOutput* output) {
     int32_t breaks = document.pageCount - 1;  // the last page end draws no rule
     HtmlBlock block(output);
     const HtmlChar* table = HtmlCharTable();
+    const ColourTags* tags = ColourTagTable();
     std::vector<LinkMark> marks;
     bool centring = false;
     for (int32_t j = 0; j < document.lineCount; j++) {
@@ -493,7 +515,7 @@ void WriteHtml(FileOutput* output) {
                 at = Put(at, "<CENTER>\n");
                 centring = true;
             }
-            at = PutHtmlLine(at, table, line, &colour, &marks);
+            at = PutHtmlLine(at, table, tags, line, &colour, &marks);
         }
         block.at = Put(at, "<BR>\n");
         if (block.Used() >= FILE_OUTPUT_BLOCK) block.Hand();

@@ -1,5 +1,7 @@
 // Loading as a whole: sources that give no document, the blocks a failed
-// load leaves behind, the text block's bytes after the lines.
+// load leaves behind, the text and label blocks' bytes after the last
+// line and label.
+#include <cstring>
 #include <string>
 
 #include "tests/reader/document/document_support.h"
@@ -73,6 +75,39 @@ TEST_F(LoaderTest, TextCanBeReadPastEveryLine) {
     ASSERT_TRUE(LoadPath(nullptr));
     const DocLine& last = document.lines[document.lineCount - 1];
     EXPECT_EQ(std::string(last.text + last.length, size_t(TEXT_READ_SLACK)),
+              std::string(size_t(TEXT_READ_SLACK), '\0'));
+}
+
+// So are links' labels, whether the line was parsed in one walk (labels
+// written in whole words) or in two passes (a carriage return), the last
+// label of all followed by zeros only.
+TEST_F(LoaderTest, LabelsCanBeReadPastEveryLink) {
+    const std::string longest(LINK_LABEL_MAX, 'q');
+    const std::string cases[] = {
+        Qvd({"{L:a}x{E}"}),
+        Qvd({"{L:ab}x{E} {L:" + longest + "}y{E}", "{L:c d}z{E}\r"}),
+        Qvd({"{L:" + longest + "}{E}\r"}),
+    };
+    for (const std::string& source : cases) {
+        ASSERT_TRUE(Load(source)) << source;
+        const char* lastLabel = nullptr;
+        for (int32_t k = 0; k < document.lineCount; k++) {
+            const DocLine& line = document.lines[k];
+            for (int32_t i = 0; i < line.linkCount; i++) {
+                const char* label = line.links[i].label;
+                std::string after(label + strlen(label), size_t(TEXT_READ_SLACK));
+                EXPECT_EQ(after[0], '\0') << source << " line " << k;
+                if (lastLabel == nullptr || label > lastLabel) lastLabel = label;
+            }
+        }
+        ASSERT_NE(lastLabel, nullptr) << source;
+        EXPECT_EQ(std::string(lastLabel + strlen(lastLabel), size_t(TEXT_READ_SLACK)),
+                  std::string(size_t(TEXT_READ_SLACK), '\0'))
+            << source;
+    }
+    ASSERT_TRUE(LoadPath(nullptr));
+    ASSERT_GT(document.labelStoreUsed, 0u);
+    EXPECT_EQ(std::string(document.labelStore + document.labelStoreUsed, size_t(TEXT_READ_SLACK)),
               std::string(size_t(TEXT_READ_SLACK), '\0'));
 }
 
