@@ -15,6 +15,10 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+char UpperChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -85,18 +89,15 @@ int ParseAttrPair(char background, char foreground) {
 }
 
 void UpperCase(char* text) {
-    for (; *text != '\0'; text++) {
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-    }
+    for (; *text != '\0'; text++)
+        *text = UpperChar(*text);
 }
 
 int NormalizeLine(char* text) {
     // StripBlanks and UpperCase in one pass.
     char* out = text;
     for (const char* in = text; *in != '\0'; in++) {
-        char c = *in;
-        if (IsBlank(c)) continue;
-        *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (!IsBlank(*in)) *out++ = UpperChar(*in);
     }
     *out = '\0';
     return static_cast<int>(out - text);
