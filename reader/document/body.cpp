@@ -259,9 +259,8 @@ static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
 // more than one attribute, and those of the last line, which a
 // continuation extends.
 //
-// Whether a line has one run follows the text, so the step takes no branch
-// on it: the last run's attribute is read either way (the table holds one
-// when the line has any) and kept only for a single run.
+// The record's word is written whole either way (see SetLineWord): its
+// run count and attribute as they are, or none and the single run's.
 [[gnu::always_inline]] inline void TakeSingleRun() {
     Document& d = document;
     if (d.lineCount == 0) return;
