@@ -14,7 +14,6 @@
 // the two are joined up again and the scan goes on from there.
 #include <bit>
 #include <cstdarg>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +188,28 @@ struct PlacedRuns {
     int lineRuns;
 };
 
+// Makes room for `wanted` runs in the document's table, which doubles as
+// it grows.
+bool GrowRunTable(int64_t wanted) {
+    Document& d = document;
+    if (wanted <= d.runCapacity) return true;
+    int64_t grown = d.runCapacity > 0 ? d.runCapacity : 1024;
+    while (grown < wanted)
+        grown *= 2;
+    AttrRun* moved = static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
+    if (moved == nullptr) return false;
+    d.runStore = moved;
+    d.runCapacity = grown;
+    return true;
+}
+
+// Whether a run in attribute a lengthens the last one of the table instead
+// of following it: the line's last run, in the same attribute.
+[[gnu::always_inline]] inline bool LengthensLast(const AttrRun* table, int64_t stored, int lineRuns,
+                                                 uint8_t a) {
+    return lineRuns > 0 && table[stored - 1].attr == a;
+}
+
 // Appends a line's runs (ends relative to its first column, empty ones
 // allowed) to the runs of the last stored line, which are the last ones of
 // the table, their ends moved by `shift`; a first run in the attribute of
@@ -207,19 +228,16 @@ bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
         if (end <= from) continue;
         from = end;
         uint8_t a = runs[i].attr;
-        if (lineRuns > 0 && table[stored - 1].attr == a) {
+        if (LengthensLast(table, stored, lineRuns, a)) {
             table[stored - 1].endCol = shift + end;
             continue;
         }
         if (stored == d.runCapacity) {
-            int64_t grown = d.runCapacity > 0 ? d.runCapacity * 2 : 1024;
-            AttrRun* moved = static_cast<AttrRun*>(realloc(table, sizeof(AttrRun) * size_t(grown)));
-            if (moved == nullptr) {
+            if (!GrowRunTable(stored + 1)) {
                 room = false;
                 break;
             }
-            table = d.runStore = moved;
-            d.runCapacity = grown;
+            table = d.runStore;
         }
         if (lineRuns == LINE_RUNS_MAX || stored >= int64_t(UINT32_MAX)) {
             room = false;
@@ -231,46 +249,6 @@ bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
     d.runStoreCount = stored;
     line.runCount = static_cast<uint32_t>(lineRuns);
     return room;
-}
-
-// A record's run count, centring and attribute share its last word. They
-// are set together, as one store of the word made up in a register: the
-// compiler stores the attribute on its own as a byte, and a byte store
-// holds up the next read of the whole word (the next line's step reads it).
-// The same bit-fields in a word of their own are laid out as the record's.
-struct LineWordBits {
-    uint32_t runCount : 23;
-    uint32_t centered : 1;
-    uint32_t attr : 8;
-};
-const size_t LINE_WORD_AT = offsetof(DocLine, runStart) + sizeof(uint32_t);
-static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
-                  LINE_WORD_AT + sizeof(uint32_t) == sizeof(DocLine),
-              "the record ends in one word of bit-fields");
-
-[[gnu::always_inline]] inline void SetLineWord(DocLine& line, uint32_t runCount, bool centered,
-                                               uint8_t attr) {
-    const uint32_t word = std::bit_cast<uint32_t>(LineWordBits{runCount, centered, attr});
-    memcpy(reinterpret_cast<char*>(&line) + LINE_WORD_AT, &word, sizeof word);
-}
-
-// The last stored line, complete once another is to be stored, keeps a
-// single run in its own record: the table holds only the runs of lines in
-// more than one attribute, and those of the last line, which a
-// continuation extends.
-//
-// The record's word is written whole either way (see SetLineWord): its
-// run count and attribute as they are, or none and the single run's.
-[[gnu::always_inline]] inline void TakeSingleRun() {
-    Document& d = document;
-    if (d.lineCount == 0) return;
-    DocLine& before = d.lines[d.lineCount - 1];
-    const uint32_t runs = before.runCount;
-    const bool single = runs == 1;
-    const int64_t stored = d.runStoreCount;
-    const uint8_t attr = runs > 0 ? d.runStore[stored - 1].attr : before.attr;
-    SetLineWord(before, single ? 0 : runs, before.centered, single ? attr : before.attr);
-    d.runStoreCount = stored - int64_t{single};
 }
 
 // The line at lineCount takes its text in the common block (where it may
@@ -768,6 +746,19 @@ const int WALK_SLACK = 128;
 
 enum WalkResult { WALK_DONE, WALK_TWO_PASSES };
 
+// Where the line being parsed takes up its runs and columns: after those of
+// the line it continues, or from none.
+struct RunsFrom {
+    int lineRuns;
+    int32_t shift;
+};
+
+[[gnu::always_inline]] inline RunsFrom RunsFromOf(const Parser& p) {
+    if (!p.pending) return RunsFrom{0, 0};
+    const DocLine& prev = document.lines[document.lineCount - 1];
+    return RunsFrom{static_cast<int>(prev.runCount), prev.length};
+}
+
 // Whether the run and link tables have room for all a walk of n bytes may
 // write after their last entries (a run per six-byte colour code and one
 // more, a link per eight bytes), grown here when short, within the limits
@@ -777,26 +768,11 @@ bool RoomToPlace(const Parser& p, int n) {
     Document& d = document;
     const int64_t runs = n + 2;
     const int64_t links = n / 4 + 2;
-    int64_t lineRuns = 0;
-    int64_t shift = 0;
-    if (p.pending) {
-        const DocLine& prev = d.lines[d.lineCount - 1];
-        lineRuns = prev.runCount;
-        shift = prev.length;
-    }
-    if (lineRuns + runs > LINE_RUNS_MAX || d.runStoreCount + runs > int64_t(UINT32_MAX) ||
-        shift + n + WALK_SLACK > INT32_MAX - 1)
+    const RunsFrom from = RunsFromOf(p);
+    if (from.lineRuns + runs > LINE_RUNS_MAX || d.runStoreCount + runs > int64_t(UINT32_MAX) ||
+        int64_t(from.shift) + n + WALK_SLACK > INT32_MAX - 1)
         return false;
-    if (d.runStoreCount + runs > d.runCapacity) {
-        int64_t grown = d.runCapacity > 0 ? d.runCapacity : 1024;
-        while (grown < d.runStoreCount + runs)
-            grown *= 2;
-        AttrRun* moved =
-            static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
-        if (moved == nullptr) return false;
-        d.runStore = moved;
-        d.runCapacity = grown;
-    }
+    if (!GrowRunTable(d.runStoreCount + runs)) return false;
     return d.linkStoreCount + links <= d.linkCapacity ||
            GrowDocumentLinks(d.linkStoreCount + links);
 }
@@ -808,7 +784,7 @@ bool RoomToPlace(const Parser& p, int n) {
                                             int32_t& from, int32_t shift, int32_t end, uint8_t a) {
     if (end <= from) return;
     from = end;
-    if (lineRuns > 0 && table[stored - 1].attr == a) {
+    if (LengthensLast(table, stored, lineRuns, a)) {
         table[stored - 1].endCol = shift + end;
         return;
     }
@@ -833,13 +809,9 @@ bool RoomToPlace(const Parser& p, int n) {
     uint8_t current = p.attr;
     AttrRun* table = d.runStore;
     int64_t stored = d.runStoreCount;
-    int lineRuns = 0;
-    int32_t shift = 0;
-    if (p.pending) {
-        const DocLine& prev = d.lines[d.lineCount - 1];
-        lineRuns = prev.runCount;
-        shift = prev.length;
-    }
+    const RunsFrom start = RunsFromOf(p);
+    int lineRuns = start.lineRuns;
+    const int32_t shift = start.shift;
     int32_t from = 0;  // the end of the line's last run, relative to it
     DocLink* linkOut = d.linkStore + d.linkStoreCount;
     int linkCount = 0;

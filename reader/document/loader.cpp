@@ -61,13 +61,7 @@ const int EXTRA_LABELS = 8;
 // links pointer was set as its links were stored.
 void FinishRunTable() {
     Document& d = document;
-    if (d.lineCount > 0) {
-        DocLine& last = d.lines[d.lineCount - 1];
-        if (last.runCount == 1) {
-            last.attr = d.runStore[--d.runStoreCount].attr;
-            last.runCount = 0;
-        }
-    }
+    TakeSingleRun();
     const int64_t kept = d.runStoreCount;
     if (kept == 0) {
         free(d.runStore);

@@ -3,9 +3,11 @@
 // header.cpp and body.cpp parse, loader.cpp allocates and runs the passes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "reader/document/document.h"
 #include "reader/document/scan.h"
@@ -203,6 +205,47 @@ struct Parser {
     int8_t halves[2][256];
     bool halvesFilled;
 };
+
+// A record's run count, centring and attribute share its last word. They
+// are set together, as one store of the word made up in a register: the
+// compiler stores the attribute on its own as a byte, and a byte store
+// holds up the next read of the whole word (the next line's step reads it).
+// The same bit-fields in a word of their own are laid out as the record's.
+struct LineWordBits {
+    uint32_t runCount : 23;
+    uint32_t centered : 1;
+    uint32_t attr : 8;
+};
+const size_t LINE_WORD_AT = offsetof(DocLine, runStart) + sizeof(uint32_t);
+static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
+                  LINE_WORD_AT + sizeof(uint32_t) == sizeof(DocLine),
+              "the record ends in one word of bit-fields");
+
+[[gnu::always_inline]] inline void SetLineWord(DocLine& line, uint32_t runCount, bool centered,
+                                               uint8_t attr) {
+    const uint32_t word = std::bit_cast<uint32_t>(LineWordBits{runCount, centered, attr});
+    memcpy(reinterpret_cast<char*>(&line) + LINE_WORD_AT, &word, sizeof word);
+}
+
+// The last stored line, complete once another is to be stored (or the
+// document done), keeps a
+// single run in its own record: the table holds only the runs of lines in
+// more than one attribute, and those of the last line, which a
+// continuation extends.
+//
+// The record's word is written whole either way (see SetLineWord): its
+// run count and attribute as they are, or none and the single run's.
+[[gnu::always_inline]] inline void TakeSingleRun() {
+    Document& d = document;
+    if (d.lineCount == 0) return;
+    DocLine& before = d.lines[d.lineCount - 1];
+    const uint32_t runs = before.runCount;
+    const bool single = runs == 1;
+    const int64_t stored = d.runStoreCount;
+    const uint8_t attr = runs > 0 ? d.runStore[stored - 1].attr : before.attr;
+    SetLineWord(before, single ? 0 : runs, before.centered, single ? attr : before.attr);
+    d.runStoreCount = stored - int64_t{single};
+}
 
 // Bit k set where p[k] == byte, for k < count <= 64: the scan the body
 // parser finds carets and braces with. SSE2 where the machine has it (and
