@@ -1,5 +1,5 @@
-// Loading and wrapping large documents (and the first pass of the loader
-// alone): a plain text file and a QVD document
+// Loading and wrapping large documents (and the loader's first and second
+// passes alone): a plain text file and a QVD document
 // of 100 MB each (TAVX_BENCH_MB sets another size), generated at start in a
 // temporary folder and removed at the end. Reports MB/s and the peak resident
 // memory of each run (VmHWM, reset before every benchmark).
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -125,29 +126,76 @@ void BM_Wrap(benchmark::State& state, const std::string* path, const size_t* siz
     Report(state, *size);
 }
 
-// The loader's first pass alone (the counts every table is sized by), read
-// from the file as LoadDocument reads it: LoadDocument minus this is the
-// second pass with the allocation and the unwrapped display table.
+// The loader's first pass over the file, read as LoadDocument reads it:
+// judged for UTF-8 on the way, as a file of unknown encoding is. False
+// when the file cannot be opened.
+bool RunFirstPass(const std::string& path, std::vector<char>& work,
+                  std::vector<unsigned char>& chunk) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    loading::LineSource source = {};
+    source.file = file;
+    source.buffer = chunk.data();
+    source.judgeUtf8 = true;
+    loading::SourceCounts counts;
+    loading::CountSource(source, work.data(), &counts);
+    std::fclose(file);
+    benchmark::DoNotOptimize(counts.lines);
+    return true;
+}
+
+// The loader's first pass alone (the counts every table is sized by).
 void BM_FirstPass(benchmark::State& state, const std::string* path, const size_t* size) {
     std::vector<char> work(loading::WORK_SIZE);
     std::vector<unsigned char> chunk(loading::READ_CHUNK);
     ProcessorTime time;
     for (auto _ : state) {
         time.Start();
-        std::FILE* file = std::fopen(path->c_str(), "rb");
-        loading::LineSource source = {};
-        source.file = file;
-        source.buffer = chunk.data();
-        // Judged for UTF-8 on the way, as a file of unknown encoding is.
-        source.judgeUtf8 = true;
-        loading::SourceCounts counts;
-        loading::CountSource(source, work.data(), &counts);
-        std::fclose(file);
-        benchmark::DoNotOptimize(counts.lines);
+        if (!RunFirstPass(*path, work, chunk)) state.SkipWithError("first pass failed");
         time.Stop();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * *size));
     time.Report(state);
+}
+
+double Seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The second pass with the allocation and the unwrapped display table: each
+// iteration is a first pass alone and then a fresh load of the same file,
+// and counts the load's time minus the first pass's, so that the two
+// compared ran moments apart.
+void BM_SecondPass(benchmark::State& state, const std::string* path, const size_t* size) {
+    std::vector<char> work(loading::WORK_SIZE);
+    std::vector<unsigned char> chunk(loading::READ_CHUNK);
+    FreeDocument();
+    ResetPeak();
+    ProcessorTime first;
+    ProcessorTime load;
+    for (auto _ : state) {
+        FreeDocument();
+        first.Start();
+        double start = Seconds();
+        if (!RunFirstPass(*path, work, chunk)) state.SkipWithError("first pass failed");
+        double counted = Seconds();
+        first.Stop();
+        load.Start();
+        Load(state, *path);
+        double loaded = Seconds();
+        load.Stop();
+        state.SetIterationTime((loaded - counted) - (counted - start));
+    }
+    Report(state, *size);
+    double n = static_cast<double>(state.iterations());
+    // bytes_per_second counts in binary units (M/s is MiB/s); this is
+    // 10^9 bytes a second.
+    state.counters["GB_per_s"] =
+        benchmark::Counter(n * static_cast<double>(*size) / 1e9, benchmark::Counter::kIsRate);
+    state.counters["user_ms"] = (load.user - first.user) / n;
+    state.counters["sys_ms"] = (load.system - first.system) / n;
 }
 
 void Quiet(const char*) {}
@@ -185,6 +233,12 @@ int main(int argc, char** argv) {
         [](benchmark::State& s) { BM_Wrap(s, &plainPath, &plainSize, false); });
     reg("plain/FirstPass", [](benchmark::State& s) { BM_FirstPass(s, &plainPath, &plainSize); });
     reg("qvd/FirstPass", [](benchmark::State& s) { BM_FirstPass(s, &qvdPath, &qvdSize); });
+    reg("plain/SecondPass", [](benchmark::State& s) {
+        BM_SecondPass(s, &plainPath, &plainSize);
+    })->UseManualTime();
+    reg("qvd/SecondPass", [](benchmark::State& s) {
+        BM_SecondPass(s, &qvdPath, &qvdSize);
+    })->UseManualTime();
     reg("qvd/LoadDocument+ApplyWrap(on)",
         [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize, true); });
     reg("qvd/LoadDocument", [](benchmark::State& s) { BM_Load(s, &qvdPath, &qvdSize, false); });
