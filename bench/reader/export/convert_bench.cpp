@@ -99,6 +99,28 @@ Run Median(const std::vector<std::string>& args, int count = 0,
     return {times[times.size() / 2], peaks[peaks.size() / 2]};
 }
 
+// The medians of two commands run in turn, `count` times each (0: the
+// usual number), so that a drift of the machine falls on both alike. Each
+// has its own `removeFirst` (empty: none).
+void MedianPair(const std::vector<std::string>& first, const std::string& firstRemove,
+                const std::vector<std::string>& second, const std::string& secondRemove, int count,
+                Run* firstRun, Run* secondRun) {
+    std::vector<double> times[2], peaks[2];
+    for (int i = 0; i < (count > 0 ? count : runs); i++) {
+        for (int k = 0; k < 2; k++) {
+            Run r = k == 0 ? RunOnce(first, firstRemove) : RunOnce(second, secondRemove);
+            times[k].push_back(r.seconds);
+            peaks[k].push_back(r.peakBytes);
+        }
+    }
+    Run* out[2] = {firstRun, secondRun};
+    for (int k = 0; k < 2; k++) {
+        std::sort(times[k].begin(), times[k].end());
+        std::sort(peaks[k].begin(), peaks[k].end());
+        *out[k] = {times[k][times[k].size() / 2], peaks[k][peaks[k].size() / 2]};
+    }
+}
+
 std::string quilview;
 std::string folder;
 
@@ -155,15 +177,24 @@ void Conversions(const char* kind, const std::string& file, double bytes, bool h
         "wc -l", wc.seconds);
     Row("--to txt --wrapped -o /dev/null", Median(Convert(file, "txt", true, "/dev/null")), bytes,
         "wc -l", wc.seconds);
-    Run txt = Median(Convert(file, "txt", false, out));
-    Row("--to txt -o FILE", txt, bytes, "wc -l", wc.seconds);
-    if (hypertext) {
-        Run html = Median(Convert(file, "html", false, out));
+    if (!hypertext) {
+        Row("--to txt -o FILE", Median(Convert(file, "txt", false, out)), bytes, "wc -l",
+            wc.seconds);
+    } else {
+        // TXT and HTML in turn, each to its own output, so that each
+        // replaces (or, for "new", never finds) an output of its own kind.
+        std::string htmlOut = folder + "/out.html";
+        Run txt, html;
+        MedianPair(Convert(file, "txt", false, out), "", Convert(file, "html", false, htmlOut), "",
+                   0, &txt, &html);
+        Row("--to txt -o FILE", txt, bytes, "wc -l", wc.seconds);
         Row("--to html -o FILE", html, bytes, "--to txt", txt.seconds);
-        Run freshTxt = Median(Convert(file, "txt", false, out), 0, out);
+        Run freshTxt, freshHtml;
+        MedianPair(Convert(file, "txt", false, out), out, Convert(file, "html", false, htmlOut),
+                   htmlOut, 0, &freshTxt, &freshHtml);
         Row("--to txt -o new FILE", freshTxt, bytes, "wc -l", wc.seconds);
-        Row("--to html -o new FILE", Median(Convert(file, "html", false, out), 0, out), bytes,
-            "--to txt new", freshTxt.seconds);
+        Row("--to html -o new FILE", freshHtml, bytes, "--to txt new", freshTxt.seconds);
+        unlink(htmlOut.c_str());
     }
     // What replacing a file costs by itself: cp of the source over the last
     // output (the kernel frees the old blocks when cp truncates it) and to a
@@ -202,12 +233,16 @@ int main() {
     std::string pages = folder + "/pages.qvd";
     files.push_back(pages);
     double pagesBytes = double(WritePages(pages, 300000));
-    std::printf("-- 300 000 pages, %.1f MB\n", pagesBytes / 1e6);
-    Run pagesTxt = Median(Convert(pages, "txt", false, folder + "/out"));
+    // Conversions of a few hundredths of a second, which the file system's
+    // own work moves from run to run: more runs, TXT and HTML in turn.
+    std::printf("-- 300 000 pages, %.1f MB (medians of 21, in turn)\n", pagesBytes / 1e6);
+    Run pagesTxt, pagesHtml;
+    MedianPair(Convert(pages, "txt", false, folder + "/out"), "",
+               Convert(pages, "html", false, folder + "/out.html"), "", 21, &pagesTxt, &pagesHtml);
     Row("--to txt -o FILE", pagesTxt, pagesBytes, "", 0);
-    Row("--to html -o FILE", Median(Convert(pages, "html", false, folder + "/out")), pagesBytes,
-        "--to txt", pagesTxt.seconds);
+    Row("--to html -o FILE", pagesHtml, pagesBytes, "--to txt", pagesTxt.seconds);
     unlink((folder + "/out").c_str());
+    unlink((folder + "/out.html").c_str());
 
     std::string tiny = folder + "/tiny.txt";
     files.push_back(tiny);
