@@ -95,6 +95,24 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
     return true;
 }
 
+// Writes to the output's file, a temporary file's bytes sent ahead to the
+// disk every WRITE_BEHIND bytes; a failure of that is the flush's to report.
+const size_t WRITE_BEHIND = size_t(8) << 20;
+
+void WriteOut(FileOutput* output, const char* bytes, size_t count) {
+    if (output->failed) return;
+    if (!WriteAll(output->fd, bytes, count)) {
+        output->failed = true;
+        return;
+    }
+    output->written += count;
+    if (!output->temporary.empty() && output->written - output->sent >= WRITE_BEHIND) {
+        sync_file_range(output->fd, off64_t(output->sent), off64_t(output->written - output->sent),
+                        SYNC_FILE_RANGE_WRITE);
+        output->sent = output->written;
+    }
+}
+
 // The mode a new file gets: the target's own when it exists, else what
 // creat() would give under the current umask.
 mode_t NewFileMode(const std::string& target) {
@@ -161,8 +179,7 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
 
 void FlushFileOutput(FileOutput* output) {
     if (output->fd < 0) return;
-    if (!output->failed && !WriteAll(output->fd, output->buffer.data(), output->buffer.size()))
-        output->failed = true;
+    WriteOut(output, output->buffer.data(), output->buffer.size());
     output->buffer.clear();
 }
 
@@ -172,7 +189,7 @@ void PutFileOutput(FileOutput* output, const char* bytes, size_t count) {
         return;
     }
     FlushFileOutput(output);
-    if (!output->failed && !WriteAll(output->fd, bytes, count)) output->failed = true;
+    WriteOut(output, bytes, count);
 }
 
 bool CommitFileOutput(FileOutput* output, const std::string& bytes) {

@@ -20,7 +20,10 @@
 // DrainFileOutput between pieces, which writes a block once one has
 // gathered, so a large conversion never holds its whole output. A writer
 // that composes its own blocks hands them over with PutFileOutput, which
-// writes them without copying them into `buffer` first.
+// writes them without copying them into `buffer` first. A temporary file's
+// bytes are handed to the disk every 8 MiB as they are written
+// (sync_file_range, which starts the writing and does not wait for it), so
+// that a large output's flush before the rename finds little left to do.
 #pragma once
 
 #include <string>
@@ -33,6 +36,8 @@ struct FileOutput {
     int fd = -1;
     std::string buffer;   // bytes appended and not yet written
     bool failed = false;  // a write failed; what follows is dropped
+    size_t written = 0;   // bytes written to the temporary file
+    size_t sent = 0;      // ... of them handed to the disk ahead of the flush
 };
 
 // The size at which DrainFileOutput writes the gathered bytes.

@@ -1,4 +1,5 @@
-// Whole-or-nothing file output: what it refuses to replace.
+// Whole-or-nothing file output: what it refuses to replace, and a large
+// output whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,6 +115,34 @@ TEST(FileOutput, ThePendingTemporaryIsRemovedOnTheWayOut) {
     ASSERT_TRUE(CommitFileOutput(&out, "kept\n"));
     RemovePendingTemporary();
     EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "kept\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// An output of many blocks, gathered and handed over in turn, replaces the
+// old file byte for byte; most of it was sent to the disk before the flush.
+TEST(FileOutput, ALargeOutputArrivesWholeWhileItIsSentAhead) {
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
+    fs::path target = dir / "doc.HTM";
+    std::ofstream(target) << "old\n";
+    std::string expected;
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput(target.string(), &out));
+    for (int i = 0; expected.size() < (size_t(20) << 20); i++) {
+        std::string piece(size_t(1000 + i % 7777), char('a' + i % 26));
+        piece += std::to_string(i);
+        expected += piece;
+        if (i % 3 == 0) {
+            PutFileOutput(&out, piece.data(), piece.size());
+        } else {
+            out.buffer += piece;
+            DrainFileOutput(&out);
+        }
+    }
+    EXPECT_GT(out.sent, size_t(0));
+    ASSERT_TRUE(CommitFileOutput(&out));
+    EXPECT_TRUE(ReadWholeFile(target) == expected) << "the output differs";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
