@@ -408,16 +408,12 @@ void ApplyColorCodes(Parser& p, char* text, int* length) {
     *length = w;
 }
 
-[[gnu::always_inline]] inline char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 [[gnu::always_inline]] inline bool OpensAt(const char* text, int n, int i) {
-    return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'L' && text[i + 2] == ':';
+    return i + 2 < n && text[i] == '{' && UpperChar(text[i + 1]) == 'L' && text[i + 2] == ':';
 }
 
 [[gnu::always_inline]] inline bool ClosesAt(const char* text, int n, int i) {
-    return i + 2 < n && text[i] == '{' && Upper(text[i + 1]) == 'E' && text[i + 2] == '}';
+    return i + 2 < n && text[i] == '{' && UpperChar(text[i + 1]) == 'E' && text[i + 2] == '}';
 }
 
 // Takes a closed link's markers out of the line's runs: the opener's
@@ -503,7 +499,7 @@ bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
         link.endCol = close - labelLength - 3;
         char* label = d.labelStore + d.labelStoreUsed;
         for (int k = 0; k < labelLength; k++)
-            label[k] = Upper(text[openAt + 3 + k]);
+            label[k] = UpperChar(text[openAt + 3 + k]);
         label[labelLength] = '\0';
         link.label = label;
         d.labelStoreUsed += labelLength + 1;

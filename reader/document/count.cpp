@@ -17,9 +17,7 @@ bool NormalizedStartsWith(const char* text, int length, const char* prefix) {
         while (i < length && (text[i] == ' ' || text[i] == '\t'))
             i++;
         if (i == length) return false;
-        char c = text[i++];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != *p) return false;
+        if (UpperChar(text[i++]) != *p) return false;
     }
     return true;
 }
@@ -46,9 +44,7 @@ bool MayStartWith(const char* text, int head, int length, const char* prefix) {
         while (i < head && (text[i] == ' ' || text[i] == '\t'))
             i++;
         if (i == head) return head < length;
-        char c = text[i++];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != *p) return false;
+        if (UpperChar(text[i++]) != *p) return false;
     }
     return true;
 }

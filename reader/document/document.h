@@ -296,6 +296,11 @@ void DeleteChars(char* text, int position, int count);
 // Two hex digits, background then foreground: background * 16 + foreground,
 // or -1 when either is not 0-9, a-f or A-F.
 int ParseAttrPair(char background, char foreground);
+// The one upper-case rule of the reader: 'a'-'z' only, every other byte
+// as it is.
+inline char UpperChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 void UpperCase(char* text);
 // Upper case without spaces and tabs: the form header lines, the first line
 // and control-line candidates are judged by; returns its length.

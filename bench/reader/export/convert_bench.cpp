@@ -85,18 +85,28 @@ Run RunOnce(const std::vector<std::string>& args, const std::string& removeFirst
     return {seconds, double(usage.ru_maxrss) * 1024.0};
 }
 
+// The median time and the median peak of some runs.
+Run MedianOf(std::vector<Run> all) {
+    size_t middle = all.size() / 2;
+    std::nth_element(all.begin(), all.begin() + middle, all.end(),
+                     [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    double seconds = all[middle].seconds;
+    std::nth_element(all.begin(), all.begin() + middle, all.end(),
+                     [](const Run& a, const Run& b) { return a.peakBytes < b.peakBytes; });
+    return {seconds, all[middle].peakBytes};
+}
+
+int RunCount(int count) {
+    return count > 0 ? count : runs;
+}
+
 // The median time and the median peak of `count` runs (0: the usual number).
 Run Median(const std::vector<std::string>& args, int count = 0,
            const std::string& removeFirst = std::string()) {
-    std::vector<double> times, peaks;
-    for (int i = 0; i < (count > 0 ? count : runs); i++) {
-        Run r = RunOnce(args, removeFirst);
-        times.push_back(r.seconds);
-        peaks.push_back(r.peakBytes);
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(peaks.begin(), peaks.end());
-    return {times[times.size() / 2], peaks[peaks.size() / 2]};
+    std::vector<Run> all;
+    for (int i = 0; i < RunCount(count); i++)
+        all.push_back(RunOnce(args, removeFirst));
+    return MedianOf(all);
 }
 
 // The medians of two commands run in turn, `count` times each (0: the
@@ -105,20 +115,13 @@ Run Median(const std::vector<std::string>& args, int count = 0,
 void MedianPair(const std::vector<std::string>& first, const std::string& firstRemove,
                 const std::vector<std::string>& second, const std::string& secondRemove, int count,
                 Run* firstRun, Run* secondRun) {
-    std::vector<double> times[2], peaks[2];
-    for (int i = 0; i < (count > 0 ? count : runs); i++) {
-        for (int k = 0; k < 2; k++) {
-            Run r = k == 0 ? RunOnce(first, firstRemove) : RunOnce(second, secondRemove);
-            times[k].push_back(r.seconds);
-            peaks[k].push_back(r.peakBytes);
-        }
+    std::vector<Run> firsts, seconds;
+    for (int i = 0; i < RunCount(count); i++) {
+        firsts.push_back(RunOnce(first, firstRemove));
+        seconds.push_back(RunOnce(second, secondRemove));
     }
-    Run* out[2] = {firstRun, secondRun};
-    for (int k = 0; k < 2; k++) {
-        std::sort(times[k].begin(), times[k].end());
-        std::sort(peaks[k].begin(), peaks[k].end());
-        *out[k] = {times[k][times[k].size() / 2], peaks[k][peaks[k].size() / 2]};
-    }
+    *firstRun = MedianOf(firsts);
+    *secondRun = MedianOf(seconds);
 }
 
 std::string quilview;
