@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/reader/bench_documents.h"
+#include "tests/support/qvd_header.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ void Row(const char* name, const Run& r, double fileBytes, const char* peerName,
 size_t WritePages(const std::string& path, int pages) {
     std::ofstream out(path, std::ios::binary);
     std::string text =
-        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
-        "<HOMELABEL:P0>\n<INDEXLABEL:P0>\n<BODY>\n<LABEL:P0>\n";
+        QvdHeader({.wrap = false, .homeLabel = "P0", .indexLabel = "P0"}) + "<LABEL:P0>\n";
     for (int p = 0; p < pages; p++)
         text += "line\n<EOP>\n";
     out << text;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reader/document/document.h"
+#include "tests/support/loader_errors.h"
 
 using namespace quilview;
 
@@ -17,18 +18,12 @@ namespace {
 
 const char* const kHelp = TAVX_BUILD_DIR "/game/shell/tavx.qvd";
 
-std::vector<std::string> errors;
-
-void CollectError(const char* message) {
-    errors.push_back(message);
-}
-
 }  // namespace
 
 TEST(HelpInReader, LoadsWithoutErrorAndEveryLinkReachesALabel) {
-    SetErrorDialog(CollectError);
-    ASSERT_TRUE(LoadDocument(kHelp)) << (errors.empty() ? "" : errors[0]);
-    EXPECT_TRUE(errors.empty()) << errors[0];
+    LoaderErrors errors;
+    ASSERT_TRUE(LoadDocument(kHelp)) << errors.First();
+    EXPECT_TRUE(errors.messages.empty()) << errors.First();
     EXPECT_TRUE(document.isHypertext);
     EXPECT_STREQ(document.header.homeLabel, "ETUSIVU");
     EXPECT_STREQ(document.header.indexLabel, "HAKEMISTO");
@@ -62,7 +57,6 @@ TEST(HelpInReader, LoadsWithoutErrorAndEveryLinkReachesALabel) {
         EXPECT_TRUE(targets.count(document.storedLabels[i].name))
             << "no link leads to " << document.storedLabels[i].name;
     FreeDocument();
-    SetErrorDialog(nullptr);
 }
 
 TEST(HelpInReader, CoversTheTopicsAPlayerNeeds) {
