@@ -9,6 +9,8 @@
 
 namespace tavarix {
 
+// These tables are indexed by a Dice draw, which counts from 1: slot 0 is
+// empty and never shown.
 const std::string_view kSponsors[4] = {""_cp437, "Aatu Aaltokivi"_cp437,
                                        "japanilainen He Ro I Ni"_cp437,
                                        "kiinalainen Van Ha Vän Kä"_cp437};
