@@ -214,13 +214,8 @@ int main() {
     runs = int(MegaBytes("TAVX_BENCH_RUNS", runs));
     setvbuf(stdout, nullptr, _IOLBF, 0);
     limitSeconds = double(MegaBytes("TAVX_BENCH_LIMIT", 60));
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/tavx-convert-bench-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    folder = templ;
+    folder = bench_documents::MakeFolder("convert-bench");
+    if (folder.empty()) return 1;
     std::printf("reader: %s\n", quilview.c_str());
     size_t bytes = MegaBytes("TAVX_BENCH_MB", 100) * 1000 * 1000;
     std::vector<std::string> files;
