@@ -7,7 +7,7 @@
 // The data folder is TAVARIX_DATA if set, else the executable's folder when
 // it holds PICDATA.BIN (a build tree), else the installed data folder found
 // from the executable's through TAVX_DATA_FROM_BINDIR, the relative path from
-// the install's bin folder to its data that the build compiles in
+// the game's install folder to its data that the build compiles in
 // (../share/tavarix; ../share/games/tavarix in Debian's games layout), so
 // that DESTDIR and moved installs still find it. The run
 // folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
@@ -166,17 +166,26 @@ std::string ExecutableFolder() {
     return exe.parent_path().string();
 }
 
-// A program shipped with the game: beside it when installed, in the reader's
-// build folder in a build tree, else whatever the PATH finds.
+// A build tree has the game's data made beside the program; an install
+// keeps it in its data folder.
+bool InBuildTree(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::exists(folder + "/" + ARCHIVE_MARK, error);
+}
+
+// A program shipped with the game (the reader): in a build tree, in the
+// reader's build folder; installed, in the install's bin folder, found
+// through TAVX_BINDIR_FROM_GAMEDIR, the relative path from the game's
+// folder that the build compiles in ("." when both share bin, "../bin"
+// from games in Debian's games layout); else whatever the PATH finds.
 std::string ProgramPath(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
-    std::filesystem::path folder = ExecutableFolder();
-    const std::filesystem::path candidates[] = {folder / name,
-                                                folder / ".." / ".." / "reader" / "ui" / name};
+    std::string folder = ExecutableFolder();
+    std::filesystem::path path =
+        InBuildTree(folder) ? std::filesystem::path(folder) / ".." / ".." / "reader" / "ui" / name
+                            : std::filesystem::path(folder) / TAVX_BINDIR_FROM_GAMEDIR / name;
     std::error_code error;
-    for (const std::filesystem::path& p : candidates) {
-        if (std::filesystem::is_regular_file(p, error)) return p.lexically_normal().string();
-    }
+    if (std::filesystem::is_regular_file(path, error)) return path.lexically_normal().string();
     return name;
 }
 
@@ -380,8 +389,7 @@ std::string FindDataFolder() {
     std::string fromEnvironment = RealEnvironment("TAVARIX_DATA");
     if (!fromEnvironment.empty()) return fromEnvironment;
     std::string folder = ExecutableFolder();
-    std::error_code error;
-    if (std::filesystem::exists(folder + "/" + ARCHIVE_MARK, error)) return folder;
+    if (InBuildTree(folder)) return folder;
     return (std::filesystem::path(folder) / TAVX_DATA_FROM_BINDIR).lexically_normal().string();
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the .deb of this build tree with CPack, checks its control fields,
-# unpacks it into a root with dpkg -x and runs both programs from there.
-# Usage: deb_test.sh VERSION BUILD BINDIR (BINDIR a full path)
+# Builds the .deb of this build tree with CPack into BUILD/package-test
+# (kept for the lintian test), checks its control fields, unpacks it into a
+# root with dpkg -x and runs both programs from there.
+# Usage: deb_test.sh VERSION BUILD GAMEDIR BINDIR (full paths: the game's, the reader's)
 set -euo pipefail
-version=$1 build=$2 bindir=$3
+version=$1 build=$2 gamedir=$3 bindir=$4
 for tool in dpkg-deb dpkg-shlibdeps; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (package dpkg-dev; scripts/setup --tests installs it)"
@@ -12,9 +13,11 @@ for tool in dpkg-deb dpkg-shlibdeps; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+out=$build/package-test
+rm -rf "$out"
+cpack --config "$build/CPackConfig.cmake" -B "$out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/out/*.deb)
+deb=$(ls "$out"/*.deb)
 field() { dpkg-deb -f "$deb" "$1"; }
 fail=0
 check() {
@@ -39,7 +42,7 @@ dpkg-deb -I "$deb" >/dev/null
 [ $fail -eq 0 ] || { dpkg-deb -I "$deb"; exit 1; }
 
 dpkg -x "$deb" "$work/root"
-[ "$("$work/root$bindir/tavarix" --version)" = "tavarix $version" ] || exit 1
+[ "$("$work/root$gamedir/tavarix" --version)" = "tavarix $version" ] || exit 1
 [ "$("$work/root$bindir/quilview" --version)" = "quilview $version" ] || exit 1
 # The reader converts from the unpacked package too (no screen needed).
 "$work/root$bindir/quilview" --to txt -o "$work/manual.txt"
