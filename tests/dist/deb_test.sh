@@ -41,6 +41,18 @@ check Description '.'
 dpkg-deb -I "$deb" >/dev/null
 [ $fail -eq 0 ] || { dpkg-deb -I "$deb"; exit 1; }
 
+# The same commit packs to the same bytes: the members in sorted order, each
+# stamped with one time, the commit's when this is a git clone.
+members=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
+LC_ALL=C sort -c <<<"$members" || { echo "the data members are not sorted"; exit 1; }
+stamps=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4, $5}' | sort -u)
+[ "$(wc -l <<<"$stamps")" -eq 1 ] || { echo "the members have several times: $stamps"; exit 1; }
+source=$(dirname "$0")/../..
+if commit=$(git -C "$source" log -1 --format=%ct 2>/dev/null) && [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  want=$(TZ=UTC date -d "@$commit" '+%Y-%m-%d %H:%M:%S')
+  [ "$stamps" = "$want" ] || { echo "the members are stamped $stamps, the commit $want"; exit 1; }
+fi
+
 dpkg -x "$deb" "$work/root"
 [ "$("$work/root$gamedir/tavarix" --version)" = "tavarix $version" ] || exit 1
 [ "$("$work/root$bindir/quilview" --version)" = "quilview $version" ] || exit 1

@@ -62,8 +62,9 @@ case $what in
     ;;
   mime)
     need update-mime-database shared-mime-info
-    db=$(mktemp -d)
-    trap 'rm -rf "$db"' EXIT
+    data=$(mktemp -d)
+    trap 'rm -rf "$data"' EXIT
+    db=$data/mime
     mkdir -p "$db/packages"
     cp "$source/quilview.xml" "$db/packages/"
     # It refuses a file that is not valid shared-mime-info XML.
@@ -71,6 +72,43 @@ case $what in
     grep -qx 'text/x-qvd:\*\.qvd' <(cut -d: -f2- "$db/globs2")
     grep -aq '<HYPERTEXT>' "$db/magic"
     grep -q 'text/x-qvd text/plain' "$db/subclasses"
+    # What a desktop makes of files: xdg-mime asks GLib under GNOME, which
+    # reads this database from XDG_DATA_HOME. Names without .qvd leave it to
+    # the magic: the first line's tag in any case after blanks, as the
+    # loader takes it, up to byte 2036 of the 2047 it reads ("!": any other
+    # type; the rest of the file is a QVD's, which HTML's magic also likes).
+    need xdg-mime xdg-utils
+    need gio libglib2.0-bin
+    files=$(mktemp -d)
+    trap 'rm -rf "$data" "$files"' EXIT
+    blanks() { printf "%${1}s" ""; }
+    cases=(
+      "text/x-qvd|<HYPERTEXT>"
+      "text/x-qvd|   <HYPERTEXT>"
+      "text/x-qvd|$(printf '\t') <hypertext>"
+      "text/x-qvd|  <HyperText>  "
+      "text/x-qvd|$(blanks 2036)<HYPERTEXT>"
+      "!text/x-qvd|$(blanks 2037)<HYPERTEXT>"
+      "!text/x-qvd|<HYPERTEX>"
+      "!text/x-qvd|Just some text."
+    )
+    failed=0
+    n=0
+    for entry in "${cases[@]}"; do
+      want=${entry%%|*} first=${entry#*|}
+      file=$files/document$((n++))
+      printf '%s\n<HEADER>\n<VERSION:1>\n<BODY>\nText.\n<EOP>\n' "$first" >"$file"
+      got=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME=$data xdg-mime query filetype "$file")
+      if { [ "${want:0:1}" = '!' ] && [ "$got" = "${want:1}" ]; } ||
+         { [ "${want:0:1}" != '!' ] && [ "$got" != "$want" ]; }; then
+        echo "first line '${first:0:40}' (${#first} bytes): $got, expected $want"
+        failed=1
+      fi
+    done
+    printf 'Not a hypertext.\n' >"$files/named.qvd"
+    got=$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME=$data xdg-mime query filetype "$files/named.qvd")
+    [ "$got" = text/x-qvd ] || { echo "named.qvd: $got, expected text/x-qvd"; failed=1; }
+    [ $failed -eq 0 ] || exit 1
     ;;
   *)
     echo "lint_test.sh: unknown check '$what'" >&2
