@@ -36,6 +36,18 @@ case $what in
       # Every placeholder was filled in by CMake.
       if grep -n '@[A-Z_]*@' "$page"; then echo "$page: unfilled placeholder"; exit 1; fi
     done
+    # The size needed, in one wording in both pages.
+    size='In a terminal the game needs 80 columns and 24 rows, the reader 80 columns and 10 rows.'
+    for page in "$built/tavarix.6" "$built/quilview.1"; do
+      grep -qF "$size" <(grep -v '^\.' "$page" | tr '\n' ' ' | tr -s ' ') ||
+        { echo "$(basename "$page") does not say: $size"; exit 1; }
+    done
+    # The language is chosen as in gettext programs, and the game's page
+    # says how.
+    for variable in TAVARIX_LANGUAGE LANGUAGE LC_ALL LC_MESSAGES LANG; do
+      grep -q "^\.B $variable\$" "$built/tavarix.6" ||
+        { echo "tavarix.6 does not describe $variable"; exit 1; }
+    done
     # Each long option that --help lists is described in the man page.
     for pair in "$4:$built/tavarix.6" "$5:$built/quilview.1"; do
       program=${pair%%:*} page=${pair#*:}
@@ -53,12 +65,31 @@ case $what in
     need desktop-file-validate desktop-file-utils
     silent desktop-file-validate "$source/tavarix.desktop" "$source/quilview.desktop"
     grep -qx 'MimeType=text/x-qvd;' "$source/quilview.desktop"
+    # Both languages of the game: English as the default, Finnish as [fi].
+    for entry in "$source/tavarix.desktop" "$source/quilview.desktop"; do
+      for key in Name GenericName Comment Keywords; do
+        for suffix in '' '\[fi\]'; do
+          grep -q "^$key$suffix=." "$entry" ||
+            { echo "$(basename "$entry") has no $key${suffix//\\/}"; exit 1; }
+        done
+      done
+    done
     ;;
   metainfo)
     need appstreamcli appstream
     appstreamcli validate --no-net --pedantic "$built/fi.zizio.tavarix.metainfo.xml"
-    grep -q '<launchable type="desktop-id">tavarix.desktop</launchable>' \
-      "$built/fi.zizio.tavarix.metainfo.xml"
+    metainfo=$built/fi.zizio.tavarix.metainfo.xml
+    grep -q '<launchable type="desktop-id">tavarix.desktop</launchable>' "$metainfo"
+    # Name, summary and every paragraph of the description in English and
+    # in Finnish.
+    for element in name summary p; do
+      english=$(grep -c "<$element>" "$metainfo" || true)
+      finnish=$(grep -c "<$element xml:lang=\"fi\">" "$metainfo" || true)
+      if [ "$english" -eq 0 ] || [ "$english" -ne "$finnish" ]; then
+        echo "metainfo: $english English and $finnish Finnish <$element>"
+        exit 1
+      fi
+    done
     ;;
   mime)
     need update-mime-database shared-mime-info
