@@ -27,7 +27,8 @@ void ShowHelp() {
     std::vector<std::string> argv = {"quilview"};
     for (const std::string& a : DisplayArguments())
         argv.push_back(a);
-    argv.push_back("tavx.qvd");
+    // The help in the game's language; the reader's own texts are English.
+    argv.push_back(CurrentLanguage() == LANGUAGE_EN ? "tavx-en.qvd" : "tavx.qvd");
     // Whether the reader ran or not, the menu comes back the same way.
     RunProgram(argv, DataFolder());
     ClearScreen();

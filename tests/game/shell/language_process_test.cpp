@@ -22,14 +22,17 @@ std::string Game(const std::string& settings, const std::string& arguments = "")
            settings + " '" + TAVARIX + "' --display terminal --audio none " + arguments;
 }
 
+// Waits for the first picture, in half blocks.
+bool WaitForPicture(const TmuxTerminal& terminal) {
+    return terminal.WaitFor([](const std::string& screen) {
+        return screen.find("▀") != std::string::npos || screen.find("▄") != std::string::npos;
+    });
+}
+
 // Through the three intro pictures (typed ahead once the first is drawn)
 // and the menu's "1" to the chain's name prompt; true when `prompt` shows.
 bool ReachesPrompt(const TmuxTerminal& terminal, const std::string& prompt) {
-    if (!terminal.WaitFor([](const std::string& screen) {
-            return screen.find("▀") != std::string::npos || screen.find("▄") != std::string::npos;
-        })) {
-        return false;
-    }
+    if (!WaitForPicture(terminal)) return false;
     terminal.Keys("Enter Enter Enter 1");
     return terminal.WaitForText(prompt, 20);
 }
@@ -91,6 +94,26 @@ TEST(GameLanguage, EnglishYesNoQuestionTakesYAndN) {
     ASSERT_TRUE(terminal.WaitForText("y / n ?")) << terminal.Text();
     terminal.Keys("n");
     EXPECT_TRUE(terminal.WaitForText("        Markets:  1")) << terminal.Text();
+}
+
+TEST(GameLanguage, HelpOpensTheDocumentOfTheLanguage) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    struct HelpCase {
+        const char* settings;
+        const char* page;
+    };
+    const HelpCase cases[] = {
+        {"LANG=en_US.UTF-8", "The goal of the game"},
+        {"LANG=fi_FI.UTF-8", "Pelin tavoite"},
+    };
+    for (const HelpCase& c : cases) {
+        TmuxTerminal terminal(80, 25, Game(c.settings));
+        ASSERT_TRUE(WaitForPicture(terminal)) << terminal.Text();
+        terminal.Keys("Enter Enter Enter 5");
+        EXPECT_TRUE(terminal.WaitForText(c.page, 20)) << c.settings << "\n" << terminal.Text();
+        EXPECT_TRUE(terminal.WaitForText("T A V A R I X")) << terminal.Text();
+        terminal.Keys("Escape");
+    }
 }
 
 TEST(GameLanguage, AnUnknownTavarixLanguageIsAUsageError) {
