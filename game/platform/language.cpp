@@ -38,10 +38,11 @@ std::unordered_map<std::string, std::string> translations;
 // Message id (in static storage) to the CP437 text shown.
 std::unordered_map<std::string_view, std::string> shown;
 
-// The language a locale name or a LANGUAGE entry names, false for none the
-// game has: "en", "en_US.UTF-8", "fi_FI@euro".
+// The language a locale name, a LANGUAGE entry or a browser's language tag
+// names, false for none the game has: "en", "en_US.UTF-8", "fi_FI@euro",
+// "en-GB".
 bool NamedLanguage(std::string_view name, Language* language) {
-    std::string_view code = name.substr(0, name.find_first_of("_.@"));
+    std::string_view code = name.substr(0, name.find_first_of("_.@-"));
     if (code == "en") {
         *language = LANGUAGE_EN;
         return true;

@@ -31,7 +31,8 @@ bool ParseLanguage(const std::string& value, Language* language);
 // invalid value of either is the caller's error, see ParseLanguage), then
 // the first language of LANGUAGE's list that the game has, then the first
 // set one of LC_ALL, LC_MESSAGES and LANG. English for "en" ("en_GB.UTF-8",
-// "en@quot"), Finnish for everything else: C, POSIX, fi, any other.
+// "en@quot"), Finnish for everything else: C, POSIX, fi, any other. A
+// browser's language list fits LANGUAGE joined with ':' ("en-GB:fi").
 Language ChooseLanguage(const LanguageSettings& settings);
 // Short name as the catalogue folders use it: "fi", "en".
 const char* LanguageCode(Language language);

@@ -57,6 +57,9 @@ TEST(LanguageChoice, FollowsTheOptionThenTheEnvironmentAsGettextDoes) {
         {{nullptr, nullptr, "sv:fi:en", nullptr, nullptr, "en_US.UTF-8"}, LANGUAGE_FI},
         {{nullptr, nullptr, "de:fr", nullptr, nullptr, "en_US.UTF-8"}, LANGUAGE_FI},
         {{nullptr, nullptr, "::en", nullptr, nullptr, nullptr}, LANGUAGE_EN},
+        // A browser's list in the same form.
+        {{nullptr, nullptr, "de-DE:en-GB:fi", nullptr, nullptr, nullptr}, LANGUAGE_EN},
+        {{nullptr, nullptr, "fi-FI:en-US", nullptr, nullptr, nullptr}, LANGUAGE_FI},
         {{nullptr, nullptr, "", nullptr, nullptr, "en_US.UTF-8"}, LANGUAGE_EN},
         // TAVARIX_LANGUAGE over the locale, the option over everything.
         {{nullptr, "fi", "en", "en_US.UTF-8", nullptr, nullptr}, LANGUAGE_FI},
