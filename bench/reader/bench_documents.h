@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/qvd_header.h"
+
 namespace bench_documents {
 
 // The size the benchmarks generate: TAVX_BENCH_MB megabytes, 100 unless set.
@@ -76,10 +78,7 @@ inline size_t WritePlain(const std::string& path, size_t bytes) {
 inline size_t WriteQvd(const std::string& path, size_t bytes) {
     std::ofstream out(path, std::ios::binary);
     Rng rng{0xD1B54A32D192ED03ULL};
-    std::string text =
-        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:ON>\n<LINK_BORDERS:[]>\n"
-        "<HOMELABEL:P0>\n<INDEXLABEL:P0>\n<BODY>\n";
+    std::string text = QvdHeader({.homeLabel = "P0", .indexLabel = "P0"});
     size_t written = 0;
     for (int page = 0; written < bytes; page++) {
         text += "<LABEL:P" + std::to_string(page) + ">\n<CENTER>\n^C:HH^Page " +

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/keys.h"  // the "..."_cp437 literals
+#include "host/cp437.h"  // the "..."_cp437 literals
+#include "host/keys.h"   // the key texts Inkey and WaitKey return (TEXT_ESC, ...)
 
 namespace tavarix {
 

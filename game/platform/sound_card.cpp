@@ -164,7 +164,9 @@ void Execute() {
     }
 }
 
-void DspWrite(uint8_t value) {
+// A byte the program wrote to the DSP: a command, or the next of its
+// arguments (the driver's side of this is DspWrite in game/media).
+void TakeDspByte(uint8_t value) {
     if (argumentsNeeded > 0) {
         arguments[argumentsHave++] = value;
         if (--argumentsNeeded == 0) Execute();
@@ -255,7 +257,7 @@ void CardOut(uint16_t port, uint8_t value) {
             }
             break;
         case DSP_WRITE:
-            DspWrite(value);
+            TakeDspByte(value);
             break;
         default:
             break;

@@ -10,7 +10,9 @@
 
 namespace tavarix {
 
-// The sponsors' names stay; the nationality before two of them is looked up.
+// These tables are indexed by a Dice draw, which counts from 1: slot 0 is
+// empty and never shown. The sponsors' names stay; the nationality before
+// two of them is looked up.
 const char* const kSponsors[4] = {"", "Aatu Aaltokivi", N_("japanilainen He Ro I Ni"),
                                   N_("kiinalainen Van Ha Vän Kä")};
 const std::string_view kSponsorNames[4] = {""_cp437, "Voi Venäjä"_cp437, "Kokai Ini"_cp437,

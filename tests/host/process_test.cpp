@@ -17,6 +17,7 @@
 
 #include "host/cp437.h"
 #include "tests/host/demo_screens.h"
+#include "tests/support/test_support.h"
 
 using namespace host;
 
@@ -61,17 +62,7 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "host-test-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using TempDir = TempFolder;
 
 // A tmux server of its own with one pane of the given size, running a
 // shell script that waits for the file "go" in the folder first, so the

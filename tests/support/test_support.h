@@ -16,9 +16,9 @@ bool HaveCommand(const char* name);
 
 // A fresh folder (mode 0700) under the temporary folder, removed with all it
 // holds when the TempFolder goes, also after a test made it read-only.
-// `path` is empty when it could not be made.
+// `path` is empty when it could not be made. The tag starts its name.
 struct TempFolder {
-    explicit TempFolder(const char* tag);
+    explicit TempFolder(const char* tag = "tavx-test");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

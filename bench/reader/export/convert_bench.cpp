@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/reader/bench_documents.h"
+#include "tests/support/qvd_header.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ void Row(const char* name, const Run& r, double fileBytes, const char* peerName,
 size_t WritePages(const std::string& path, int pages) {
     std::ofstream out(path, std::ios::binary);
     std::string text =
-        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
-        "<HOMELABEL:P0>\n<INDEXLABEL:P0>\n<BODY>\n<LABEL:P0>\n";
+        QvdHeader({.wrap = false, .homeLabel = "P0", .indexLabel = "P0"}) + "<LABEL:P0>\n";
     for (int p = 0; p < pages; p++)
         text += "line\n<EOP>\n";
     out << text;
@@ -215,13 +214,8 @@ int main() {
     runs = int(MegaBytes("TAVX_BENCH_RUNS", runs));
     setvbuf(stdout, nullptr, _IOLBF, 0);
     limitSeconds = double(MegaBytes("TAVX_BENCH_LIMIT", 60));
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/tavx-convert-bench-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    folder = templ;
+    folder = bench_documents::MakeFolder("convert-bench");
+    if (folder.empty()) return 1;
     std::printf("reader: %s\n", quilview.c_str());
     size_t bytes = MegaBytes("TAVX_BENCH_MB", 100) * 1000 * 1000;
     std::vector<std::string> files;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/test_support.h"
 #include "tools/assets/assets.h"
 
 namespace fs = std::filesystem;
@@ -21,19 +22,6 @@ std::string ReadBytes(const fs::path& path) {
     s << in.rdbuf();
     return s.str();
 }
-
-// A fresh folder under the system's temporary folder, removed at the end.
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tavx_data_XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-};
 
 int RunCommand(const std::string& command) {
     int status = std::system(command.c_str());

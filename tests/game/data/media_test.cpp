@@ -8,6 +8,7 @@
 
 #include "game/media/media.h"
 #include "game/platform/test_platform.h"
+#include "tests/support/test_support.h"
 #include "tools/assets/assets.h"
 
 using namespace tavarix;
@@ -18,12 +19,11 @@ namespace {
 
 // The unpacked archives in a temporary folder, as the game's run folder.
 struct UnpackedFolder {
-    fs::path path;
+    TempFolder temp{"tavx_media"};
+    const fs::path& path = temp.path;
     std::vector<NamedFile> files;
     UnpackedFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tavx_media_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        path = pattern;
+        if (path.empty()) return;
         for (const char* archive : {"PICDATA.BIN", "WAVDATA.BIN"}) {
             std::vector<NamedFile> some;
             std::string error;
@@ -34,10 +34,6 @@ struct UnpackedFolder {
         }
         for (const NamedFile& f : files)
             std::ofstream(path / f.name, std::ios::binary) << f.bytes;
-    }
-    ~UnpackedFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
     }
     const std::string& Bytes(const std::string& name) const {
         static const std::string none;

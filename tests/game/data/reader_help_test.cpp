@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader/document/document.h"
+#include "tests/support/loader_errors.h"
 
 using namespace quilview;
 
@@ -18,14 +19,6 @@ namespace {
 
 const char* const kHelp = TAVX_BUILD_DIR "/game/shell/tavx.qvd";
 const char* const kEnglishHelp = TAVX_BUILD_DIR "/game/shell/tavx-en.qvd";
-
-std::vector<std::string> errors;
-
-void CollectError(const char* message) {
-    errors.push_back(message);
-}
-
-}  // namespace
 
 // The document's labels in order, then per page its link targets in order.
 std::vector<std::string> Structure() {
@@ -51,20 +44,21 @@ std::string ReadAll(const char* file) {
     return text.str();
 }
 
+}  // namespace
+
 TEST(HelpInReader, BothLanguagesHaveTheSameLabelsLinksAndPages) {
-    SetErrorDialog(CollectError);
-    ASSERT_TRUE(LoadDocument(kHelp));
+    LoaderErrors errors;
+    ASSERT_TRUE(LoadDocument(kHelp)) << errors.First();
     std::vector<std::string> finnish = Structure();
     int32_t pages = document.pageCount;
     FreeDocument();
-    ASSERT_TRUE(LoadDocument(kEnglishHelp)) << (errors.empty() ? "" : errors[0]);
-    EXPECT_TRUE(errors.empty()) << errors[0];
+    ASSERT_TRUE(LoadDocument(kEnglishHelp)) << errors.First();
+    EXPECT_TRUE(errors.messages.empty()) << errors.First();
     EXPECT_EQ(Structure(), finnish);
     EXPECT_EQ(document.pageCount, pages);
     EXPECT_STREQ(document.header.homeLabel, "ETUSIVU");
     EXPECT_STREQ(document.header.indexLabel, "HAKEMISTO");
     FreeDocument();
-    SetErrorDialog(nullptr);
 }
 
 TEST(HelpInReader, TheEnglishHelpTellsTheEnglishScreens) {
@@ -80,9 +74,9 @@ TEST(HelpInReader, TheEnglishHelpTellsTheEnglishScreens) {
 }
 
 TEST(HelpInReader, LoadsWithoutErrorAndEveryLinkReachesALabel) {
-    SetErrorDialog(CollectError);
-    ASSERT_TRUE(LoadDocument(kHelp)) << (errors.empty() ? "" : errors[0]);
-    EXPECT_TRUE(errors.empty()) << errors[0];
+    LoaderErrors errors;
+    ASSERT_TRUE(LoadDocument(kHelp)) << errors.First();
+    EXPECT_TRUE(errors.messages.empty()) << errors.First();
     EXPECT_TRUE(document.isHypertext);
     EXPECT_STREQ(document.header.homeLabel, "ETUSIVU");
     EXPECT_STREQ(document.header.indexLabel, "HAKEMISTO");
@@ -116,7 +110,6 @@ TEST(HelpInReader, LoadsWithoutErrorAndEveryLinkReachesALabel) {
         EXPECT_TRUE(targets.count(document.storedLabels[i].name))
             << "no link leads to " << document.storedLabels[i].name;
     FreeDocument();
-    SetErrorDialog(nullptr);
 }
 
 TEST(HelpInReader, CoversTheTopicsAPlayerNeeds) {

@@ -5,20 +5,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "game/media/media.h"
 #include "game/platform/test_platform.h"
+#include "tests/support/test_support.h"
 
 using namespace tavarix;
 
 namespace {
 
-std::filesystem::path folder;
+std::unique_ptr<TempFolder> folder;
 
 void RemoveFolder() {
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-    folder.clear();
+    folder.reset();
 }
 
 // Removes the last machine's folder when the test program ends.
@@ -40,12 +41,10 @@ std::string Describe(const std::vector<PortWrite>& writes) {
 
 void StartMachine(const char* blaster, uint8_t dspMajor, uint8_t dspMinor) {
     RemoveFolder();
-    std::string pattern =
-        (std::filesystem::path(testing::TempDir()) / "media_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    folder = std::make_unique<TempFolder>("media_test");
+    ASSERT_FALSE(folder->path.empty());
     TestPlatformOptions options;
-    options.folder = folder.string();
+    options.folder = folder->path.string();
     options.environment.clear();
     if (blaster != nullptr) options.environment["BLASTER"] = blaster;
     options.dspMajor = dspMajor;

@@ -15,21 +15,16 @@
 
 #include "game/platform/platform.h"
 #include "game/platform/test_platform.h"
+#include "tests/support/test_support.h"
 
 using namespace tavarix;
 
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gplat-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? pattern : "";
         ASSERT_FALSE(folder_.empty());
         options_.folder = folder_;
         StartTestPlatform(options_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     // Restarts the platform with changed options.
     void Restart() {
@@ -41,7 +36,8 @@ class PlatformTest : public ::testing::Test {
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(folder_ + "/" + name); }
 
-    std::string folder_;
+    TempFolder temp_{"gplat"};
+    std::string folder_ = temp_.path.string();
     TestPlatformOptions options_;
 };
 

@@ -18,6 +18,7 @@
 #include "game/platform/test_platform.h"
 #include "game/sim/game_state.h"
 #include "tests/game/shell/shell_support.h"
+#include "tests/support/test_support.h"
 
 using namespace tavarix;
 
@@ -68,14 +69,11 @@ long PaletteStarts() {
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "shell_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(folder.empty());
         game = GameState{};
         MakeZip(folder + "/PICDATA.BIN", PictureEntries());
         MakeZip(folder + "/WAVDATA.BIN", SoundEntries());
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     void Start(const std::vector<std::string>& keys, double clock = 43200) {
         options.folder = folder;
@@ -106,7 +104,8 @@ class ShellTest : public ::testing::Test {
         }
     }
 
-    std::string folder;
+    TempFolder temp{"shell_test"};
+    std::string folder = temp.path.string();
     TestPlatformOptions options;
 };
 

@@ -15,18 +15,16 @@
 #include "game/platform/platform.h"
 #include "game/platform/test_platform.h"
 #include "game/sim/game_state.h"
+#include "tests/support/test_support.h"
 
 using namespace tavarix;
 
 class SimScenario : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sim_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(folder.empty());
         game = GameState{};
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // A fresh PC with the script and the frozen time of day.
     void Start(const std::vector<std::string>& keys, double clockSeconds = 43200) {
@@ -61,7 +59,8 @@ class SimScenario : public ::testing::Test {
         return from;
     }
 
-    std::string folder;
+    TempFolder temp{"sim_test"};
+    std::string folder = temp.path.string();
 };
 
 // Runs the function; expects it to return with every scripted key read.

@@ -1,48 +1,45 @@
 #include "tests/reader/document/document_support.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "tests/support/loader_errors.h"
+#include "tests/support/qvd_header.h"
 
 using namespace quilview;
 
 namespace {
 
-std::vector<std::string> recorded;
-
-void Record(const char* message) {
-    recorded.push_back(message);
-}
+// Made afresh by each test, so each starts with none.
+std::optional<LoaderErrors> loaderErrors;
 
 }  // namespace
 
 void DocumentTest::SetUp() {
-    recorded.clear();
-    SetErrorDialog(Record);
+    loaderErrors.emplace();
 }
 
 void DocumentTest::TearDown() {
     FreeDocument();
-    SetErrorDialog(nullptr);
+    loaderErrors.reset();
 }
 
 bool DocumentTest::Load(const std::string& bytes) {
-    recorded.clear();
+    loaderErrors->messages.clear();
     return LoadDocumentFromMemory(bytes.data(), bytes.size(), "test.qvd");
 }
 
 bool DocumentTest::LoadPath(const char* path) {
-    recorded.clear();
+    loaderErrors->messages.clear();
     return LoadDocument(path);
 }
 
 const std::vector<std::string>& DocumentTest::errors() const {
-    return recorded;
+    return loaderErrors->messages;
 }
 
 std::string Header(int line, const std::string& replacement) {
-    static const char* const lines[12] = {
-        "<HYPERTEXT>",       "<HEADER>",           "<VERSION:1>",        "<DEFAULT_COLOR:07>",
-        "<LINK_COLOR:05>",   "<SELLINK_COLOR:0D>", "<HILIGHT_COLOR:0F>", "<DEFAULT_WRAP:ON>",
-        "<LINK_BORDERS:[]>", "<HOMELABEL:HOME>",   "<INDEXLABEL:INDEX>", "<BODY>"};
+    std::vector<std::string> lines = QvdHeaderLines();
     std::string out;
     for (int i = 0; i < 12; i++) {
         out += (i + 1 == line) ? replacement : lines[i];

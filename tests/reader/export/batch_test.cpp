@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qvd_header.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -55,10 +56,8 @@ class Batch : public ::testing::Test {
     const fs::path& dir = folder.path;
 };
 
-const char* kDoc =
-    "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-    "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:ON>\n<LINK_BORDERS:[]>\n"
-    "<HOMELABEL:HOME>\n<INDEXLABEL:>\n<BODY>\n<LABEL:HOME>\nHello {L:home}again{E}\n";
+const std::string kDoc = QvdHeader({.highlightColor = "0E", .indexLabel = ""}) +
+                         "<LABEL:HOME>\nHello {L:home}again{E}\n";
 
 TEST_F(Batch, EachFormatToItsDefaultName) {
     Write("doc.qvd", kDoc);

@@ -6,27 +6,20 @@
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/file_output.h"
+#include "tests/support/loader_errors.h"
+#include "tests/support/qvd_header.h"
 #include "tests/support/test_support.h"
 
 using namespace quilview;
 
 namespace {
 
-const char* kHeader =
-    "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:1F>\n<LINK_COLOR:05>\n"
-    "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
-    "<HOMELABEL:HOME>\n<INDEXLABEL:INDEX>\n<BODY>\n";
-
-std::vector<std::string> loadErrors;
-void RecordError(const char* message) {
-    loadErrors.push_back(message);
-}
+const std::string kHeader =
+    QvdHeader({.defaultColor = "1F", .highlightColor = "0E", .wrap = false});
 
 void Load(const std::string& text, const char* name = "doc.qvd") {
-    loadErrors.clear();
-    SetErrorDialog(RecordError);
-    ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), name))
-        << (loadErrors.empty() ? "" : loadErrors[0]);
+    LoaderErrors errors;
+    ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), name)) << errors.First();
 }
 
 std::string AttrsOf(const DocLine& line) {
@@ -309,9 +302,8 @@ TEST(WriteHtml, ALineLargerThanTheBlockGoesOutWhole) {
 }
 
 TEST(ManualBytes, ReloadsToTheSameDocument) {
-    loadErrors.clear();
-    SetErrorDialog(RecordError);
-    ASSERT_TRUE(LoadDocument(nullptr));
+    LoaderErrors errors;
+    ASSERT_TRUE(LoadDocument(nullptr)) << errors.First();
     std::vector<std::string> texts, attrs;
     for (int i = 0; i < document.lineCount; i++) {
         texts.push_back(document.lines[i].text);

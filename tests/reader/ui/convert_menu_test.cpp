@@ -13,6 +13,7 @@
 #include "reader/export/export.h"
 #include "reader/platform/test_platform.h"
 #include "reader/ui/ui.h"
+#include "tests/support/qvd_header.h"
 #include "tests/support/test_support.h"
 
 using namespace quilview;
@@ -41,10 +42,9 @@ std::string BoxText(const ScreenShot& shot) {
     return text;
 }
 
-const char* kQvd =
-    "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-    "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
-    "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\nshort\n";
+const std::string kQvd =
+    QvdHeader({.highlightColor = "0E", .wrap = false, .homeLabel = "", .indexLabel = ""}) +
+    "short\n";
 
 class Menu : public ::testing::Test {
   protected:

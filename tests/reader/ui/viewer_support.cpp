@@ -6,6 +6,8 @@
 #include "reader/document/document.h"
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
+#include "tests/support/loader_errors.h"
+#include "tests/support/qvd_header.h"
 
 using namespace quilview;
 
@@ -16,12 +18,8 @@ const std::map<uint8_t, char> VIEWER_LEGEND = {{0x07, '.'}, {0x1A, 'b'}, {0x05, 
 
 std::string QvdText(const std::vector<std::string>& body, const std::string& home,
                     const std::string& index, bool wrap, const std::string& defaultColor) {
-    std::string text = "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:" + defaultColor +
-                       ">\n<LINK_COLOR:05>\n<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n"
-                       "<DEFAULT_WRAP:" +
-                       std::string(wrap ? "ON" : "OFF") +
-                       ">\n<LINK_BORDERS:[]>\n<HOMELABEL:" + home + ">\n<INDEXLABEL:" + index +
-                       ">\n<BODY>\n";
+    std::string text = QvdHeader(
+        {.defaultColor = defaultColor, .wrap = wrap, .homeLabel = home, .indexLabel = index});
     for (const std::string& line : body)
         text += line + "\n";
     return text;
@@ -35,19 +33,13 @@ std::string ReadFixture(const char* name) {
     return bytes.str();
 }
 
-namespace {
-std::vector<std::string> loaderErrors;
-void RecordError(const char* message) {
-    loaderErrors.push_back(message);
-}
-}  // namespace
-
 void LoadForViewer(const std::string& text, const char* name) {
-    loaderErrors.clear();
-    SetErrorDialog(RecordError);
-    ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), name));
-    ASSERT_TRUE(ApplyWrap(document.header.defaultWrap != 0, 80));
-    EXPECT_TRUE(loaderErrors.empty()) << loaderErrors.front();
+    {
+        LoaderErrors errors;
+        ASSERT_TRUE(LoadDocumentFromMemory(text.data(), text.size(), name)) << errors.First();
+        ASSERT_TRUE(ApplyWrap(document.header.defaultWrap != 0, 80));
+        EXPECT_TRUE(errors.messages.empty()) << errors.First();
+    }
     // The viewer's own errors go to its dialog.
     SetErrorDialog([](const char* message) { ErrorDialog("%s", message); });
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/qvd_header.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -138,10 +139,7 @@ TEST(Process, A24RowTerminalGetsA24RowLayout) {
 TEST(Process, MouseClickFollowsALinkAndTheWheelScrolls) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
     TempFolder folder("quilview-mouse");
-    std::string text =
-        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0F>\n<DEFAULT_WRAP:OFF>\n<LINK_BORDERS:[]>\n"
-        "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\n";
+    std::string text = QvdHeader({.wrap = false, .homeLabel = "", .indexLabel = ""});
     text += "{L:FAR}Far away{E}\n";
     for (int i = 2; i <= 120; ++i)
         text += "line " + std::to_string(i) + "\n";
@@ -242,10 +240,8 @@ TEST(Process, AsksTheTerminalNothingAboutPictures) {
 // the reader with the temporary removed and no output made.
 TEST(Process, TheConversionMenuLeavesNoTemporaryWhenEndedAtItsQuestion) {
     TempFolder folder("quilview-convert");
-    std::string doc =
-        "<HYPERTEXT>\n<HEADER>\n<VERSION:1>\n<DEFAULT_COLOR:07>\n<LINK_COLOR:05>\n"
-        "<SELLINK_COLOR:0D>\n<HILIGHT_COLOR:0E>\n<DEFAULT_WRAP:ON>\n<LINK_BORDERS:[]>\n"
-        "<HOMELABEL:>\n<INDEXLABEL:>\n<BODY>\nA document to convert.\n";
+    std::string doc = QvdHeader({.highlightColor = "0E", .homeLabel = "", .indexLabel = ""}) +
+                      "A document to convert.\n";
     const int HANG_UP = 0;
     const int ENDINGS[] = {SIGTERM, SIGINT, SIGHUP, HANG_UP};
     std::vector<std::unique_ptr<PtySession>> terminals;
