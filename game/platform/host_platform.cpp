@@ -78,8 +78,7 @@ const std::vector<OptionRule> OPTION_RULES = {
      "or blocks (half-block cells); inside tmux\n"
      "kitty and sixel need 'set -g allow-passthrough on'"},
     {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
-    {OPTION_LANGUAGE, "language", 0, "LANG", "fi|en",
-     "the game's language: fi (Finnish, the original) or en (English)"},
+    {OPTION_LANGUAGE, "language", 0, "LANG", "fi|en", "fi (Finnish, the original) or en (English)"},
 };
 
 struct Options {
