@@ -1,4 +1,5 @@
-// The game's seven full-screen pictures, drawn in code.
+// The game's seven full-screen pictures, drawn in code, each in Finnish and
+// in English (NAME-EN: the same picture with its words in English).
 //
 // Every visible pixel uses a colour from 1 to 189, the colours a fade
 // darkens; colour 0 is the black background and 190-255 stay unused.
@@ -28,6 +29,60 @@ const int INK = 184;    // outlines
 const int SHADE = 185;  // drop shadows
 const int DARK = 186;   // wheels, door
 const int INK2 = 187;   // closed shop's sign
+
+// The words a picture carries, in one language.
+struct PictureWords {
+    const char* presents;  // ZIZIO
+    const char* graphics;  // BRIL
+    const char* subtitle;  // TAVX
+    const MenuLine* menu;  // MENU
+    const char* quitQuestion;
+    const char* quitKeys;
+    const char* quitLegend;
+    const char* goodbye;
+    const char* welcomeBack;
+    const char* gameOver;
+    const char* bankrupt;
+    const char* closedSign;
+};
+
+const PictureWords kFinnishWords = {
+    "esittää",
+    "grafiikka",
+    "Supermarkettipeli",
+    kMenuLines,
+    "Lopetetaanko?",
+    "K / E",
+    "K = kyllä     E = ei",
+    "Näkemiin!",
+    "Tervetuloa uudelleen!",
+    "PELI LOPPUI",
+    "Konkurssi!",
+    "SULJETTU",
+};
+const PictureWords kEnglishWords = {
+    "presents",
+    "graphics",
+    "The supermarket game",
+    kEnglishMenuLines,
+    "Quit?",
+    "Y / N",
+    "Y/K: yes    N/E: no",
+    "Goodbye!",
+    "Welcome back!",
+    "GAME OVER",
+    "Bankrupt!",
+    "CLOSED",
+};
+// The language the picture being drawn speaks.
+const PictureWords* pictureWords = &kFinnishWords;
+
+template <void (*draw)(Canvas&)>
+void InEnglish(Canvas& c) {
+    pictureWords = &kEnglishWords;
+    draw(c);
+    pictureWords = &kFinnishWords;
+}
 
 void TextColours(Canvas& c) {
     const Rgb text[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
@@ -202,7 +257,7 @@ void DrawZizio(Canvas& c) {
     logo.shadowDx = logo.shadowDy = 5;
     DrawTextCentred(c, 14, "Zizio", logo);
     TextStyle sub = Lettering(3, FACE2);
-    DrawTextCentred(c, 150, "esittää", sub);
+    DrawTextCentred(c, 150, pictureWords->presents, sub);
 }
 
 void DrawBril(Canvas& c) {
@@ -232,7 +287,7 @@ void DrawBril(Canvas& c) {
     DrawTextCentred(c, 40, "Bril", logo);
     TextStyle sub = Lettering(2, FACE);
     sub.outline = -1;
-    DrawTextCentred(c, 176, "grafiikka", sub);
+    DrawTextCentred(c, 176, pictureWords->graphics, sub);
 }
 
 void DrawTitle(Canvas& c) {
@@ -269,7 +324,7 @@ void DrawTitle(Canvas& c) {
     title.shadowDx = title.shadowDy = 4;
     DrawTextCentred(c, -8, "TAVARIX", title);
     TextStyle sub = Lettering(2, FACE2);
-    DrawTextCentred(c, 58, "Supermarkettipeli", sub);
+    DrawTextCentred(c, 58, pictureWords->subtitle, sub);
 }
 
 void DrawMenu(Canvas& c) {
@@ -311,7 +366,8 @@ void DrawMenu(Canvas& c) {
     const int margin = 2 * kMenuScale;
     int inner = TextWidth("Esc", keys) + keys.shadowDx;
     int capWidth = inner + 2 * margin;
-    for (const MenuLine& line : kMenuLines) {
+    for (int k = 0; k < 4; k++) {
+        const MenuLine& line = pictureWords->menu[k];
         // A thin key cap around the key, faint enough to vanish when shrunk.
         int keyWidth = TextWidth(line.key, keys) + keys.shadowDx;
         int left = line.keyX - margin;
@@ -335,13 +391,13 @@ void DrawQuit(Canvas& c) {
     SetColour(c, SHADE, {4, 0, 0});
     SetColour(c, DARK, {4, 4, 4});
     FillRectDithered(c, 0, 0, CANVAS_WIDTH - 1, CANVAS_HEIGHT - 1, SKY, 0, 1);
-    DrawTextCentred(c, 16, "Lopetetaanko?", Lettering(4, FACE));
+    DrawTextCentred(c, 16, pictureWords->quitQuestion, Lettering(4, FACE));
     TextStyle big = Lettering(8, FACE2);
     big.outlineWidth = 2;
-    DrawTextCentred(c, 64, "K / E", big);
+    DrawTextCentred(c, 64, pictureWords->quitKeys, big);
     TextStyle small = Lettering(2, FACE);
     small.outline = -1;
-    DrawTextCentred(c, 170, "K = kyllä     E = ei", small);
+    DrawTextCentred(c, 170, pictureWords->quitLegend, small);
     DrawCart(c, 30, 150, 30);
     DrawCart(c, 268, 150, 30);
 }
@@ -370,9 +426,9 @@ void DrawGoodbye(Canvas& c) {
     FillCart(c, 196, 156, 36);
     TextStyle title = Lettering(6, FACE);
     title.outlineWidth = 2;
-    DrawTextCentred(c, 0, "Näkemiin!", title);
+    DrawTextCentred(c, 0, pictureWords->goodbye, title);
     TextStyle sub = Lettering(2, FACE2);
-    DrawTextCentred(c, 66, "Tervetuloa uudelleen!", sub);
+    DrawTextCentred(c, 66, pictureWords->welcomeBack, sub);
 }
 
 void DrawGameOver(Canvas& c) {
@@ -393,20 +449,32 @@ void DrawGameOver(Canvas& c) {
     SetColour(c, DARK, {4, 4, 4});
     SetColour(c, INK2, {50, 50, 50});
     StreetScene(c, 168);
-    DrawShop(c, 100, 98, 120, 70, "SULJETTU", true);
+    DrawShop(c, 100, 98, 120, 70, pictureWords->closedSign, true);
     // An empty cart left at the kerb.
     DrawCart(c, 250, 162, 34);
     TextStyle title = Lettering(5, FACE);
     title.outlineWidth = 2;
-    DrawTextCentred(c, 0, "PELI LOPPUI", title);
-    DrawTextCentred(c, 44, "Konkurssi!", Lettering(4, FACE2));
+    DrawTextCentred(c, 0, pictureWords->gameOver, title);
+    DrawTextCentred(c, 44, pictureWords->bankrupt, Lettering(4, FACE2));
 }
 
 }  // namespace
 
 const PictureSource kPictures[] = {
-    {"ZIZIO", DrawZizio}, {"BRIL", DrawBril},    {"TAVX", DrawTitle},      {"MENU", DrawMenu},
-    {"QUIT", DrawQuit},   {"GBYE", DrawGoodbye}, {"G-OVER", DrawGameOver},
+    {"ZIZIO", DrawZizio},
+    {"BRIL", DrawBril},
+    {"TAVX", DrawTitle},
+    {"MENU", DrawMenu},
+    {"QUIT", DrawQuit},
+    {"GBYE", DrawGoodbye},
+    {"G-OVER", DrawGameOver},
+    {"ZIZIO-EN", InEnglish<DrawZizio>},
+    {"BRIL-EN", InEnglish<DrawBril>},
+    {"TAVX-EN", InEnglish<DrawTitle>},
+    {"MENU-EN", InEnglish<DrawMenu>},
+    {"QUIT-EN", InEnglish<DrawQuit>},
+    {"GBYE-EN", InEnglish<DrawGoodbye>},
+    {"G-OVER-EN", InEnglish<DrawGameOver>},
 };
 const int kPictureCount = int(sizeof kPictures / sizeof kPictures[0]);
 
@@ -419,6 +487,12 @@ const MenuLine kMenuLines[4] = {
     {12, 116, 56, "4", "tekijät"},
     {12, 116, 100, "5", "ohjeet"},
     {12, 116, 144, "Esc", "lopetus"},
+};
+const MenuLine kEnglishMenuLines[4] = {
+    {12, 116, 12, "1", "play"},
+    {12, 116, 56, "4", "credits"},
+    {12, 116, 100, "5", "help"},
+    {12, 116, 144, "Esc", "quit"},
 };
 
 const int kIconCrop[4] = {109, 82, 142, 118};

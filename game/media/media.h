@@ -9,7 +9,8 @@ namespace tavarix {
 
 // ---- Pictures and palette --------------------------------------------------
 
-// Shows NAME.KUV with NAME.PAL (base name, e.g. "MENU") in the picture mode.
+// Shows NAME.KUV with NAME.PAL (base name, e.g. "MENU") in the picture mode;
+// in English NAME-EN, the same picture with English words, where it is there.
 void ShowPicture(const char* baseName);
 // Fades colours 1-189 to black over 63 display refreshes.
 void FadeToBlack();

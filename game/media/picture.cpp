@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/media/media.h"
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 
 namespace tavarix {
@@ -60,6 +61,12 @@ int16_t PaletteValue(double number) {
 
 void ShowPicture(const char* baseName) {
     std::string base = baseName;
+    // The English picture carries its words in English; data without it
+    // (an older archive) still shows the Finnish one.
+    if (CurrentLanguage() == LANGUAGE_EN && FileExists(base + "-EN.KUV") &&
+        FileExists(base + "-EN.PAL")) {
+        base += "-EN";
+    }
 
     PortOut(DAC_WRITE_INDEX, 0);
     for (int i = 0; i < PALETTE_NUMBERS; i++)

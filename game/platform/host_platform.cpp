@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "game/platform/language.h"
 #include "game/platform/machine.h"
 #include "host/host.h"
 #include "host/options.h"
@@ -51,7 +52,7 @@ const double SECONDS_PER_DAY = 86400;
 const char* const USAGE =
     "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
     "               [--pictures auto|kitty|sixel|blocks] [--fullscreen] [--help]\n"
-    "               [--version]\n"
+    "               [--language fi|en] [--version]\n"
     "\n"
     "A business simulation: found supermarkets in six Finnish towns.\n"
     "\n";
@@ -60,9 +61,12 @@ const char* const USAGE_END =
     "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
     "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n"
     "TAVARIX_PICTURES=auto|kitty|sixel|blocks chooses as --pictures does, when the\n"
-    "option is not given.\n";
+    "option is not given.\n"
+    "The language: --language, else TAVARIX_LANGUAGE=fi|en, else the first of\n"
+    "LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set, as gettext programs choose\n"
+    "(LANGUAGE=de:en and LANG=en_GB.UTF-8 play in English); Finnish otherwise.\n";
 
-enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN };
+enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN, OPTION_LANGUAGE };
 
 const std::vector<OptionRule> OPTION_RULES = {
     {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
@@ -74,6 +78,7 @@ const std::vector<OptionRule> OPTION_RULES = {
      "or blocks (half-block cells); inside tmux\n"
      "kitty and sixel need 'set -g allow-passthrough on'"},
     {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
+    {OPTION_LANGUAGE, "language", 0, "LANG", "fi|en", "fi (Finnish, the original) or en (English)"},
 };
 
 struct Options {
@@ -81,6 +86,7 @@ struct Options {
     bool fullscreen = false;
     std::string audio = "auto";
     Pictures pictures = PICTURES_AUTO;
+    Language language = LANGUAGE_FI;
 };
 
 bool audioDevice = false;
@@ -318,6 +324,26 @@ void PullCard(float* out, int frames, int deviceRate, void*) {
     RenderCard(out, frames, deviceRate);
 }
 
+// The language from the option (checked by the parser) and the environment;
+// the mistake for a TAVARIX_LANGUAGE the game does not have.
+std::string ResolveLanguage(const char* option, Language* language) {
+    LanguageSettings settings;
+    settings.option = option;
+    settings.tavarixLanguage = std::getenv("TAVARIX_LANGUAGE");
+    settings.language = std::getenv("LANGUAGE");
+    settings.lcAll = std::getenv("LC_ALL");
+    settings.lcMessages = std::getenv("LC_MESSAGES");
+    settings.lang = std::getenv("LANG");
+    Language ignored;
+    if (option == nullptr && settings.tavarixLanguage != nullptr &&
+        *settings.tavarixLanguage != '\0' && !ParseLanguage(settings.tavarixLanguage, &ignored)) {
+        return std::string("TAVARIX_LANGUAGE takes fi or en, not '") +
+               PrintableText(settings.tavarixLanguage) + "'";
+    }
+    *language = ChooseLanguage(settings);
+    return "";
+}
+
 bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     CommandLine line;
     bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
@@ -333,6 +359,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     }
     std::string mistake = line.error;
     const char* pictures = nullptr;
+    const char* language = nullptr;
     if (parsed && !line.operands.empty())
         mistake = "unexpected argument '" + line.operands[0] + "'";
     for (const OptionUse& use : line.options) {
@@ -354,8 +381,12 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
             case OPTION_FULLSCREEN:
                 options->fullscreen = true;
                 break;
+            case OPTION_LANGUAGE:
+                language = use.value.c_str();
+                break;
         }
     }
+    if (mistake.empty()) mistake = ResolveLanguage(language, &options->language);
     if (mistake.empty()) {
         ResolvePictures(pictures, std::getenv("TAVARIX_PICTURES"), &options->pictures, &mistake);
     }
@@ -441,6 +472,11 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     ResetMachine();
 
     dataFolder = FindDataFolder();
+    std::string languageError;
+    if (!SetLanguage(options.language, dataFolder, &languageError)) {
+        std::fprintf(stderr, "tavarix: %s; the game speaks Finnish\n",
+                     PrintableText(languageError).c_str());
+    }
     if (!MakeRunFolder()) return false;
     cleanedUp = false;
     std::atexit(CleanUpAtExit);

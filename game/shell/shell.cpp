@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/media/media.h"
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
@@ -17,16 +18,17 @@ namespace {
 
 const int CAPTION_PAUSE_MS = 1200;
 
-const std::string_view kCredits[] = {"Peli-idea"_cp437, "Zizio"_cp437, "Suunnittelu"_cp437,
-                                     "Zizio"_cp437,     "Bril"_cp437,  "Koodaus"_cp437,
-                                     "Bril"_cp437};
+// The captions are looked up, the credited names stay.
+const char* const kCredits[] = {N_("Peli-idea"), "Zizio", N_("Suunnittelu"), "Zizio", "Bril",
+                                N_("Koodaus"),   "Bril"};
 
 void ShowHelp() {
     LeavePictureMode();
     std::vector<std::string> argv = {"quilview"};
     for (const std::string& a : DisplayArguments())
         argv.push_back(a);
-    argv.push_back("tavx.qvd");
+    // The help in the game's language; the reader's own texts are English.
+    argv.push_back(CurrentLanguage() == LANGUAGE_EN ? "tavx-en.qvd" : "tavx.qvd");
     // Whether the reader ran or not, the menu comes back the same way.
     RunProgram(argv, DataFolder());
     ClearScreen();
@@ -49,15 +51,15 @@ int CaptionColumn(int length) {
 
 void StartUp() {
     ClearScreen();
-    Print("Puran Tavarixin grafiikkadataa tiedostosta PICDATA.BIN."_cp437, PRINT_NEWLINE);
-    Print("Odota..."_cp437, PRINT_NEWLINE);
+    Print(Translate("Puran Tavarixin grafiikkadataa tiedostosta PICDATA.BIN."), PRINT_NEWLINE);
+    Print(Translate("Odota..."), PRINT_NEWLINE);
     UnpackDataArchive("PICDATA.BIN");
-    Print("Tiedostot purettu!"_cp437, PRINT_NEWLINE);
+    Print(Translate("Tiedostot purettu!"), PRINT_NEWLINE);
     ClearScreen();
-    Print("Puran Tavarixin äänidataa tiedostosta WAVDATA.BIN."_cp437, PRINT_NEWLINE);
-    Print("Odota..."_cp437, PRINT_NEWLINE);
+    Print(Translate("Puran Tavarixin äänidataa tiedostosta WAVDATA.BIN."), PRINT_NEWLINE);
+    Print(Translate("Odota..."), PRINT_NEWLINE);
     UnpackDataArchive("WAVDATA.BIN");
-    Print("Tiedostot purettu!"_cp437, PRINT_NEWLINE);
+    Print(Translate("Tiedostot purettu!"), PRINT_NEWLINE);
 
     SetScreenMode(MODE_PICTURE);
     ShowPicture("ZIZIO");
@@ -68,7 +70,7 @@ void StartUp() {
 
     ShowPicture("BRIL");
     Locate(5, 0);
-    Print("PCX-rutiinit by"_cp437, PRINT_NEWLINE);
+    Print(Translate("PCX-rutiinit by"), PRINT_NEWLINE);
     WaitForEnter();
     FadeToBlack();
     ClearScreen();
@@ -100,8 +102,8 @@ void MainMenu() {
 }
 
 void ShowCredits() {
-    for (std::string_view caption : kCredits) {
-        ShowCaption(caption);
+    for (const char* caption : kCredits) {
+        ShowCaption(Translate(caption));
         Pause(CAPTION_PAUSE_MS);
         FadeToBlack();
     }

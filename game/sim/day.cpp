@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/media/media.h"
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
@@ -143,7 +144,7 @@ void ShowStatus() {
     PrintMoney(game.money, PRINT_NEWLINE);
     SetColor(2);
     Locate(9, 0);
-    Print("Aikaa jäljellä tänä päivänä: "_cp437, PRINT_STAY);
+    Print(Translate("Aikaa jäljellä tänä päivänä: "), PRINT_STAY);
     PrintNumber(game.actionsLeft, PRINT_STAY);
     Print(" / 3", PRINT_NEWLINE);
     SetColor(7);

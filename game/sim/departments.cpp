@@ -1,5 +1,6 @@
 // The department table, the purchase screen that founding and editing share,
 // and the shop editing of the day screen.
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
@@ -7,22 +8,22 @@
 namespace tavarix {
 
 const Department kDepartments[DEPARTMENT_COUNT + 1] = {
-    {""_cp437, 0, 0},
-    {"1. Vaateosasto         - 20 000"_cp437, 20000, 7},
-    {"2. Lelumaailma         - 10 000"_cp437, 10000, 5},
-    {"3. Elintarvikkeet      - 30 000"_cp437, 30000, 8},
-    {"4. Elektroniikka       - 40 000"_cp437, 40000, 4},
-    {"5. Karkkimaailma       -  5 000"_cp437, 5000, 5},
-    {"6. Kukkakauppa         -  5 000"_cp437, 5000, 5},
-    {"7. Parturi-Kampaamo    - 10 000"_cp437, 10000, 7},
-    {"8. Suutari             - 20 000"_cp437, 20000, 2},
-    {"9. E-Kenkä             - 30 000"_cp437, 30000, 5},
-    {"10. Grilli             - 20 000"_cp437, 20000, 5},
-    {"11. Ravintola          - 50 000"_cp437, 50000, 6},
-    {"12. Parkkialue         - 40 000"_cp437, 40000, 6},
-    {"13. Parkkihalli        - 80 000"_cp437, 80000, 9},
-    {"14. Urheiluosasto      - 50 000"_cp437, 50000, 6},
-    {"15. MummoBingo         - 40 000"_cp437, 40000, 4},
+    {"", 0, 0},
+    {N_("1. Vaateosasto         - 20 000"), 20000, 7},
+    {N_("2. Lelumaailma         - 10 000"), 10000, 5},
+    {N_("3. Elintarvikkeet      - 30 000"), 30000, 8},
+    {N_("4. Elektroniikka       - 40 000"), 40000, 4},
+    {N_("5. Karkkimaailma       -  5 000"), 5000, 5},
+    {N_("6. Kukkakauppa         -  5 000"), 5000, 5},
+    {N_("7. Parturi-Kampaamo    - 10 000"), 10000, 7},
+    {N_("8. Suutari             - 20 000"), 20000, 2},
+    {N_("9. E-Kenkä             - 30 000"), 30000, 5},
+    {N_("10. Grilli             - 20 000"), 20000, 5},
+    {N_("11. Ravintola          - 50 000"), 50000, 6},
+    {N_("12. Parkkialue         - 40 000"), 40000, 6},
+    {N_("13. Parkkihalli        - 80 000"), 80000, 9},
+    {N_("14. Urheiluosasto      - 50 000"), 50000, 6},
+    {N_("15. MummoBingo         - 40 000"), 40000, 4},
 };
 
 namespace {
@@ -58,29 +59,29 @@ void BuyDepartments(float* visitPoints) {
     for (;;) {
         ClearScreen();
         if (*visitPoints >= VISIT_POINT_LIMIT) {
-            Print("Liikkeesi pistemäärä (200) on nyt ylitetty."_cp437, PRINT_NEWLINE);
+            Print(Translate("Liikkeesi pistemäärä (200) on nyt ylitetty."), PRINT_NEWLINE);
             WaitForEnter();
             return;
         }
         SetColor(2);
         // Kept: "likkeeseesi" is the heading players have always seen.
-        Print("Perusta likkeeseesi osastoja & pikkuliikkeitä!"_cp437, PRINT_NEWLINE);
+        Print(Translate("Perusta likkeeseesi osastoja & pikkuliikkeitä!"), PRINT_NEWLINE);
         Print("", PRINT_NEWLINE);
-        Print("Ja mitäs laitetaan?"_cp437, PRINT_NEWLINE);
+        Print(Translate("Ja mitäs laitetaan?"), PRINT_NEWLINE);
         SetColor(14);
         Print("", PRINT_NEWLINE);
         for (int n = 1; n <= DEPARTMENT_COUNT; n++)
-            Print(kDepartments[n].line, PRINT_NEWLINE);
+            Print(Translate(kDepartments[n].line), PRINT_NEWLINE);
         SetColor(2);
         std::string answer =
-            InputLine("ENTER = jatka seuraavaan kohtaan    NUMERO = lisää osasto      "_cp437);
+            InputLine(Translate("ENTER = jatka seuraavaan kohtaan    NUMERO = lisää osasto      "));
         if (TrimBlanks(answer).empty()) return;
         int number = DepartmentNumber(answer);
         if (number == 0) continue;
         const Department& department = kDepartments[number];
         if (game.money <= department.price) {
             // Kept: department 6 has always had its own wording.
-            Print(number == 6 ? "fyrkka eivät riitä."_cp437 : "Rahat eivät riitä."_cp437,
+            Print(number == 6 ? Translate("fyrkka eivät riitä.") : Translate("Rahat eivät riitä."),
                   PRINT_NEWLINE);
             WaitForEnter();
             continue;
@@ -94,25 +95,25 @@ void BuyDepartments(float* visitPoints) {
 void EditShop() {
     ClearScreen();
     SetColor(2);
-    Print("Liikkeen muokkaus", PRINT_NEWLINE);
+    Print(Translate("Liikkeen muokkaus"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print("Esc - takaisin", PRINT_NEWLINE);
+    Print(Translate("Esc - takaisin"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
     int count = int(game.marketCount);
     if (count == 0) {
         SetColor(14);
-        Print("Sinulla ei ole yhtään liikettä."_cp437, PRINT_NEWLINE);
+        Print(Translate("Sinulla ei ole yhtään liikettä."), PRINT_NEWLINE);
     } else {
-        Print("Valitse liike:", PRINT_NEWLINE);
+        Print(Translate("Valitse liike:"), PRINT_NEWLINE);
         SetColor(14);
         for (int n = 1; n <= count; n++) {
             Print(" ", PRINT_STAY);
             PrintNumber(n, PRINT_STAY);
-            Print(". liike", PRINT_NEWLINE);
+            Print(Translate(". liike"), PRINT_NEWLINE);
         }
         SetColor(2);
         Print("", PRINT_NEWLINE);
-        Print("Paina liikkeen numeroa!", PRINT_NEWLINE);
+        Print(Translate("Paina liikkeen numeroa!"), PRINT_NEWLINE);
     }
     int market = 0;
     while (market == 0) {

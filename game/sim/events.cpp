@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/media/media.h"
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
@@ -10,10 +11,10 @@
 namespace tavarix {
 
 // These tables are indexed by a Dice draw, which counts from 1: slot 0 is
-// empty and never shown.
-const std::string_view kSponsors[4] = {""_cp437, "Aatu Aaltokivi"_cp437,
-                                       "japanilainen He Ro I Ni"_cp437,
-                                       "kiinalainen Van Ha Vän Kä"_cp437};
+// empty and never shown. The sponsors' names stay; the nationality before
+// two of them is looked up.
+const char* const kSponsors[4] = {"", "Aatu Aaltokivi", N_("japanilainen He Ro I Ni"),
+                                  N_("kiinalainen Van Ha Vän Kä")};
 const std::string_view kSponsorNames[4] = {""_cp437, "Voi Venäjä"_cp437, "Kokai Ini"_cp437,
                                            "Mi Ni Vän Kä"_cp437};
 // Kept: the event's own list writes "RuWu-yhtymä" with a small y, unlike the
@@ -36,20 +37,20 @@ void PrintLine(std::string_view text) {
 }
 
 void Tax() {
-    PrintLine("Verokarhu on nälkäinen, joten hän ottaa mahtavan veron."_cp437);
-    PrintLine("Vero on 50 000 markkaa... Aivan, viisikymmentä tonnia."_cp437);
+    PrintLine(Translate("Verokarhu on nälkäinen, joten hän ottaa mahtavan veron."));
+    PrintLine(Translate("Vero on 50 000 markkaa... Aivan, viisikymmentä tonnia."));
     if (game.money > TAX) {
-        PrintLine("Onneksi kukkarostasi löytyy sen verran rahaa..."_cp437);
+        PrintLine(Translate("Onneksi kukkarostasi löytyy sen verran rahaa..."));
         game.money = game.money - TAX;
-        Print("Nyt sinulla on", PRINT_STAY);
+        Print(Translate("Nyt sinulla on"), PRINT_STAY);
         PrintMoney(game.money, PRINT_STAY);
-        Print(" markkaa rahaa.", PRINT_NEWLINE);
+        Print(Translate(" markkaa rahaa."), PRINT_NEWLINE);
         WaitForEnter();
         return;
     }
-    PrintLine("Sinulla ei ole viittäkymmentä tonnia!"_cp437);
-    PrintLine("Mikä häpeä! Ulosottomies ulosmittaa yhtiösi"_cp437);
-    PrintLine("pakkohuutokauppaa varten..."_cp437);
+    PrintLine(Translate("Sinulla ei ole viittäkymmentä tonnia!"));
+    PrintLine(Translate("Mikä häpeä! Ulosottomies ulosmittaa yhtiösi"));
+    PrintLine(Translate("pakkohuutokauppaa varten..."));
     WaitForEnter();
     ScreenMode before = CurrentScreenMode();
     SetScreenMode(MODE_PICTURE);
@@ -65,37 +66,37 @@ void Tax() {
 }
 
 void Inheritance() {
-    PrintLine("Omaisesi kuolee."_cp437);
-    PrintLine("Hän oli testamentannut omaisuutensa sinulle."_cp437);
-    PrintLine("Hänellä oli eläessään 50 000 markkaa säästöjä."_cp437);
+    PrintLine(Translate("Omaisesi kuolee."));
+    PrintLine(Translate("Hän oli testamentannut omaisuutensa sinulle."));
+    PrintLine(Translate("Hänellä oli eläessään 50 000 markkaa säästöjä."));
     game.money = game.money + INHERITANCE;
     WaitForEnter();
 }
 
 void Alarms() {
-    PrintLine("Murtohälyttimet ovat vanhentuneet."_cp437);
+    PrintLine(Translate("Murtohälyttimet ovat vanhentuneet."));
     // Kept: "markkkaa" is the text players have always seen.
-    PrintLine("Uudet maksavat 50 000 markkkaa / liike"_cp437);
-    PrintLine("Hankitaanko uudet (k/e)?"_cp437);
+    PrintLine(Translate("Uudet maksavat 50 000 markkkaa / liike"));
+    PrintLine(Translate("Hankitaanko uudet (k/e)?"));
     if (!WaitYesNo()) return;
     if (game.money > ALARMS_PRICE) {
         game.money = game.money - ALARMS_PRICE;
         return;
     }
-    PrintLine("Rahasi eivät riitä."_cp437);
+    PrintLine(Translate("Rahasi eivät riitä."));
     WaitForEnter();
 }
 
 void Sponsor() {
     Randomize();
     int sponsor = Dice(3);
-    Print(kSponsors[sponsor], PRINT_STAY);
-    Print(" haluaa sponsoroida yhtiötäsi, jos yhtiön nimeksi"_cp437, PRINT_NEWLINE);
+    Print(Translate(kSponsors[sponsor]), PRINT_STAY);
+    Print(Translate(" haluaa sponsoroida yhtiötäsi, jos yhtiön nimeksi"), PRINT_NEWLINE);
     Randomize();
     int name = Dice(3);
-    Print("muutetaan ", PRINT_STAY);
+    Print(Translate("muutetaan "), PRINT_STAY);
     Print(kSponsorNames[name], PRINT_STAY);
-    Print(". Suostutko tähän (k/e)?"_cp437, PRINT_NEWLINE);
+    Print(Translate(". Suostutko tähän (k/e)?"), PRINT_NEWLINE);
     if (!WaitYesNo()) return;
     game.money = game.money + SPONSOR_PAYMENT;
     game.companyName = std::string(kSponsorNames[name]);
@@ -104,37 +105,37 @@ void Sponsor() {
 void Takeover() {
     Randomize();
     int buyer = Dice(7);
-    Print("Kilpaileva yhtiö "_cp437, PRINT_STAY);
+    Print(Translate("Kilpaileva yhtiö "), PRINT_STAY);
     Print(kBuyers[buyer], PRINT_STAY);
-    Print(" haluaa ostaa yhtiösi."_cp437, PRINT_NEWLINE);
+    Print(Translate(" haluaa ostaa yhtiösi."), PRINT_NEWLINE);
     float offer = float(double(game.marketCount) * game.money + 100);
-    Print("Yhtiö ostaisi yhtiösi"_cp437, PRINT_STAY);
+    Print(Translate("Yhtiö ostaisi yhtiösi"), PRINT_STAY);
     Print(OfferText(offer), PRINT_STAY);
-    Print("markalla.", PRINT_NEWLINE);
-    PrintLine("Suostutko kauppaan (k/e)?"_cp437);
+    Print(Translate("markalla."), PRINT_NEWLINE);
+    PrintLine(Translate("Suostutko kauppaan (k/e)?"));
     // Kept: accepting only adds the offer; the company is not sold.
     if (WaitYesNo()) {
         game.money = game.money + offer;
         return;
     }
-    PrintLine("- No ainakin kannatti yrittää, kilpailevan yhtiön pomo sanoo."_cp437);
+    PrintLine(Translate("- No ainakin kannatti yrittää, kilpailevan yhtiön pomo sanoo."));
     WaitForEnter();
 }
 
 void Burglary() {
     Randomize();
     if (Dice(3) == 1) {
-        PrintLine("Murtovaras murtautui päämajaasi yöllä."_cp437);
-        PrintLine("Hän pöllisi kaikki rahat."_cp437);
-        PrintLine("Varasta ei kuitenkaan saatu kiinni."_cp437);
+        PrintLine(Translate("Murtovaras murtautui päämajaasi yöllä."));
+        PrintLine(Translate("Hän pöllisi kaikki rahat."));
+        PrintLine(Translate("Varasta ei kuitenkaan saatu kiinni."));
         WaitForEnter();
         game.money = 0;
         return;
     }
     if (Dice(3) == 2) {
-        PrintLine("Murtovaras yritti murtautua päämajaasi yöllä,"_cp437);
-        PrintLine("mutta hänet saatiin kiinni turvakamerojen ja"_cp437);
-        PrintLine("murtohälyttimien ansiosta."_cp437);
+        PrintLine(Translate("Murtovaras yritti murtautua päämajaasi yöllä,"));
+        PrintLine(Translate("mutta hänet saatiin kiinni turvakamerojen ja"));
+        PrintLine(Translate("murtohälyttimien ansiosta."));
         WaitForEnter();
     }
 }

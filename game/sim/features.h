@@ -10,7 +10,7 @@ namespace tavarix {
 const int DEPARTMENT_COUNT = 15;
 
 struct Department {
-    std::string_view line;  // CP437, shown as it stands
+    const char* line;  // message id, UTF-8
     double price;
     float points;
 };
@@ -33,8 +33,9 @@ int DigitKey(const std::string& key, int low, int high);
 // million, otherwise the whole number the single-precision value holds.
 std::string OfferText(float offer);
 
-// The event tables, CP437, index 1..3, 1..3 and 1..7.
-extern const std::string_view kSponsors[4];
+// The event tables, index 1..3, 1..3 and 1..7: the sponsors as message ids
+// (UTF-8), the names CP437.
+extern const char* const kSponsors[4];
 extern const std::string_view kSponsorNames[4];
 extern const std::string_view kBuyers[8];
 

@@ -1,5 +1,6 @@
 // Founding a market: the ten-market limit, the price, the town, the
 // departments, and the gas station with its café question.
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/features.h"
 #include "game/sim/game_state.h"
@@ -34,12 +35,12 @@ int WaitDigit(int low, int high) {
 
 // A cleared screen with the question in colour 14 and "k / e ?" under it;
 // true for k.
-bool AskYesNo(const char* question) {
+bool AskYesNo(std::string_view question) {
     ClearScreen();
     SetColor(14);
     Print(question, PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print("k / e ?", PRINT_NEWLINE);
+    Print(Translate("k / e ?"), PRINT_NEWLINE);
     return WaitYesNo();
 }
 
@@ -54,15 +55,16 @@ int DigitKey(const std::string& key, int low, int high) {
 bool WaitYesNo() {
     for (;;) {
         std::string key = WaitKey();
-        if (key == "k" || key == "K") return true;
-        if (key == "e" || key == "E") return false;
+        bool english = CurrentLanguage() == LANGUAGE_EN;
+        if (key == "k" || key == "K" || (english && (key == "y" || key == "Y"))) return true;
+        if (key == "e" || key == "E" || (english && (key == "n" || key == "N"))) return false;
     }
 }
 
 void FoundMarket() {
     if (game.marketCount == MAX_SHOPS) {
         ClearScreen();
-        Print("Voit perustaa vain 10 markettia!", PRINT_NEWLINE);
+        Print(Translate("Voit perustaa vain 10 markettia!"), PRINT_NEWLINE);
         WaitForEnter();
         RedrawMainScreen();
         return;
@@ -72,7 +74,7 @@ void FoundMarket() {
         game.money = game.money - MARKET_PRICE;
     } else {
         ClearScreen();
-        Print("Fyrkka ei riitä!"_cp437, PRINT_NEWLINE);
+        Print(Translate("Fyrkka ei riitä!"), PRINT_NEWLINE);
         game.marketCount = game.marketCount - 1;
         WaitForEnter();
         RedrawMainScreen();
@@ -80,13 +82,13 @@ void FoundMarket() {
     }
     int slot = int(game.marketCount);
 
-    PrintTownChoice("Perusta liike!"_cp437);
+    PrintTownChoice(Translate("Perusta liike!"));
     game.shopTown[slot] = float(WaitDigit(1, TOWN_COUNT));
 
     float visitPoints = 0;
     BuyDepartments(&visitPoints);
 
-    if (!AskYesNo("Perusta huoltis!")) {
+    if (!AskYesNo(Translate("Perusta huoltis!"))) {
         game.shopPoints[slot] = visitPoints;
         RedrawMainScreen();
         return;
@@ -102,7 +104,7 @@ void FoundMarket() {
     game.shopPoints[slot] = visitPoints;
 
     // Kept: the café is only asked about; neither answer changes anything.
-    AskYesNo("Perusta huoltikseen kahvila!");
+    AskYesNo(Translate("Perusta huoltikseen kahvila!"));
     RedrawMainScreen();
 }
 

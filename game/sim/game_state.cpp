@@ -1,20 +1,21 @@
 // The one game state record and the tables several screens share.
 #include "game/sim/game_state.h"
 
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 
 namespace tavarix {
 
 GameState game;
 
-const std::string_view kTownLines[TOWN_COUNT + 1] = {
-    ""_cp437,
-    "1. Utsjoki     -    hiljainen, väkivallaton"_cp437,
-    "2. Raisio      -    melko hiljainen, melko väkivaltainen"_cp437,
-    "3. Hesa        -    ruuhkainen, väkivaltainen"_cp437,
-    "4. Tampere     -    melko ruuhkainen, terrorisminen"_cp437,
-    "5. Vaasa       -    melko ruuhkainen, paljon nuorisoa"_cp437,
-    "6. Oulu        -    melko ruuhkainen, väkivallaton"_cp437,
+const char* const kTownLines[TOWN_COUNT + 1] = {
+    "",
+    N_("1. Utsjoki     -    hiljainen, väkivallaton"),
+    N_("2. Raisio      -    melko hiljainen, melko väkivaltainen"),
+    N_("3. Hesa        -    ruuhkainen, väkivaltainen"),
+    N_("4. Tampere     -    melko ruuhkainen, terrorisminen"),
+    N_("5. Vaasa       -    melko ruuhkainen, paljon nuorisoa"),
+    N_("6. Oulu        -    melko ruuhkainen, väkivallaton"),
 };
 
 const std::string_view kCompetitorNames[COMPETITOR_COUNT + 1] = {
@@ -26,7 +27,7 @@ const std::string_view kCompetitorNames[COMPETITOR_COUNT + 1] = {
 void PrintTownList() {
     SetColor(14);
     for (int n = 1; n <= TOWN_COUNT; n++)
-        Print(kTownLines[n], PRINT_NEWLINE);
+        Print(Translate(kTownLines[n]), PRINT_NEWLINE);
 }
 
 void PrintTownChoice(std::string_view heading) {
@@ -34,7 +35,7 @@ void PrintTownChoice(std::string_view heading) {
     SetColor(2);
     Print(heading, PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print("Mihin?"_cp437, PRINT_NEWLINE);
+    Print(Translate("Mihin?"), PRINT_NEWLINE);
     SetColor(14);
     Print("", PRINT_NEWLINE);
     PrintTownList();

@@ -29,8 +29,9 @@ struct GameState {
 // Created zeroed when the program starts, never freed.
 extern GameState game;
 
-// The town lines and competitor names, CP437; index 1..6 and 1..7.
-extern const std::string_view kTownLines[TOWN_COUNT + 1];
+// The town lines (message ids, UTF-8) and competitor names (CP437); index
+// 1..6 and 1..7.
+extern const char* const kTownLines[TOWN_COUNT + 1];
 extern const std::string_view kCompetitorNames[COMPETITOR_COUNT + 1];
 void PrintTownList();  // the six town lines in colour 14
 // A cleared screen asking for a town: the heading and "Mihin?" in colour 2,
@@ -70,7 +71,7 @@ void EditShop();
 void RandomEvent();
 void ShowShopList();
 void ShowCompetitors();
-// Waits for k or e in either case; true for k.
+// Waits for k or e in either case, in English y and n too; true for yes.
 bool WaitYesNo();
 // The quit question (quit.cpp); returns only when the player declines.
 void ConfirmQuit();

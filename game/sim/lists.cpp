@@ -1,6 +1,7 @@
 // The two report screens of the day: the shop list and the competitor list.
 #include <string>
 
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
@@ -9,28 +10,28 @@ namespace tavarix {
 void ShowShopList() {
     ClearScreen();
     SetColor(2);
-    Print("Liike", PRINT_ZONE);
-    Print("Sijainti", PRINT_ZONE);
-    Print("Yhteispisteet", PRINT_NEWLINE);
+    Print(Translate("Liike"), PRINT_ZONE);
+    Print(Translate("Sijainti"), PRINT_ZONE);
+    Print(Translate("Yhteispisteet"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
     SetColor(14);
     for (int n = 1; n <= MAX_SHOPS; n++) {
-        Print("Liike " + std::to_string(n), PRINT_ZONE);
+        Print(std::string(Translate("Liike ")) + std::to_string(n), PRINT_ZONE);
         if (game.shopTown[n] != 0) {
             PrintNumber(game.shopTown[n], PRINT_ZONE);
             PrintNumber(game.shopPoints[n], PRINT_NEWLINE);
         } else {
-            Print("ei ole vielä perustettu"_cp437, PRINT_NEWLINE);
+            Print(Translate("ei ole vielä perustettu"), PRINT_NEWLINE);
         }
     }
     Print("", PRINT_NEWLINE);
     SetColor(2);
-    Print("Sijainnit", PRINT_NEWLINE);
+    Print(Translate("Sijainnit"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
     PrintTownList();
     SetColor(2);
     Print("", PRINT_NEWLINE);
-    Print("Liikkeiden yhteispisteet:", PRINT_STAY);
+    Print(Translate("Liikkeiden yhteispisteet:"), PRINT_STAY);
     PrintNumber(game.totalPoints, PRINT_NEWLINE);
     WaitForEnter();
     RedrawMainScreen();
@@ -39,10 +40,10 @@ void ShowShopList() {
 void ShowCompetitors() {
     ClearScreen();
     SetColor(2);
-    Print("Kilpailijalista", PRINT_NEWLINE);
+    Print(Translate("Kilpailijalista"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print("Nimi", PRINT_ZONE);
-    Print("Yhteispisteet", PRINT_NEWLINE);
+    Print(Translate("Nimi"), PRINT_ZONE);
+    Print(Translate("Yhteispisteet"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
     SetColor(14);
     for (int n = 1; n <= COMPETITOR_COUNT; n++) {

@@ -1,6 +1,7 @@
 // A new game: the two names, the headquarters and the main screen's labels.
 #include <cstring>
 
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/sim/game_state.h"
 
@@ -20,8 +21,8 @@ bool IsEditingKey(const std::string& k) {
 }  // namespace
 
 void NewGame() {
-    EnterName("Keksi supermarketketjullesi nimi:"_cp437, &game.companyName, true);
-    EnterName("Pääjohtajan nimi:"_cp437, &game.ceoName, false);
+    EnterName(Translate("Keksi supermarketketjullesi nimi:"), &game.companyName, true);
+    EnterName(Translate("Pääjohtajan nimi:"), &game.ceoName, false);
     ChooseHeadquarters();
     ClearScreen();
     DrawMainLabels();
@@ -86,7 +87,7 @@ void EnterName(std::string_view prompt, std::string* field, bool resetDisplay) {
 }
 
 void ChooseHeadquarters() {
-    PrintTownChoice("Perusta päämaja!"_cp437);
+    PrintTownChoice(Translate("Perusta päämaja!"));
     // Kept: the key is neither tested nor kept; no headquarters town is recorded.
     WaitKey();
 }
@@ -99,21 +100,21 @@ void RedrawMainScreen() {
 
 void DrawMainLabels() {
     SetColor(14);
-    Print("           Nimi: "_cp437, PRINT_NEWLINE);
-    Print("          Päivä: "_cp437, PRINT_NEWLINE);
-    Print("       Marketit: "_cp437, PRINT_NEWLINE);
-    Print("        Fyrkkaa: "_cp437, PRINT_NEWLINE);
+    Print(Translate("           Nimi: "), PRINT_NEWLINE);
+    Print(Translate("          Päivä: "), PRINT_NEWLINE);
+    Print(Translate("       Marketit: "), PRINT_NEWLINE);
+    Print(Translate("        Fyrkkaa: "), PRINT_NEWLINE);
     for (int i = 0; i < 3; i++)
         Print("", PRINT_NEWLINE);
     SetColor(7);
     Locate(11, 1);
     Print("", PRINT_NEWLINE);
-    Print("1. Perusta uusi liike"_cp437, PRINT_NEWLINE);
-    Print("2. Näytä liiketiedot"_cp437, PRINT_NEWLINE);
-    Print("3. Muokkaa liikettä"_cp437, PRINT_NEWLINE);
-    Print("4. Kilpailijalista"_cp437, PRINT_NEWLINE);
+    Print(Translate("1. Perusta uusi liike"), PRINT_NEWLINE);
+    Print(Translate("2. Näytä liiketiedot"), PRINT_NEWLINE);
+    Print(Translate("3. Muokkaa liikettä"), PRINT_NEWLINE);
+    Print(Translate("4. Kilpailijalista"), PRINT_NEWLINE);
     Print("", PRINT_NEWLINE);
-    Print(" Enter    siirry seuraavaan päivään       Esc    Lopetus"_cp437, PRINT_NEWLINE);
+    Print(Translate(" Enter    siirry seuraavaan päivään       Esc    Lopetus"), PRINT_NEWLINE);
 }
 
 }  // namespace tavarix

@@ -90,7 +90,7 @@ std::vector<uint8_t> TextMask(std::string_view utf8, int spacing, int* columns);
 // ---- Pictures (game/data/pictures.cpp) --------------------------------------
 
 struct PictureSource {
-    const char* name;  // base name, e.g. "MENU"
+    const char* name;  // base name, e.g. "MENU"; the English one "MENU-EN"
     void (*draw)(Canvas& canvas);
 };
 
@@ -106,6 +106,7 @@ struct MenuLine {
     const char* words;
 };
 extern const MenuLine kMenuLines[4];
+extern const MenuLine kEnglishMenuLines[4];  // MENU-EN
 extern const int kMenuScale;
 extern const int kMenuSpacing;
 // The part of the title picture that becomes the icon: x, y, width, height.

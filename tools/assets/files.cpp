@@ -323,7 +323,8 @@ Image ContactSheet() {
     // an 80x25 half-block terminal shows it, blown up four times.
     const int margin = 8, labelHeight = 26, cellW = CANVAS_WIDTH + margin,
               cellH = CANVAS_HEIGHT + labelHeight + margin;
-    Image sheet{margin + 4 * cellW, margin + 2 * cellH, {}};
+    const int rows = (kPictureCount + 1 + 3) / 4;
+    Image sheet{margin + 4 * cellW, margin + rows * cellH, {}};
     sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 40);
     for (int i = 0; i <= kPictureCount; i++) {
         int left = margin + (i % 4) * cellW, top = margin + (i / 4) * cellH;

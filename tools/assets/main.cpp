@@ -3,8 +3,9 @@
 //   tavx_assets --out DIR [--help-source tavx.qvd] [--icons DIR]
 //               [--contact-sheet FILE.png] [--pictures DIR]
 //
-// writes DIR/PICDATA.BIN and DIR/WAVDATA.BIN and, given the help source in
-// UTF-8, DIR/tavx.qvd in code page 437. --icons writes the icon in the
+// writes DIR/PICDATA.BIN and DIR/WAVDATA.BIN and, for each help source in
+// UTF-8 (--help-source may be given more than once), the document under its
+// own name in DIR (DIR/tavx.qvd) in code page 437. --icons writes the icon in the
 // layout of an icon theme, DIR/NxN/apps/tavarix.png and
 // DIR/scalable/apps/tavarix.svg. --contact-sheet shows all pictures
 // in one PNG; --pictures writes each one, doubled in size, as DIR/NAME.png.
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/assets/assets.h"
 
@@ -41,7 +43,8 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string* e
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, helpSource, icons, sheet, pictures;
+    std::string out, icons, sheet, pictures;
+    std::vector<std::string> helpSources;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
         if (arg == "--out")
             out = argv[++i];
         else if (arg == "--help-source")
-            helpSource = argv[++i];
+            helpSources.push_back(argv[++i]);
         else if (arg == "--icons")
             icons = argv[++i];
         else if (arg == "--contact-sheet")
@@ -70,14 +73,16 @@ int main(int argc, char** argv) {
     if (!out.empty()) {
         if (!WriteArchive(out + "/PICDATA.BIN", PictureFiles(), &error)) return Fail(error);
         if (!WriteArchive(out + "/WAVDATA.BIN", SoundFiles(), &error)) return Fail(error);
-        if (!helpSource.empty()) {
+        // Each help document (tavx.qvd, tavx-en.qvd) under its own name.
+        for (const std::string& helpSource : helpSources) {
             std::ifstream in(helpSource, std::ios::binary);
             if (!in) return Fail(helpSource + ": cannot read");
             std::stringstream text;
             text << in.rdbuf();
             std::string cp437;
             if (!HelpToCp437(text.str(), &cp437, &error)) return Fail(helpSource + ": " + error);
-            if (!WriteFile(out + "/tavx.qvd", cp437, &error)) return Fail(error);
+            std::string name = std::filesystem::path(helpSource).filename().string();
+            if (!WriteFile(out + "/" + name, cp437, &error)) return Fail(error);
         }
     }
     if (!icons.empty()) {

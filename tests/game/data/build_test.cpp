@@ -107,7 +107,8 @@ TEST(Install, PutsProgramsDataDesktopEntryAndIconInPlace) {
     fs::path p = root.path / "opt/tavx";
     for (const char* file :
          {"bin/tavarix", "bin/quilview", "share/tavarix/PICDATA.BIN", "share/tavarix/WAVDATA.BIN",
-          "share/tavarix/tavx.qvd", "share/applications/tavarix.desktop",
+          "share/tavarix/tavx.qvd", "share/tavarix/tavx-en.qvd",
+          "share/tavarix/locale/en/LC_MESSAGES/tavarix.mo", "share/applications/tavarix.desktop",
           "share/icons/hicolor/48x48/apps/tavarix.png",
           "share/icons/hicolor/64x64/apps/tavarix.png",
           "share/icons/hicolor/128x128/apps/tavarix.png"})

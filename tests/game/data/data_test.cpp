@@ -56,7 +56,9 @@ std::unique_ptr<Canvas> ShippedPicture(const std::string& name) {
     return canvas;
 }
 
-const char* const kPictureNames[] = {"ZIZIO", "BRIL", "TAVX", "MENU", "QUIT", "GBYE", "G-OVER"};
+const char* const kPictureNames[] = {"ZIZIO",   "BRIL",    "TAVX",     "MENU",     "QUIT",
+                                     "GBYE",    "G-OVER",  "ZIZIO-EN", "BRIL-EN",  "TAVX-EN",
+                                     "MENU-EN", "QUIT-EN", "GBYE-EN",  "G-OVER-EN"};
 
 double Luminance(const uint8_t* rgb) {
     return (0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]) / 63.0;
@@ -213,63 +215,79 @@ std::string ReadText(const std::vector<uint8_t>& on, int columns, int left, int 
 
 // Each key of the menu, "Esc" the widest, lies with its shadow inside its
 // key cap's frame, a margin clear on every side.
+struct MenuPicture {
+    const char* name;
+    const MenuLine* lines;
+    const char* expected[4];
+};
+const MenuPicture kMenus[] = {
+    {"MENU", kMenuLines, {"1 uusi peli", "4 tekijät", "5 ohjeet", "Esc lopetus"}},
+    {"MENU-EN", kEnglishMenuLines, {"1 play", "4 credits", "5 help", "Esc quit"}},
+};
+
 TEST(Pictures, MenuKeysStayInsideTheirFrames) {
     const int INK = 184, SHADE = 185, FACE2_FIRST = 80, FACE2_LAST = 95;
-    auto canvas = ShippedPicture("MENU");
-    for (const MenuLine& line : kMenuLines) {
-        int frame[4] = {CANVAS_WIDTH, CANVAS_HEIGHT, -1, -1};  // left, top, right, bottom
-        int key[4] = {CANVAS_WIDTH, CANVAS_HEIGHT, -1, -1};
-        for (int y = std::max(0, line.y - 2); y < std::min(CANVAS_HEIGHT, line.y + 46); y++)
-            for (int x = 0; x < line.wordsX - 4; x++) {
-                int colour = canvas->pixels[y * CANVAS_WIDTH + x];
-                int* box = colour == INK ? frame
-                           : colour == SHADE || (colour >= FACE2_FIRST && colour <= FACE2_LAST)
-                               ? key
-                               : nullptr;
-                if (box == nullptr) continue;
-                box[0] = std::min(box[0], x);
-                box[1] = std::min(box[1], y);
-                box[2] = std::max(box[2], x);
-                box[3] = std::max(box[3], y);
-            }
-        SCOPED_TRACE(line.key);
-        ASSERT_GE(frame[2], 0);
-        ASSERT_GE(key[2], 0);
-        EXPECT_GT(key[0], frame[0] + 1);
-        EXPECT_GT(key[1], frame[1] + 1);
-        EXPECT_LT(key[2], frame[2] - 1);
-        EXPECT_LT(key[3], frame[3] - 1);
+    for (const MenuPicture& menu : kMenus) {
+        auto canvas = ShippedPicture(menu.name);
+        for (int k = 0; k < 4; k++) {
+            const MenuLine& line = menu.lines[k];
+            int frame[4] = {CANVAS_WIDTH, CANVAS_HEIGHT, -1, -1};  // left, top, right, bottom
+            int key[4] = {CANVAS_WIDTH, CANVAS_HEIGHT, -1, -1};
+            for (int y = std::max(0, line.y - 2); y < std::min(CANVAS_HEIGHT, line.y + 46); y++)
+                for (int x = 0; x < line.wordsX - 4; x++) {
+                    int colour = canvas->pixels[y * CANVAS_WIDTH + x];
+                    int* box = colour == INK ? frame
+                               : colour == SHADE || (colour >= FACE2_FIRST && colour <= FACE2_LAST)
+                                   ? key
+                                   : nullptr;
+                    if (box == nullptr) continue;
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x);
+                    box[3] = std::max(box[3], y);
+                }
+            SCOPED_TRACE(std::string(menu.name) + " " + line.key);
+            ASSERT_GE(frame[2], 0);
+            ASSERT_GE(key[2], 0);
+            EXPECT_GT(key[0], frame[0] + 1);
+            EXPECT_GT(key[1], frame[1] + 1);
+            EXPECT_LT(key[2], frame[2] - 1);
+            EXPECT_LT(key[3], frame[3] - 1);
+        }
     }
 }
 
 TEST(Pictures, MenuStillReadsAsItsFourChoicesOnAn80x25HalfBlockTerminal) {
-    auto canvas = ShippedPicture("MENU");
-    const int columns = 80, rows = 50;
-    std::vector<double> lum = HalfBlockLuminance(*canvas, columns, rows);
-    std::vector<uint8_t> on(lum.size());
-    for (size_t i = 0; i < lum.size(); i++)
-        on[i] = lum[i] > 0.4;
-    const char* const expected[4] = {"1 uusi peli", "4 tekijät", "5 ohjeet", "Esc lopetus"};
-    for (int k = 0; k < 4; k++) {
-        const MenuLine& line = kMenuLines[k];
-        TextStyle style;
-        style.scaleX = style.scaleY = kMenuScale;
-        style.spacing = kMenuSpacing;
-        int left = line.keyX / 4 - 1, right = (line.wordsX + TextWidth(line.words, style)) / 4 + 1;
-        int top = line.y / 4;
-        ASSERT_LE(top + GLYPH_ROWS, rows);
-        EXPECT_EQ(ReadText(on, columns, left, right, top), expected[k]);
-        // Crisp letters: every terminal pixel of the line is plainly lettering
-        // or plainly background, none a muddy blend of the two.
-        double darkestLetter = 1, brightestGround = 0;
-        for (int r = top + 2; r < top + GLYPH_ROWS; r++)
-            for (int c = left; c <= right; c++) {
-                double v = lum[size_t(r) * columns + c];
-                if (v > 0.4)
-                    darkestLetter = std::min(darkestLetter, v);
-                else
-                    brightestGround = std::max(brightestGround, v);
-            }
-        EXPECT_GT(darkestLetter - brightestGround, 0.35) << expected[k];
+    for (const MenuPicture& menu : kMenus) {
+        auto canvas = ShippedPicture(menu.name);
+        const int columns = 80, rows = 50;
+        std::vector<double> lum = HalfBlockLuminance(*canvas, columns, rows);
+        std::vector<uint8_t> on(lum.size());
+        for (size_t i = 0; i < lum.size(); i++)
+            on[i] = lum[i] > 0.4;
+        const char* const* expected = menu.expected;
+        for (int k = 0; k < 4; k++) {
+            const MenuLine& line = menu.lines[k];
+            TextStyle style;
+            style.scaleX = style.scaleY = kMenuScale;
+            style.spacing = kMenuSpacing;
+            int left = line.keyX / 4 - 1,
+                right = (line.wordsX + TextWidth(line.words, style)) / 4 + 1;
+            int top = line.y / 4;
+            ASSERT_LE(top + GLYPH_ROWS, rows);
+            EXPECT_EQ(ReadText(on, columns, left, right, top), expected[k]);
+            // Crisp letters: every terminal pixel of the line is plainly lettering
+            // or plainly background, none a muddy blend of the two.
+            double darkestLetter = 1, brightestGround = 0;
+            for (int r = top + 2; r < top + GLYPH_ROWS; r++)
+                for (int c = left; c <= right; c++) {
+                    double v = lum[size_t(r) * columns + c];
+                    if (v > 0.4)
+                        darkestLetter = std::min(darkestLetter, v);
+                    else
+                        brightestGround = std::max(brightestGround, v);
+                }
+            EXPECT_GT(darkestLetter - brightestGround, 0.35) << expected[k];
+        }
     }
 }

@@ -48,7 +48,8 @@ struct UnpackedFolder {
 TEST(ShippedMedia, EachPictureShowsAndFadesToBlackOrWithinOneUnitOfIt) {
     UnpackedFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    for (const char* name : {"ZIZIO", "BRIL", "TAVX", "MENU", "QUIT", "GBYE", "G-OVER"}) {
+    for (const char* name : {"ZIZIO", "BRIL", "TAVX", "MENU", "QUIT", "GBYE", "G-OVER", "ZIZIO-EN",
+                             "BRIL-EN", "TAVX-EN", "MENU-EN", "QUIT-EN", "GBYE-EN", "G-OVER-EN"}) {
         TestPlatformOptions options;
         options.folder = folder.path.string();
         StartTestPlatform(options);

@@ -351,8 +351,10 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
                                        " SDL_AUDIODRIVER=dummy \"$GAME\" --display window --audio "
                                        "none; echo $? > \"$HERE/status\"; sleep 60",
                                    false));
-    // Once everything is unpacked, the display goes.
-    EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return g.Leftovers().size() == 18; }));
+    // Once everything is unpacked (the run folder, a KUV and a PAL file for
+    // each of the 14 pictures of both languages, 3 sounds), the display goes.
+    const size_t unpacked = 1 + 2 * 14 + 3;
+    EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return g.Leftovers().size() == unpacked; }));
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return fs::exists(g.Path("status")); }));

@@ -13,9 +13,11 @@
 using namespace tavarix;
 
 // The pictures in the order of their marks: picture n paints its first 16
-// pixels with colour n + 1.
-const char* const kPictureNames[] = {"ZIZIO", "BRIL", "TAVX", "MENU", "QUIT", "GBYE", "G-OVER"};
-const int PICTURE_COUNT = 7;
+// pixels with colour n + 1. The English ones follow the Finnish.
+const char* const kPictureNames[] = {"ZIZIO",   "BRIL",    "TAVX",     "MENU",     "QUIT",
+                                     "GBYE",    "G-OVER",  "ZIZIO-EN", "BRIL-EN",  "TAVX-EN",
+                                     "MENU-EN", "QUIT-EN", "GBYE-EN",  "G-OVER-EN"};
+const int PICTURE_COUNT = 14;
 const int MARK_PIXELS = 16;
 
 inline ArchiveEntries PictureEntries() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/media/media.h"
+#include "game/platform/language.h"
 #include "game/platform/platform.h"
 #include "game/platform/test_platform.h"
 #include "game/sim/game_state.h"
@@ -94,6 +95,14 @@ class ShellTest : public ::testing::Test {
         ASSERT_EQ(result.outcome, SCENARIO_STOPPED) << result.message;
     }
     bool Exists(const std::string& name) const { return fs::exists(folder + "/" + name); }
+    // A time of day whose evening has no event.
+    double ClockWithoutEvent() {
+        for (double clock = 1000;; clock += 1) {
+            Start({}, clock);
+            Randomize();
+            if (Dice(20) != 4) return clock;
+        }
+    }
 
     TempFolder temp{"shell_test"};
     std::string folder = temp.path.string();
@@ -324,12 +333,7 @@ TEST_F(ShellTest, ConfirmedQuitSaysGoodbyeAndDeletesTheUnpackedFiles) {
 
 TEST_F(ShellTest, AGameEndedByEscOrGameOverReturnsToTheMenuPicture) {
     // A day without an event, so that only the game's end follows the day.
-    double clock = 1000;
-    for (;; clock += 1) {
-        Start({}, clock);
-        Randomize();
-        if (Dice(20) != 4) break;
-    }
+    double clock = ClockWithoutEvent();
     struct Case {
         const char* what;
         std::vector<std::string> day;
@@ -354,6 +358,86 @@ TEST_F(ShellTest, AGameEndedByEscOrGameOverReturnsToTheMenuPicture) {
         EXPECT_NE(ScreenText().find("Keksi supermarketketjullesi nimi:"), std::string::npos)
             << c.what;
     }
+}
+
+// The same program in English, with the catalogue the build makes.
+class EnglishShellTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(SetLanguage(LANGUAGE_EN, TAVX_BUILD_DIR "/game/shell", &error)) << error;
+    }
+    void TearDown() override {
+        std::string ignored;
+        SetLanguage(LANGUAGE_FI, "", &ignored);
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(EnglishShellTest, StartUpMenuHelpAndCreditsInEnglish) {
+    RunToStop({KEY_ENTER});
+    EXPECT_EQ(PictureShown(), "BRIL-EN");
+    EXPECT_EQ(PictureText(), Rows({"", "", "", "", "PCX routines by"}));
+    EXPECT_EQ(ScreenText(), Rows({"Unpacking Tavarix's sound data from WAVDATA.BIN.", "Wait...",
+                                  "Files unpacked!"}));
+    RunToStop(TO_MENU);
+    EXPECT_EQ(PictureShown(), "MENU-EN");
+    MoreToStop({"5"});
+    ASSERT_EQ(ProgramRuns().size(), 1u);
+    EXPECT_EQ(ProgramRuns()[0].argv.back(), "tavx-en.qvd");
+    EXPECT_EQ(PictureShown(), "MENU-EN");
+
+    // Row 15 of the picture grid each time a caption stands there.
+    std::vector<std::string> captions;
+    options.onRetrace = [&] {
+        std::string text = PictureText();
+        size_t at = 0;
+        for (int row = 1; row < 15; row++)
+            at = text.find('\n', at) + 1;
+        std::string caption = text.substr(at, text.find('\n', at) - at);
+        if (!caption.empty() && (captions.empty() || captions.back() != caption))
+            captions.push_back(caption);
+    };
+    RunToStop(Join(TO_MENU, {"4"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            std::string(13, ' ') + "Game idea", std::string(15, ' ') + "Zizio",
+                            std::string(15, ' ') + "Design", std::string(15, ' ') + "Zizio",
+                            std::string(16, ' ') + "Bril", std::string(15, ' ') + "Coding",
+                            std::string(16, ' ') + "Bril"}));
+}
+
+TEST_F(EnglishShellTest, QuitQuestionTakesYAndNBesidesKAndE) {
+    RunToStop(TO_MENU);
+    MoreToStop({KEY_ESC});
+    EXPECT_EQ(PictureShown(), "QUIT-EN");
+    for (std::string no : {"n", "N", "e", "E"}) {
+        MoreToStop({KEY_ESC, "x", no});
+        EXPECT_EQ(PictureShown(), "MENU-EN") << no;
+    }
+    for (std::string yes : {"y", "Y", "k", "K"}) {
+        RunToStop(Join(TO_MENU, {KEY_ESC, yes}));
+        EXPECT_EQ(PictureShown(), "GBYE-EN") << yes;
+    }
+}
+
+TEST_F(EnglishShellTest, GameOverShowsTheEnglishPicture) {
+    double clock = ClockWithoutEvent();
+    std::vector<std::string> names = Join(TypeKeys("Chain"), {KEY_ENTER});
+    names = Join(names, Join(TypeKeys("Boss"), {KEY_ENTER, "1"}));
+    // Two bare markets, both gas stops refused with n, then the evening.
+    std::vector<std::string> day = {"1", "1", KEY_ENTER, "n", "1", "2", KEY_ENTER, "n", KEY_ENTER};
+    RunToStop(Join(Join(TO_MENU, {"1"}), Join(names, day)), clock);
+    EXPECT_EQ(PictureShown(), "G-OVER-EN");
+}
+
+TEST_F(EnglishShellTest, DataWithoutEnglishPicturesShowsTheFinnishOnes) {
+    ArchiveEntries finnish;
+    for (const auto& entry : PictureEntries())
+        if (entry.first.find("-EN.") == std::string::npos) finnish.push_back(entry);
+    MakeZip(folder + "/PICDATA.BIN", finnish);
+    RunToStop(Join(TO_MENU, {KEY_ESC}));
+    EXPECT_EQ(PictureShown(), "QUIT");
 }
 
 }  // namespace

@@ -9,23 +9,6 @@ using namespace tavarix;
 
 namespace {
 
-// The first event draw after a reseed: the one RandomEvent makes.
-std::function<bool()> EventIs(
-    int event, const std::function<bool()>& then = [] { return true; }) {
-    return [=] {
-        Randomize();
-        return Dice(6) == event && then();
-    };
-}
-
-std::function<bool()> NextReseededDieIs(
-    int sides, int face, const std::function<bool()>& then = [] { return true; }) {
-    return [=] {
-        Randomize();
-        return Dice(sides) == face && then();
-    };
-}
-
 class RandomEventTest : public SimScenario {
   protected:
     void SetUp() override {

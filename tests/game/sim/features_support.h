@@ -76,6 +76,24 @@ inline void RunToStop(const std::function<void()>& screen) {
     EXPECT_EQ(result.outcome, SCENARIO_STOPPED) << result.message;
 }
 
+// The first event draw after a reseed: the one RandomEvent makes.
+inline std::function<bool()> EventIs(
+    int event, const std::function<bool()>& then = [] { return true; }) {
+    return [=] {
+        Randomize();
+        return Dice(6) == event && then();
+    };
+}
+
+// The next draw after a reseed.
+inline std::function<bool()> NextReseededDieIs(
+    int sides, int face, const std::function<bool()>& then = [] { return true; }) {
+    return [=] {
+        Randomize();
+        return Dice(sides) == face && then();
+    };
+}
+
 // The town list as the screens show it.
 inline const std::vector<std::string> kTownRows = {
     "1. Utsjoki     -    hiljainen, väkivallaton",
