@@ -86,7 +86,10 @@ void HostQuit(int signal) {
     }
     CloseHostAudio();
     CloseHost();
-    std::exit(signal ? 128 + signal : 0);
+    if (signal != 0) {
+        EndBySignal(signal);
+    }
+    std::exit(0);
 }
 
 bool OpenHost(const HostOptions& options, std::string* error) {

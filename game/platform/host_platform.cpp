@@ -296,7 +296,9 @@ void PlayOutSound() {
     if (status == 0 && !cleanedUp) PlayOutSound();
     CleanUp();
     if (!message.empty()) std::fputs(message.c_str(), stderr);
-    std::exit(status);
+    // A capture that failed was said at once; the game played on, and its
+    // caller learns of it here.
+    std::exit(status == 0 && WaveCaptureFailed() ? 1 : status);
 }
 
 void OnHostQuit() {

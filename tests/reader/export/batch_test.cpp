@@ -152,8 +152,9 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
                           "; exec '" QUILVIEW_PATH "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
         int raw = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << "limit " << kilobytes;
-        EXPECT_NE(ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'!"),
-                  std::string::npos)
+        EXPECT_NE(
+            ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'! (File too large)"),
+            std::string::npos)
             << "limit " << kilobytes;
         EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "precious\n") << "limit " << kilobytes;
         for (const auto& entry : fs::directory_iterator(dir))
@@ -162,29 +163,79 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
     }
 }
 
-// A document whose name already has the new extension would be replaced by
-// its own conversion (tabs expanded, text after an end mark gone): without
-// -o naming it, that is refused and the document kept.
-TEST_F(Batch, TheDocumentItselfIsNotReplacedByDefault) {
-    Write("NOTES.TXT",
-          "a\tb\n\x1A"
-          "after the end mark\n");
-    Outcome r = Quilview("--to txt NOTES.TXT");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("NOTES.TXT"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"),
-              "a\tb\n\x1A"
-              "after the end mark\n");
-    Outcome named = Quilview("--to txt -o NOTES.TXT NOTES.TXT");
-    EXPECT_EQ(named.status, 0) << named.err;
-    EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"), "a        b\n");
+// A conversion never replaces the document it is made from (tabs expanded,
+// text after an end mark gone): not by default, not when -o names it,
+// through a link or another spelling, nor when it is read as standard input.
+TEST_F(Batch, TheDocumentItselfIsNeverReplaced) {
+    const std::string notes =
+        "a\tb\n\x1A"
+        "after the end mark\n";
+    Write("NOTES.TXT", notes);
+    fs::create_symlink("NOTES.TXT", dir / "link.txt");
+    const char* itself = "' is the document itself; it would be replaced by its own conversion\n";
+    struct Case {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {"--to txt NOTES.TXT",
+         "quilview: 'NOTES.TXT' would be replaced by its own conversion; name the output with "
+         "-o\n"},
+        {"--to txt -o NOTES.TXT NOTES.TXT", std::string("quilview: 'NOTES.TXT") + itself},
+        {"--to txt -o link.txt NOTES.TXT", std::string("quilview: 'link.txt") + itself},
+        {"--to txt -o ./NOTES.TXT link.txt", std::string("quilview: './NOTES.TXT") + itself},
+        {"--to txt -o link.txt - <NOTES.TXT", std::string("quilview: 'link.txt") + itself},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Run("'" QUILVIEW_PATH "' " + c.command + " >out.bin 2>err.txt");
+        EXPECT_EQ(r.status, 1) << c.command;
+        EXPECT_EQ(r.err, c.message) << c.command;
+        EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"), notes) << c.command;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "a temporary file was left behind";
 }
 
-TEST_F(Batch, FullDiskIsReported) {
+// Each way a write fails says its cause after the message.
+TEST_F(Batch, FailuresNameTheirCause) {
     Write("doc.qvd", kDoc);
-    Outcome r = Quilview("--to txt -o /dev/full doc.qvd");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error writing file '/dev/full'!"), std::string::npos) << r.err;
+    fs::create_directory(dir / "sealed");
+    Write("sealed/doc.TXT", "precious\n");
+    std::string mounted = "unshare -m sh -c \"mount -t tmpfs -o ro tmpfs sealed && '" QUILVIEW_PATH
+                          "' --to txt -o sealed/new.txt doc.qvd\" 2>err.txt";
+    // An ordinary user's file the user may write, in a folder the user may
+    // not write to: the new file cannot be made beside it.
+    std::string folderOnly =
+        "chown -R 65534 . && chmod 0755 . && chmod 0555 sealed && "
+        "setpriv --reuid=65534 --regid=65534 --clear-groups '" QUILVIEW_PATH
+        "' --to txt -o sealed/doc.TXT doc.qvd 2>err.txt";
+    bool root = geteuid() == 0;
+    struct Case {
+        std::string command;
+        std::string message;
+        bool needsRoot;
+    } cases[] = {
+        {"'" QUILVIEW_PATH "' --to txt -o /dev/full doc.qvd 2>err.txt",
+         "quilview: Error writing file '/dev/full'! (No space left on device)\n", false},
+        {"'" QUILVIEW_PATH "' --to txt -o missing/new.txt doc.qvd 2>err.txt",
+         "quilview: Error writing file 'missing/new.txt'! (No such file or directory)\n", false},
+        {mounted, "quilview: Error writing file 'sealed/new.txt'! (Read-only file system)\n", true},
+        {folderOnly,
+         "quilview: Error writing file 'sealed/doc.TXT'! (the folder does not allow a temporary "
+         "file)\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root) {
+            std::printf("skipped, needs root for a mount or a second user: %s\n",
+                        c.command.c_str());
+            continue;
+        }
+        Outcome r = Run(c.command);
+        EXPECT_EQ(r.status, 1) << c.command;
+        EXPECT_EQ(r.err, c.message) << c.command;
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "sealed/doc.TXT"), "precious\n");
 }
 
 // The temporary files in a folder (".NAME.XXXXXX").
