@@ -254,6 +254,22 @@ TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
 
+// From the menu to the end: Esc, "k" to quit, Enter once the farewell's
+// picture is up.
+void QuitFromTheMenu(std::vector<std::unique_ptr<Game>>& games, Game& g) {
+    const std::pair<const char*, const char*> steps[] = {
+        {"MENU", "\x1b"}, {"QUIT", "k"}, {"GBYE", "\r"}};
+    for (const auto& step : steps) {
+        // Named copies: clang 14 cannot capture a structured binding.
+        const char* picture = step.first;
+        const char* key = step.second;
+        ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
+            return g.terminal.raw.find(Background(picture)) != std::string::npos;
+        })) << picture;
+        g.terminal.Type(key);
+    }
+}
+
 // The sounds as the game plays them, captured: the intro's sound whole at
 // its own rate, the pause after it, and the farewell whole although Enter
 // came as soon as its picture was up: the game plays it to its end before
@@ -277,17 +293,8 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
                         "--audio \"wav:$HERE/capture.wav\"'; echo $? > \"$HERE/status\"; sleep 60",
                         false));
     ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
-    const std::pair<const char*, const char*> steps[] = {
-        {"MENU", "\x1b"}, {"QUIT", "k"}, {"GBYE", "\r"}};
-    for (const auto& step : steps) {
-        // Named copies: clang 14 cannot capture a structured binding.
-        const char* picture = step.first;
-        const char* key = step.second;
-        ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
-            return g.terminal.raw.find(Background(picture)) != std::string::npos;
-        })) << picture;
-        g.terminal.Type(key);
-    }
+    QuitFromTheMenu(games, g);
+    ASSERT_FALSE(HasFatalFailure());
     auto enter = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - enter).count();
@@ -320,6 +327,59 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
     EXPECT_EQ(runs[2].first, 0xC0);
     EXPECT_NEAR(runs[2].second, FAREWELL_SAMPLES * 44100 / FAREWELL_RATE,
                 FAREWELL_SAMPLES * 44100 / FAREWELL_RATE / 100);
+}
+
+// A capture that cannot be written (a full device, a full small file
+// system) is said once, the game plays on to its farewell, and the exit
+// status is 1 at the end.
+TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
+    MakeZip((data.path / "WAVDATA.BIN").string(),
+            {{"ZS.WAV", std::string(44, 'h') + std::string(5500, char(0x40))},
+             {"GBYE.WAV", std::string(44, 'h') + std::string(17000, char(0xC0))},
+             {"G-OVER.WAV", std::string(44, 'h') + std::string(100, char(0x20))}});
+    struct Case {
+        const char* name;
+        const char* start;  // before the game is started
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"a full device", "", "/dev/full", "No space left on device"},
+        // 16 KiB, which the capture's three seconds overflow.
+        {"a full file system",
+         "unshare -m sh -c 'mkdir \"$HERE/small\" && "
+         "mount -t tmpfs -o size=16k tmpfs \"$HERE/small\" && ",
+         "$HERE/small/capture.wav", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.start[0] != '\0' && geteuid() != 0) {
+            std::printf("skipped, mounting a small file system needs root: %s\n", c.name);
+            continue;
+        }
+        std::vector<std::unique_ptr<Game>> games;
+        games.push_back(std::make_unique<Game>());
+        Game& g = *games.back();
+        g.target = MENU;
+        std::string game = std::string(
+                               "echo $$ > \"$HERE/pid\"; exec \"$GAME\" --display terminal "
+                               "--audio \"wav:") +
+                           c.path + "\"";
+        std::string script = c.start[0] != '\0' ? c.start + game + "'" : "sh -c '" + game + "'";
+        ASSERT_TRUE(g.Start(data.path, script + "; echo $? > \"$HERE/status\"; sleep 60", false));
+        ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
+        QuitFromTheMenu(games, g);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+        EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
+        std::string path = c.path;
+        if (path.rfind("$HERE", 0) == 0) path = g.folder.path.string() + path.substr(5);
+        std::string message = "tavarix: writing '" + path + "' failed: " + c.reason;
+        std::string text = g.terminal.Text();
+        size_t at = text.find(message);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(message, at + 1), std::string::npos) << "said more than once";
+        EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
+    }
 }
 
 // The window's display going away under the game (the X server ends): the

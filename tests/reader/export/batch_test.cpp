@@ -1,6 +1,7 @@
 // The command-line conversion, run as the real program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,6 +334,77 @@ TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
         }
     }
     EXPECT_GT(interrupted, RUNS / 2) << "the conversions ended before the signals came";
+}
+
+// A crash or any other catchable signal while the temporary exists (sent
+// the moment it appears, the process held still meanwhile) ends the
+// conversion by that signal, removes the temporary and keeps the old
+// output as it was.
+TEST_F(Batch, CrashSignalsLeaveNoTemporaryAndKeepTheOldOutput) {
+    std::string doc = kDoc;
+    for (int i = 0; i < 400000; i++)
+        doc += "{L:HOME}a link{E} and text " + std::to_string(i) + "\n";
+    Write("doc.qvd", doc);
+    const int SIGNALS[] = {SIGSEGV, SIGBUS,    SIGABRT, SIGXCPU, SIGILL, SIGFPE,    SIGTRAP,
+                           SIGSYS,  SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSTKFLT, SIGRTMIN};
+    for (int sig : SIGNALS) {
+        SCOPED_TRACE(strsignal(sig));
+        Write("doc.HTM", "the old output\n");
+        pid_t pid = fork();
+        if (pid == 0) {
+            rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            if (freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+            execl(QUILVIEW_PATH, QUILVIEW_PATH, "--to", "html", "doc.qvd", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        bool ended = false;
+        while (Temporaries(dir).empty() && !ended && std::chrono::steady_clock::now() < deadline)
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        ASSERT_FALSE(ended) << "ended before its temporary was seen: " << status;
+        kill(pid, SIGSTOP);
+        EXPECT_EQ(Temporaries(dir).size(), 1u) << "the conversion was over before it was held";
+        kill(pid, sig);
+        kill(pid, SIGCONT);
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(ReadWholeFile(dir / "doc.HTM"), "the old output\n");
+    }
+}
+
+// SIGKILL leaves the temporary, recognisably named; the next conversion to
+// the folder removes it once it is a minute old.
+TEST_F(Batch, AKilledConversionsTemporaryGoesWithTheNext) {
+    std::string doc = kDoc;
+    for (int i = 0; i < 400000; i++)
+        doc += "{L:HOME}a link{E} and text " + std::to_string(i) + "\n";
+    Write("doc.qvd", doc);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(QUILVIEW_PATH, QUILVIEW_PATH, "--to", "html", "doc.qvd", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Temporaries(dir).empty() && std::chrono::steady_clock::now() < deadline) {
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::vector<std::string> left = Temporaries(dir);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".doc.HTM.quilview-", 0), 0u) << left[0];
+    EXPECT_FALSE(fs::exists(dir / "doc.HTM"));
+    fs::last_write_time(dir / left[0], fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    Outcome r = Quilview("--to html doc.qvd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(dir / "doc.HTM"));
 }
 
 // From a pipe (named -, /dev/stdin) a document converts to exactly the
