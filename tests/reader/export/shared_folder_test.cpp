@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,35 @@ TEST_F(SharedFolder, PlantedLinksAreRefused) {
     EXPECT_EQ(ReadWholeFile(home / ".profile"), "the victim's profile\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".bash_login")));
     EXPECT_EQ(Listing(shared), before);
+    EXPECT_EQ(Listing(home), ".profile doc.qvd ") << "a file made or left behind";
+}
+
+// The conversion menu of a document left in the shared folder writes its
+// output beside it under a name anyone can guess: a link planted there,
+// working or dangling, gets the menu's error box and writes nothing.
+TEST_F(SharedFolder, TheMenuRefusesPlantedLinks) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    const std::string qvd = ReadWholeFile(home / "doc.qvd");
+    Own(shared / "doc.qvd", qvd, ATTACKER);
+    Own(shared / "note.qvd", qvd, ATTACKER);
+    Link("../victim/.profile", shared / "doc.HTM", ATTACKER);
+    Link("../victim/.bash_login", shared / "note.HTM", ATTACKER);
+    for (const char* document : {"doc.qvd", "note.qvd"}) {
+        SCOPED_TRACE(document);
+        TmuxTerminal terminal(
+            80, 25,
+            "cd '" + home.string() + "' && setpriv --reuid=" + std::to_string(VICTIM) +
+                " --regid=" + std::to_string(VICTIM) +
+                " --clear-groups '" QUILVIEW_PATH "' --display terminal ../shared/" + document);
+        ASSERT_TRUE(terminal.WaitForText("the conversion")) << terminal.Text();
+        terminal.Keys("c");
+        ASSERT_TRUE(terminal.WaitForText("File conversion menu")) << terminal.Text();
+        terminal.Keys("2");
+        ASSERT_TRUE(terminal.WaitForText("(y/N)")) << terminal.Text();
+        terminal.Keys("y");
+        EXPECT_TRUE(terminal.WaitForText("Error writing file")) << terminal.Text();
+    }
+    EXPECT_EQ(ReadWholeFile(home / ".profile"), "the victim's profile\n");
     EXPECT_EQ(Listing(home), ".profile doc.qvd ") << "a file made or left behind";
 }
 
