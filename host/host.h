@@ -182,6 +182,7 @@ const uint8_t* HostFontGlyphs(int height);
 // - Signals: SIGINT, SIGTERM, SIGHUP and every other signal whose default
 //   ends the process call the quit handler from the next ReadHostKey or
 //   PresentFrame; crash signals run the crash clean-up, restore the
-//   terminal and re-raise.
+//   terminal and re-raise. A quit ends by its signal too, after the quit
+//   handler; a signal the parent left ignored stays ignored.
 
 }  // namespace host
