@@ -101,8 +101,20 @@ int OpenThroughLinks(const std::string& name, OutputTarget* target) {
         return problem;
     }
     struct stat end;
-    if (lstat(chain.end.c_str(), &end) != 0) {
-        if (errno != ENOENT) {
+    bool endExists = lstat(chain.end.c_str(), &end) == 0;
+    if (!endExists && errno != ENOENT) {
+        return errno;
+    }
+    if (chain.foreignInShared) {
+        return endExists ? EACCES : OUTPUT_DANGLING_LINK;
+    }
+    // Through the link itself, so that the kernel decides whether it may be
+    // followed. A link of /proc (/dev/stdout) may lead to what has no name
+    // (a pipe), written in place; a file to be replaced must be the chain's
+    // end, which the rename replaces.
+    int fd = open(name.c_str(), OPEN_FLAGS);
+    if (fd < 0) {
+        if (errno != ENOENT || endExists) {
             return errno;
         }
         if (!chain.allOwn) {
@@ -111,18 +123,10 @@ int OpenThroughLinks(const std::string& name, OutputTarget* target) {
         target->path = chain.end;
         return 0;
     }
-    if (chain.foreignInShared) {
-        return EACCES;
-    }
-    // Through the link itself, so that the kernel decides whether it may be
-    // followed, and the file so opened must be the chain's end.
-    int fd = open(name.c_str(), OPEN_FLAGS);
-    if (fd < 0) {
-        return errno;
-    }
     target->path = chain.end;
     problem = Opened(fd, target);
-    if (problem == 0 && (end.st_dev != target->device || end.st_ino != target->inode)) {
+    if (problem == 0 && target->regular &&
+        (!endExists || end.st_dev != target->device || end.st_ino != target->inode)) {
         close(target->fd);
         target->fd = -1;
         return OUTPUT_MOVED;

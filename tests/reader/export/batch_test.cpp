@@ -197,6 +197,19 @@ TEST_F(Batch, TheDocumentItselfIsNeverReplaced) {
         << "a temporary file was left behind";
 }
 
+// /dev/stdout is a link of the system's own to what may have no name (a
+// pipe): the conversion goes there in place; to a file, it replaces it.
+TEST_F(Batch, DevStdoutIsWrittenThrough) {
+    Write("doc.qvd", kDoc);
+    Outcome piped =
+        Run("'" QUILVIEW_PATH "' --to txt -o /dev/stdout doc.qvd 2>err.txt | cat >out.bin");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, "Hello [again]\n");
+    Outcome file = Run("'" QUILVIEW_PATH "' --to txt -o /dev/stdout doc.qvd >out.bin 2>err.txt");
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, "Hello [again]\n");
+}
+
 // Each way a write fails says its cause after the message.
 TEST_F(Batch, FailuresNameTheirCause) {
     Write("doc.qvd", kDoc);
