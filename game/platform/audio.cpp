@@ -41,6 +41,10 @@ const double MAX_CAPTURE_GAP_SECONDS = 2.0;
 std::FILE* waveFile = nullptr;
 std::string wavePath;
 bool waveFailed = false;
+// A pipe cannot seek back: its header goes first, once, the sizes unknown
+// (all ones, as streaming tools write them).
+bool waveSeekable = true;
+const uint32_t UNKNOWN_SIZE = 0xFFFFFFFF;
 uint32_t waveBytes = 0;
 // The resampling: the rate of the block playing, the last byte played and
 // where the next output sample lies after it (in input samples, 0..1).
@@ -109,7 +113,7 @@ bool WriteWaveHeader() {
     uint8_t header[WAVE_HEADER_BYTES];
     uint32_t rate = CAPTURE_RATE;
     std::memcpy(header, "RIFF", 4);
-    PutLittle(header + 4, 36 + waveBytes, 4);
+    PutLittle(header + 4, waveSeekable ? 36 + waveBytes : UNKNOWN_SIZE, 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     PutLittle(header + 16, 16, 4);
     PutLittle(header + 20, 1, 2);  // PCM
@@ -119,10 +123,10 @@ bool WriteWaveHeader() {
     PutLittle(header + 32, 1, 2);
     PutLittle(header + 34, 8, 2);
     std::memcpy(header + 36, "data", 4);
-    PutLittle(header + 40, waveBytes, 4);
-    if (std::fseek(waveFile, 0, SEEK_SET) != 0 ||
+    PutLittle(header + 40, waveSeekable ? waveBytes : UNKNOWN_SIZE, 4);
+    if ((waveSeekable && std::fseek(waveFile, 0, SEEK_SET) != 0) ||
         std::fwrite(header, 1, sizeof header, waveFile) != sizeof header ||
-        std::fseek(waveFile, 0, SEEK_END) != 0) {
+        (waveSeekable && std::fseek(waveFile, 0, SEEK_END) != 0)) {
         CaptureFailed(errno);
         return false;
     }
@@ -176,6 +180,7 @@ bool OpenWaveCapture(const std::string& path, std::string* error) {
     }
     wavePath = path;
     waveFailed = false;
+    waveSeekable = lseek(fd, 0, SEEK_CUR) >= 0;
     waveBytes = 0;
     inputRate = 0;
     position = 0;
@@ -188,7 +193,7 @@ bool OpenWaveCapture(const std::string& path, std::string* error) {
 
 void FinishWaveCapture() {
     if (waveFile == nullptr) return;
-    if (!WriteWaveHeader()) return;
+    if (waveSeekable && !WriteWaveHeader()) return;
     int closed = std::fclose(waveFile);
     waveFile = nullptr;
     if (closed != 0) SayCaptureFailed(errno);

@@ -134,10 +134,6 @@ void RemoveStaleTemporaries(const std::string& folder) {
     closedir(dir);
 }
 
-}  // namespace
-
-namespace {
-
 // Makes the temporary file beside output->target, named in pendingPath
 // before any signal can fall between the two. False with the reason in
 // output->problem.

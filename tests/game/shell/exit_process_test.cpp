@@ -331,7 +331,8 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
 
 // A capture that cannot be written (a full device, a full small file
 // system) is said once, the game plays on to its farewell, and the exit
-// status is 1 at the end.
+// status is 1 at the end. A pipe, which cannot seek back to the header,
+// gets the header first with the sizes unknown, and the whole capture.
 TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
     MakeZip((data.path / "WAVDATA.BIN").string(),
             {{"ZS.WAV", std::string(44, 'h') + std::string(5500, char(0x40))},
@@ -339,20 +340,24 @@ TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
              {"G-OVER.WAV", std::string(44, 'h') + std::string(100, char(0x20))}});
     struct Case {
         const char* name;
-        const char* start;  // before the game is started
+        const char* start;  // the shell's start, up to the game's script
         const char* path;
-        const char* reason;
+        const char* reason;  // null: written whole
+        bool needsRoot;
     } cases[] = {
-        {"a full device", "", "/dev/full", "No space left on device"},
+        {"a full device", "sh -c '", "/dev/full", "No space left on device", false},
         // 16 KiB, which the capture's three seconds overflow.
         {"a full file system",
          "unshare -m sh -c 'mkdir \"$HERE/small\" && "
          "mount -t tmpfs -o size=16k tmpfs \"$HERE/small\" && ",
-         "$HERE/small/capture.wav", "No space left on device"},
+         "$HERE/small/capture.wav", "No space left on device", true},
+        {"a pipe",
+         "mkfifo \"$HERE/fifo\" && { cat \"$HERE/fifo\" >\"$HERE/piped.wav\" & } && sh -c '",
+         "$HERE/fifo", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.start[0] != '\0' && geteuid() != 0) {
+        if (c.needsRoot && geteuid() != 0) {
             std::printf("skipped, mounting a small file system needs root: %s\n", c.name);
             continue;
         }
@@ -360,25 +365,35 @@ TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
         games.push_back(std::make_unique<Game>());
         Game& g = *games.back();
         g.target = MENU;
-        std::string game = std::string(
-                               "echo $$ > \"$HERE/pid\"; exec \"$GAME\" --display terminal "
-                               "--audio \"wav:") +
-                           c.path + "\"";
-        std::string script = c.start[0] != '\0' ? c.start + game + "'" : "sh -c '" + game + "'";
-        ASSERT_TRUE(g.Start(data.path, script + "; echo $? > \"$HERE/status\"; sleep 60", false));
+        std::string script = std::string(c.start) +
+                             "echo $$ > \"$HERE/pid\"; exec \"$GAME\" --display terminal "
+                             "--audio \"wav:" +
+                             c.path + "\"'";
+        // The status once the pipe's reader has it all.
+        ASSERT_TRUE(g.Start(data.path,
+                            script + "; s=$?; wait; echo $s > \"$HERE/status\"; sleep 60", false));
         ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
         QuitFromTheMenu(games, g);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+        EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
+        std::string text = g.terminal.Text();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(ReadWholeFile(g.Path("status")), "0\n");
+            EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+            std::string wav = ReadWholeFile(g.Path("piped.wav"));
+            ASSERT_GT(wav.size(), 44u + 44100);
+            EXPECT_EQ(wav.substr(0, 8), std::string("RIFF\xFF\xFF\xFF\xFF"));
+            EXPECT_EQ(wav.substr(36, 8), std::string("data\xFF\xFF\xFF\xFF"));
+            continue;
+        }
         EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
         std::string path = c.path;
         if (path.rfind("$HERE", 0) == 0) path = g.folder.path.string() + path.substr(5);
         std::string message = "tavarix: writing '" + path + "' failed: " + c.reason;
-        std::string text = g.terminal.Text();
         size_t at = text.find(message);
         EXPECT_NE(at, std::string::npos) << text;
         EXPECT_EQ(text.find(message, at + 1), std::string::npos) << "said more than once";
-        EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
     }
 }
 
