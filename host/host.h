@@ -123,6 +123,9 @@ bool ReadHostKey(int timeoutMs, std::string* key);
 // restores the display and exits with status 0 (window) or ends by the
 // signal itself (its default action, after the crash clean-up).
 void SetHostQuitHandler(void (*handler)());
+// The exit status of a quit that no signal made (the window closed),
+// instead of 0: the quit handler sets it when something failed before.
+void SetHostQuitStatus(int status);
 
 // The way out, for a program's own clean-up. HoldHostSignals blocks, for
 // good, every signal that could end the process from outside: a clean-up

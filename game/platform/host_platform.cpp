@@ -303,6 +303,7 @@ void PlayOutSound() {
 
 void OnHostQuit() {
     CleanUp();
+    if (WaveCaptureFailed()) SetHostQuitStatus(1);  // a closed window too
 }
 
 // Called on the audio thread with the host's audio lock held, the lock the
