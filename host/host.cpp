@@ -41,6 +41,7 @@ FrameCopy shown;
 bool shownValid = false;
 void (*quitHandler)() = nullptr;
 bool quitting = false;
+int closeStatus = 0;  // the exit status of a quit that no signal made
 
 SDL_AudioDeviceID audioDevice = 0;
 void (*audioPull)(float*, int, int, void*) = nullptr;
@@ -86,7 +87,10 @@ void HostQuit(int signal) {
     }
     CloseHostAudio();
     CloseHost();
-    std::exit(signal ? 128 + signal : 0);
+    if (signal != 0) {
+        EndBySignal(signal);
+    }
+    std::exit(closeStatus);
 }
 
 bool OpenHost(const HostOptions& options, std::string* error) {
@@ -205,6 +209,10 @@ bool ReadHostKey(int timeoutMs, std::string* key) {
 
 void SetHostQuitHandler(void (*handler)()) {
     quitHandler = handler;
+}
+
+void SetHostQuitStatus(int status) {
+    closeStatus = status;
 }
 
 void HoldHostSignals() {

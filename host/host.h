@@ -120,8 +120,12 @@ bool ReadHostKey(int timeoutMs, std::string* key);
 // Called, from ReadHostKey or PresentFrame (never from a signal handler),
 // when the user closed the window or a termination signal arrived. It should
 // clean up and end the program; if it returns, or none is set, the host
-// restores the display and exits with status 0 (window) or 128 + signal.
+// restores the display and exits with status 0 (window) or ends by the
+// signal itself (its default action, after the crash clean-up).
 void SetHostQuitHandler(void (*handler)());
+// The exit status of a quit that no signal made (the window closed),
+// instead of 0: the quit handler sets it when something failed before.
+void SetHostQuitStatus(int status);
 
 // The way out, for a program's own clean-up. HoldHostSignals blocks, for
 // good, every signal that could end the process from outside: a clean-up
@@ -133,6 +137,10 @@ void SetHostQuitHandler(void (*handler)());
 void HoldHostSignals();
 void SetHostCrashCleanUp(void (*cleanUp)());
 void IgnoreFileSizeSignal();
+// For a program with no presenter: every signal whose default ends the
+// process runs the crash clean-up and ends it as the signal meant to
+// (inherited ignores kept); SIGXFSZ is ignored.
+void InstallCleanUpSignals();
 
 // Waits for a child program (run while the host is suspended) to end and
 // returns its wait status. A termination signal that arrives meanwhile is
@@ -177,6 +185,7 @@ const uint8_t* HostFontGlyphs(int height);
 // - Signals: SIGINT, SIGTERM, SIGHUP and every other signal whose default
 //   ends the process call the quit handler from the next ReadHostKey or
 //   PresentFrame; crash signals run the crash clean-up, restore the
-//   terminal and re-raise.
+//   terminal and re-raise. A quit ends by its signal too, after the quit
+//   handler; a signal the parent left ignored stays ignored.
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "host/host.h"
 
@@ -79,7 +80,22 @@ void OnCrash(int sig) {
     raise(sig);
 }
 
+// A crash the program itself causes, which the handler must see even if
+// the parent ignored it; every other signal comes from outside.
+bool ComesFromWithin(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT ||
+           sig == SIGTRAP || sig == SIGSYS || sig == SIGXCPU;
+}
+
 void Install(int sig, void (*handler)(int), int flags) {
+    // A signal the parent left ignored stays ignored, by convention: nohup,
+    // or a background job of a shell without job control, wants the
+    // program to outlive the hang-up or the interrupt.
+    struct sigaction current;
+    if (!caught[sig] && !ComesFromWithin(sig) && sigaction(sig, nullptr, &current) == 0 &&
+        current.sa_handler == SIG_IGN) {
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -125,6 +141,39 @@ void InstallHostSignals() {
     }
     Install(SIGWINCH, OnResize, SA_RESTART);
     Install(SIGTSTP, OnStop, SA_RESTART);
+}
+
+void InstallCleanUpSignals() {
+    IgnoreFileSizeSignal();
+    for (int sig : QUIT_SIGNALS) {
+        Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+    }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+    }
+    for (int sig : CRASH_SIGNALS) {
+        Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+    }
+}
+
+void EndBySignal(int sig) {
+    void (*cleanUp)() = crashCleanUp;
+    if (cleanUp != nullptr) {
+        cleanUp();
+    }
+    std::fflush(nullptr);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    // Held since the quit began: delivered, with its default action, as
+    // soon as it is let through.
+    raise(sig);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    _exit(128 + sig);
 }
 
 void RemoveHostSignals() {

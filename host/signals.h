@@ -10,11 +10,18 @@
 // the registered clean-up and restore functions, which must be
 // async-signal-safe, and are raised again with the default action. SIGXFSZ
 // is ignored: a write past the file size limit fails with EFBIG instead.
+// A signal the parent left ignored (nohup) stays ignored, the program's own
+// crashes aside. A quit ends by the signal itself (EndBySignal), so that
+// the parent's wait sees how the program ended.
 #pragma once
 
 namespace host {
 
 void InstallHostSignals();
+// The end of the quit path, after the program's and the host's clean-up:
+// runs the crash clean-up (the program's files, if any are left) and ends
+// the process by the signal with its default action.
+[[noreturn]] void EndBySignal(int sig);
 void RemoveHostSignals();
 // The read end of the self-pipe (readable after a signal), or -1.
 int HostSignalFd();

@@ -311,11 +311,14 @@ void PlayOutSound() {
     if (status == 0 && !cleanedUp) PlayOutSound();
     CleanUp();
     if (!message.empty()) std::fputs(message.c_str(), stderr);
-    std::exit(status);
+    // A capture that failed was said at once; the game played on, and its
+    // caller learns of it here.
+    std::exit(status == 0 && WaveCaptureFailed() ? 1 : status);
 }
 
 void OnHostQuit() {
     CleanUp();
+    if (WaveCaptureFailed()) SetHostQuitStatus(1);  // a closed window too
 }
 
 // Called on the audio thread with the host's audio lock held, the lock the

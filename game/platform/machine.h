@@ -158,6 +158,8 @@ extern void (*testEndedBlock)(int played, bool cut);
 const uint32_t CAPTURE_RATE = 44100;
 bool OpenWaveCapture(const std::string& path, std::string* error);
 void FinishWaveCapture();
+// True when a write, seek or close of the capture failed (it was said then).
+bool WaveCaptureFailed();
 
 // ---- Memory, clock, files ---------------------------------------------------
 

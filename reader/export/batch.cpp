@@ -85,12 +85,16 @@ int RunBatchConversion(const ConversionRequest& request) {
         target = document.fileName;
         ReplaceExtension(&target, extension);
     }
-    // Unasked, the conversion never replaces the document it was made from
-    // (a NAME.TXT converted to TXT): the source would lose its tabs and
-    // whatever follows an end mark.
-    if (!output && file && SameFile(file, target.c_str())) {
+    // The conversion never replaces the document it was made from (a
+    // NAME.TXT converted to TXT, or -o naming it or a link to it): the
+    // source would lose its tabs and whatever follows an end mark.
+    if (target != "-" && (standardInput ? SameFileAsInput(target.c_str())
+                                        : file && SameFile(file, target.c_str()))) {
         FreeDocument();
-        return Fail("'%s' would be replaced by its own conversion; name the output with -o", file);
+        return Fail(output
+                        ? SELF_REPLACEMENT_MESSAGE
+                        : "'%s' would be replaced by its own conversion; name the output with -o",
+                    output ? target.c_str() : file);
     }
 
     // The bytes are streamed into the output while the document is held, so
@@ -112,7 +116,12 @@ int RunBatchConversion(const ConversionRequest& request) {
     FreeDocument();
     if (!written) {
         AbandonFileOutput(&out);
-        return Fail("Error writing file '%s'!", target.c_str());
+        if (FileOutputRefusedLink(out))
+            return Fail("%s", host::DanglingLinkMessage(target).c_str());
+        std::string message = "Error writing file '" + host::PrintableText(target) + "'! (" +
+                              FileOutputProblem(out) + ")";
+        std::fprintf(stderr, "quilview: %s\n", message.c_str());
+        return EXIT_FAILED;
     }
     return 0;
 }

@@ -10,6 +10,10 @@
 
 namespace quilview {
 
+// Said where a conversion would replace the document it is made from.
+const char* const SELF_REPLACEMENT_MESSAGE =
+    "'%s' is the document itself; it would be replaced by its own conversion";
+
 // Colour strings of the 16 text colours (foreground 0-15, background 0-7).
 extern const char* const HtmlColors[16];
 

@@ -1,9 +1,11 @@
 // Whole-or-nothing file output; see file_output.h.
 #include "reader/platform/file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,29 +13,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "host/host.h"
+#include "host/output_path.h"
 
 namespace quilview {
 
 namespace {
 
-// How many symbolic links are followed before the output is refused, as
-// the kernel's own limit.
-const int MAX_LINKS = 40;
-const int REMOVING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
+// A temporary file is ".NAME" TEMPORARY_MARK "XXXXXX" (six random
+// characters): recognisably this program's, so that one a SIGKILL left is
+// removed by the next conversion to its folder once it is older than
+// STALE_SECONDS and no writer holds its lock any more.
+const char TEMPORARY_MARK[] = ".quilview-";
+const size_t MARK_LENGTH = sizeof TEMPORARY_MARK - 1;
+const size_t RANDOM_LENGTH = 6;
+const time_t STALE_SECONDS = 60;
 
 // The temporary file being written, for the exit and signal paths.
 char pendingPath[PATH_MAX];
 volatile sig_atomic_t pendingSet = 0;
 bool removalAtExit = false;
-
-void OnRemovingSignal(int sig) {
-    RemovePendingTemporary();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
 
 // Signals from outside held back while the pending path changes.
 struct SignalsHeld {
@@ -51,28 +52,9 @@ void ForgetPending() {
     pendingSet = 0;
 }
 
-// Follows symbolic links to the path they end at, which need not exist.
-// False for a loop or a chain too long.
-bool ResolveLinks(const std::string& path, std::string* resolved) {
-    std::string at = path;
-    for (int i = 0; i < MAX_LINKS; i++) {
-        struct stat st;
-        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *resolved = at;
-            return true;
-        }
-        char target[PATH_MAX];
-        ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
-        if (n <= 0) return false;
-        target[n] = '\0';
-        if (target[0] == '/') {
-            at = target;
-        } else {
-            size_t slash = at.rfind('/');
-            at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
-        }
-    }
-    return false;
+void Refuse(FileOutput* output, int problem) {
+    output->failed = true;
+    if (output->problem == 0) output->problem = problem;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -102,7 +84,7 @@ const size_t WRITE_BEHIND = size_t(8) << 20;
 void WriteOut(FileOutput* output, const char* bytes, size_t count) {
     if (output->failed) return;
     if (!WriteAll(output->fd, bytes, count)) {
-        output->failed = true;
+        Refuse(output, errno);
         return;
     }
     output->written += count;
@@ -113,44 +95,59 @@ void WriteOut(FileOutput* output, const char* bytes, size_t count) {
     }
 }
 
-// The mode a new file gets: the target's own when it exists, else what
-// creat() would give under the current umask.
-mode_t NewFileMode(const std::string& target) {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+// The mode a new file gets: the replaced file's own, else what creat()
+// would give under the current umask.
+mode_t NewFileMode(const host::OutputTarget& place) {
+    if (place.device != 0 || place.inode != 0) return place.mode;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
-}  // namespace
+bool IsTemporaryName(const char* name) {
+    size_t length = std::strlen(name);
+    return name[0] == '.' && length > MARK_LENGTH + RANDOM_LENGTH + 1 &&
+           std::memcmp(name + length - RANDOM_LENGTH - MARK_LENGTH, TEMPORARY_MARK, MARK_LENGTH) ==
+               0;
+}
 
-bool OpenFileOutput(const std::string& target, FileOutput* output) {
-    *output = FileOutput();
-    output->target = target;
-    if (target.empty()) return false;
-    if (target == "-") {
-        output->fd = STDOUT_FILENO;
-        return true;
+// Removes the temporary files of conversions that were killed: this user's,
+// untouched for STALE_SECONDS, and not locked by a writer still running.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    int dirFd = dirfd(dir);
+    time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        int fd =
+            openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st, named;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime > STALE_SECONDS && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
     }
-    struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return false;
-        output->fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return output->fd >= 0;
-    }
-    // The rename needs only the folder's permission; a file the user may not
-    // write stays as it is, as opening it for writing would have failed.
-    if (exists && access(target.c_str(), W_OK) != 0) return false;
-    // A symbolic link is written through: the path it points at gets the
-    // file, and the link stays.
-    if (!ResolveLinks(target, &output->target)) return false;
+    closedir(dir);
+}
+
+// Makes the temporary file beside output->target, named in pendingPath
+// before any signal can fall between the two. False with the reason in
+// output->problem.
+bool MakeTemporary(FileOutput* output) {
     const std::string& path = output->target;
     size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = FolderOf(path) + "/." + base + ".XXXXXX";
-    if (pattern.size() >= sizeof pendingPath) return false;
+    std::string folder = FolderOf(path);
+    std::string pattern = folder + "/." + base + TEMPORARY_MARK + "XXXXXX";
+    if (pattern.size() >= sizeof pendingPath) {
+        Refuse(output, ENAMETOOLONG);
+        return false;
+    }
+    RemoveStaleTemporaries(folder);
     if (!removalAtExit) {
         removalAtExit = true;
         std::atexit(RemovePendingTemporary);
@@ -165,8 +162,18 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
             pendingSet = 1;
         }
     }
-    if (fd < 0) return false;
-    if (fchmod(fd, NewFileMode(target)) != 0) {
+    if (fd < 0) {
+        // A file the user may write in a folder the user may not: the new
+        // file has nowhere to be made.
+        bool folderOnly = output->place.fd >= 0 && (errno == EACCES || errno == EPERM);
+        Refuse(output, folderOnly ? OUTPUT_NO_TEMPORARY : errno);
+        return false;
+    }
+    // Held while the file is written: the lock tells a later conversion's
+    // clean-up that the file is not one a killed conversion left.
+    flock(fd, LOCK_EX | LOCK_NB);
+    if (fchmod(fd, NewFileMode(output->place)) != 0) {
+        Refuse(output, errno);
         close(fd);
         unlink(pattern.c_str());
         ForgetPending();
@@ -175,6 +182,43 @@ bool OpenFileOutput(const std::string& target, FileOutput* output) {
     output->fd = fd;
     output->temporary = pattern;
     return true;
+}
+
+}  // namespace
+
+bool OpenFileOutput(const std::string& target, FileOutput* output) {
+    *output = FileOutput();
+    output->target = target;
+    if (target == "-") {
+        output->fd = STDOUT_FILENO;
+        return true;
+    }
+    int problem = host::OpenOutputTarget(target, &output->place);
+    if (problem != 0) {
+        Refuse(output, problem);
+        return false;
+    }
+    output->target = output->place.path;
+    int opened = output->place.fd;
+    if (opened >= 0 && !output->place.regular) {
+        // A device or a pipe, which cannot be renamed over, is written in place.
+        output->fd = opened;
+        output->place.fd = -1;
+        return true;
+    }
+    bool made = MakeTemporary(output);
+    if (opened >= 0) close(opened);
+    output->place.fd = -1;
+    return made;
+}
+
+std::string FileOutputProblem(const FileOutput& output) {
+    if (output.problem == OUTPUT_NO_TEMPORARY) return "the folder does not allow a temporary file";
+    return host::OutputProblemText(output.problem == 0 ? EIO : output.problem);
+}
+
+bool FileOutputRefusedLink(const FileOutput& output) {
+    return output.problem == host::OUTPUT_DANGLING_LINK;
 }
 
 void FlushFileOutput(FileOutput* output) {
@@ -205,13 +249,28 @@ bool CommitFileOutput(FileOutput* output) {
         output->fd = -1;
         return ok;
     }
-    if (ok && !output->temporary.empty() && fsync(output->fd) != 0) ok = false;
-    if (close(output->fd) != 0) ok = false;
+    if (ok && !output->temporary.empty() && fsync(output->fd) != 0) {
+        Refuse(output, errno);
+        ok = false;
+    }
+    if (close(output->fd) != 0 && ok) {
+        Refuse(output, errno);
+        ok = false;
+    }
     output->fd = -1;
     if (output->temporary.empty()) return ok;
     {
         SignalsHeld held;
-        if (ok && rename(output->temporary.c_str(), output->target.c_str()) != 0) ok = false;
+        // The file replaced is the one the open allowed, not one put at its
+        // name since.
+        if (ok && !host::OutputTargetUnchanged(output->place)) {
+            Refuse(output, host::OUTPUT_MOVED);
+            ok = false;
+        }
+        if (ok && rename(output->temporary.c_str(), output->target.c_str()) != 0) {
+            Refuse(output, errno);
+            ok = false;
+        }
         if (!ok) unlink(output->temporary.c_str());
         pendingSet = 0;
     }
@@ -237,13 +296,14 @@ void RemovePendingTemporary() {
 }
 
 void InstallTemporaryRemoval() {
-    host::IgnoreFileSizeSignal();
-    for (int sig : REMOVING_SIGNALS) {
-        struct sigaction action {};
-        action.sa_handler = OnRemovingSignal;
-        sigfillset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    host::SetHostCrashCleanUp(RemovePendingTemporary);
+    host::InstallCleanUpSignals();
+}
+
+bool SameFileAsInput(const char* name) {
+    struct stat in, st;
+    return fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) && stat(name, &st) == 0 &&
+           in.st_dev == st.st_dev && in.st_ino == st.st_ino;
 }
 
 bool SameFile(const char* a, const char* b) {

@@ -106,8 +106,7 @@ void ConvertMenu() {
         // The conversion would replace the document it is made from (a
         // NAME.TXT converted to TXT) and lose what the conversion drops.
         if (!document.isBuiltIn && SameFile(document.fileName, name.c_str())) {
-            MessageBox("'%s' is the document itself; it would be replaced by its own conversion",
-                       ShownFileName(name.c_str()).c_str());
+            MessageBox(SELF_REPLACEMENT_MESSAGE, ShownFileName(name.c_str()).c_str());
             choice = CHOICE_NONE;
             continue;
         }

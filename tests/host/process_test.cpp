@@ -591,7 +591,7 @@ TEST(WindowProcess, CtrlZInTheStartingTerminalStopsTheProgram) {
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {

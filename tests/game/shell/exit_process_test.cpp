@@ -254,6 +254,22 @@ TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
 
+// From the menu to the end: Esc, "k" to quit, Enter once the farewell's
+// picture is up.
+void QuitFromTheMenu(std::vector<std::unique_ptr<Game>>& games, Game& g) {
+    const std::pair<const char*, const char*> steps[] = {
+        {"MENU", "\x1b"}, {"QUIT", "k"}, {"GBYE", "\r"}};
+    for (const auto& step : steps) {
+        // Named copies: clang 14 cannot capture a structured binding.
+        const char* picture = step.first;
+        const char* key = step.second;
+        ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
+            return g.terminal.raw.find(Background(picture)) != std::string::npos;
+        })) << picture;
+        g.terminal.Type(key);
+    }
+}
+
 // The sounds as the game plays them, captured: the intro's sound whole at
 // its own rate, the pause after it, and the farewell whole although Enter
 // came as soon as its picture was up: the game plays it to its end before
@@ -277,17 +293,8 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
                         "--audio \"wav:$HERE/capture.wav\"'; echo $? > \"$HERE/status\"; sleep 60",
                         false));
     ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
-    const std::pair<const char*, const char*> steps[] = {
-        {"MENU", "\x1b"}, {"QUIT", "k"}, {"GBYE", "\r"}};
-    for (const auto& step : steps) {
-        // Named copies: clang 14 cannot capture a structured binding.
-        const char* picture = step.first;
-        const char* key = step.second;
-        ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
-            return g.terminal.raw.find(Background(picture)) != std::string::npos;
-        })) << picture;
-        g.terminal.Type(key);
-    }
+    QuitFromTheMenu(games, g);
+    ASSERT_FALSE(HasFatalFailure());
     auto enter = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - enter).count();
@@ -320,6 +327,74 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
     EXPECT_EQ(runs[2].first, 0xC0);
     EXPECT_NEAR(runs[2].second, FAREWELL_SAMPLES * 44100 / FAREWELL_RATE,
                 FAREWELL_SAMPLES * 44100 / FAREWELL_RATE / 100);
+}
+
+// A capture that cannot be written (a full device, a full small file
+// system) is said once, the game plays on to its farewell, and the exit
+// status is 1 at the end. A pipe, which cannot seek back to the header,
+// gets the header first with the sizes unknown, and the whole capture.
+TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
+    MakeZip((data.path / "WAVDATA.BIN").string(),
+            {{"ZS.WAV", std::string(44, 'h') + std::string(5500, char(0x40))},
+             {"GBYE.WAV", std::string(44, 'h') + std::string(17000, char(0xC0))},
+             {"G-OVER.WAV", std::string(44, 'h') + std::string(100, char(0x20))}});
+    struct Case {
+        const char* name;
+        const char* start;  // the shell's start, up to the game's script
+        const char* path;
+        const char* reason;  // null: written whole
+        bool needsRoot;
+    } cases[] = {
+        {"a full device", "sh -c '", "/dev/full", "No space left on device", false},
+        // 16 KiB, which the capture's three seconds overflow.
+        {"a full file system",
+         "unshare -m sh -c 'mkdir \"$HERE/small\" && "
+         "mount -t tmpfs -o size=16k tmpfs \"$HERE/small\" && ",
+         "$HERE/small/capture.wav", "No space left on device", true},
+        {"a pipe",
+         "mkfifo \"$HERE/fifo\" && { cat \"$HERE/fifo\" >\"$HERE/piped.wav\" & } && sh -c '",
+         "$HERE/fifo", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0) {
+            std::printf("skipped, mounting a small file system needs root: %s\n", c.name);
+            continue;
+        }
+        std::vector<std::unique_ptr<Game>> games;
+        games.push_back(std::make_unique<Game>());
+        Game& g = *games.back();
+        g.target = MENU;
+        std::string script = std::string(c.start) +
+                             "echo $$ > \"$HERE/pid\"; exec \"$GAME\" --display terminal "
+                             "--audio \"wav:" +
+                             c.path + "\"'";
+        // The status once the pipe's reader has it all.
+        ASSERT_TRUE(g.Start(data.path,
+                            script + "; s=$?; wait; echo $s > \"$HERE/status\"; sleep 60", false));
+        ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
+        QuitFromTheMenu(games, g);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+        EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
+        std::string text = g.terminal.Text();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(ReadWholeFile(g.Path("status")), "0\n");
+            EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+            std::string wav = ReadWholeFile(g.Path("piped.wav"));
+            ASSERT_GT(wav.size(), 44u + 44100);
+            EXPECT_EQ(wav.substr(0, 8), std::string("RIFF\xFF\xFF\xFF\xFF"));
+            EXPECT_EQ(wav.substr(36, 8), std::string("data\xFF\xFF\xFF\xFF"));
+            continue;
+        }
+        EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
+        std::string path = c.path;
+        if (path.rfind("$HERE", 0) == 0) path = g.folder.path.string() + path.substr(5);
+        std::string message = "tavarix: writing '" + path + "' failed: " + c.reason;
+        size_t at = text.find(message);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(message, at + 1), std::string::npos) << "said more than once";
+    }
 }
 
 // The window's display going away under the game (the X server ends): the

@@ -151,7 +151,9 @@ TEST(GameTerminal, EveningEventAfterEscIsReadAndAnsweredOnTwentyFourRows) {
 
 TEST(GameTerminal, TooSmallTerminalTakesNoKeysAndComesBackWhole) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
-    TmuxTerminal terminal(80, 25, Game(36000));
+    // The game ends by the SIGINT itself, so the shell, which Ctrl+C also
+    // reaches, needs a trap to live on and say the status.
+    TmuxTerminal terminal(80, 25, "trap : INT; " + Game(36000));
     std::string menu = ToMenu(terminal);
     struct Size {
         int columns, rows;

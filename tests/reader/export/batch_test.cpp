@@ -1,6 +1,7 @@
 // The command-line conversion, run as the real program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,8 +152,9 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
                           "; exec '" QUILVIEW_PATH "' --to txt doc.qvd) 2>&1 | cat >err.txt\"";
         int raw = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << "limit " << kilobytes;
-        EXPECT_NE(ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'!"),
-                  std::string::npos)
+        EXPECT_NE(
+            ReadWholeFile(dir / "err.txt").find("Error writing file 'doc.TXT'! (File too large)"),
+            std::string::npos)
             << "limit " << kilobytes;
         EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "precious\n") << "limit " << kilobytes;
         for (const auto& entry : fs::directory_iterator(dir))
@@ -161,29 +163,92 @@ TEST_F(Batch, FailedWriteKeepsTheExistingFile) {
     }
 }
 
-// A document whose name already has the new extension would be replaced by
-// its own conversion (tabs expanded, text after an end mark gone): without
-// -o naming it, that is refused and the document kept.
-TEST_F(Batch, TheDocumentItselfIsNotReplacedByDefault) {
-    Write("NOTES.TXT",
-          "a\tb\n\x1A"
-          "after the end mark\n");
-    Outcome r = Quilview("--to txt NOTES.TXT");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("NOTES.TXT"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"),
-              "a\tb\n\x1A"
-              "after the end mark\n");
-    Outcome named = Quilview("--to txt -o NOTES.TXT NOTES.TXT");
-    EXPECT_EQ(named.status, 0) << named.err;
-    EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"), "a        b\n");
+// A conversion never replaces the document it is made from (tabs expanded,
+// text after an end mark gone): not by default, not when -o names it,
+// through a link or another spelling, nor when it is read as standard input.
+TEST_F(Batch, TheDocumentItselfIsNeverReplaced) {
+    const std::string notes =
+        "a\tb\n\x1A"
+        "after the end mark\n";
+    Write("NOTES.TXT", notes);
+    fs::create_symlink("NOTES.TXT", dir / "link.txt");
+    const char* itself = "' is the document itself; it would be replaced by its own conversion\n";
+    struct Case {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {"--to txt NOTES.TXT",
+         "quilview: 'NOTES.TXT' would be replaced by its own conversion; name the output with "
+         "-o\n"},
+        {"--to txt -o NOTES.TXT NOTES.TXT", std::string("quilview: 'NOTES.TXT") + itself},
+        {"--to txt -o link.txt NOTES.TXT", std::string("quilview: 'link.txt") + itself},
+        {"--to txt -o ./NOTES.TXT link.txt", std::string("quilview: './NOTES.TXT") + itself},
+        {"--to txt -o link.txt - <NOTES.TXT", std::string("quilview: 'link.txt") + itself},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Run("'" QUILVIEW_PATH "' " + c.command + " >out.bin 2>err.txt");
+        EXPECT_EQ(r.status, 1) << c.command;
+        EXPECT_EQ(r.err, c.message) << c.command;
+        EXPECT_EQ(ReadWholeFile(dir / "NOTES.TXT"), notes) << c.command;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "a temporary file was left behind";
 }
 
-TEST_F(Batch, FullDiskIsReported) {
+// /dev/stdout is a link of the system's own to what may have no name (a
+// pipe): the conversion goes there in place; to a file, it replaces it.
+TEST_F(Batch, DevStdoutIsWrittenThrough) {
     Write("doc.qvd", kDoc);
-    Outcome r = Quilview("--to txt -o /dev/full doc.qvd");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error writing file '/dev/full'!"), std::string::npos) << r.err;
+    Outcome piped =
+        Run("'" QUILVIEW_PATH "' --to txt -o /dev/stdout doc.qvd 2>err.txt | cat >out.bin");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, "Hello [again]\n");
+    Outcome file = Run("'" QUILVIEW_PATH "' --to txt -o /dev/stdout doc.qvd >out.bin 2>err.txt");
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, "Hello [again]\n");
+}
+
+// Each way a write fails says its cause after the message.
+TEST_F(Batch, FailuresNameTheirCause) {
+    Write("doc.qvd", kDoc);
+    fs::create_directory(dir / "sealed");
+    Write("sealed/doc.TXT", "precious\n");
+    std::string mounted = "unshare -m sh -c \"mount -t tmpfs -o ro tmpfs sealed && '" QUILVIEW_PATH
+                          "' --to txt -o sealed/new.txt doc.qvd\" 2>err.txt";
+    // An ordinary user's file the user may write, in a folder the user may
+    // not write to: the new file cannot be made beside it.
+    std::string folderOnly =
+        "chown -R 65534 . && chmod 0755 . && chmod 0555 sealed && "
+        "setpriv --reuid=65534 --regid=65534 --clear-groups '" QUILVIEW_PATH
+        "' --to txt -o sealed/doc.TXT doc.qvd 2>err.txt";
+    bool root = geteuid() == 0;
+    struct Case {
+        std::string command;
+        std::string message;
+        bool needsRoot;
+    } cases[] = {
+        {"'" QUILVIEW_PATH "' --to txt -o /dev/full doc.qvd 2>err.txt",
+         "quilview: Error writing file '/dev/full'! (No space left on device)\n", false},
+        {"'" QUILVIEW_PATH "' --to txt -o missing/new.txt doc.qvd 2>err.txt",
+         "quilview: Error writing file 'missing/new.txt'! (No such file or directory)\n", false},
+        {mounted, "quilview: Error writing file 'sealed/new.txt'! (Read-only file system)\n", true},
+        {folderOnly,
+         "quilview: Error writing file 'sealed/doc.TXT'! (the folder does not allow a temporary "
+         "file)\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root) {
+            std::printf("skipped, needs root for a mount or a second user: %s\n",
+                        c.command.c_str());
+            continue;
+        }
+        Outcome r = Run(c.command);
+        EXPECT_EQ(r.status, 1) << c.command;
+        EXPECT_EQ(r.err, c.message) << c.command;
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "sealed/doc.TXT"), "precious\n");
 }
 
 // The temporary files in a folder (".NAME.XXXXXX").
@@ -281,6 +346,77 @@ TEST_F(Batch, SignalsDuringALargeConversionLeaveNoTemporary) {
         }
     }
     EXPECT_GT(interrupted, RUNS / 2) << "the conversions ended before the signals came";
+}
+
+// A crash or any other catchable signal while the temporary exists (sent
+// the moment it appears, the process held still meanwhile) ends the
+// conversion by that signal, removes the temporary and keeps the old
+// output as it was.
+TEST_F(Batch, CrashSignalsLeaveNoTemporaryAndKeepTheOldOutput) {
+    std::string doc = kDoc;
+    for (int i = 0; i < 400000; i++)
+        doc += "{L:HOME}a link{E} and text " + std::to_string(i) + "\n";
+    Write("doc.qvd", doc);
+    const int SIGNALS[] = {SIGSEGV, SIGBUS,    SIGABRT, SIGXCPU, SIGILL, SIGFPE,    SIGTRAP,
+                           SIGSYS,  SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSTKFLT, SIGRTMIN};
+    for (int sig : SIGNALS) {
+        SCOPED_TRACE(strsignal(sig));
+        Write("doc.HTM", "the old output\n");
+        pid_t pid = fork();
+        if (pid == 0) {
+            rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            if (freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+            execl(QUILVIEW_PATH, QUILVIEW_PATH, "--to", "html", "doc.qvd", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        bool ended = false;
+        while (Temporaries(dir).empty() && !ended && std::chrono::steady_clock::now() < deadline)
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        ASSERT_FALSE(ended) << "ended before its temporary was seen: " << status;
+        kill(pid, SIGSTOP);
+        EXPECT_EQ(Temporaries(dir).size(), 1u) << "the conversion was over before it was held";
+        kill(pid, sig);
+        kill(pid, SIGCONT);
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(ReadWholeFile(dir / "doc.HTM"), "the old output\n");
+    }
+}
+
+// SIGKILL leaves the temporary, recognisably named; the next conversion to
+// the folder removes it once it is a minute old.
+TEST_F(Batch, AKilledConversionsTemporaryGoesWithTheNext) {
+    std::string doc = kDoc;
+    for (int i = 0; i < 400000; i++)
+        doc += "{L:HOME}a link{E} and text " + std::to_string(i) + "\n";
+    Write("doc.qvd", doc);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(QUILVIEW_PATH, QUILVIEW_PATH, "--to", "html", "doc.qvd", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Temporaries(dir).empty() && std::chrono::steady_clock::now() < deadline) {
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::vector<std::string> left = Temporaries(dir);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".doc.HTM.quilview-", 0), 0u) << left[0];
+    EXPECT_FALSE(fs::exists(dir / "doc.HTM"));
+    fs::last_write_time(dir / left[0], fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    Outcome r = Quilview("--to html doc.qvd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(dir / "doc.HTM"));
 }
 
 // From a pipe (named -, /dev/stdin) a document converts to exactly the

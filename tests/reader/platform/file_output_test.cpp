@@ -1,10 +1,13 @@
 // Whole-or-nothing file output: what it refuses to replace, and a large
 // output whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,10 +77,12 @@ TEST(FileOutput, ASymbolicLinkIsWrittenThrough) {
     EXPECT_EQ(ReadWholeFile(dir / "shared" / "real.TXT"), "new\n");
 }
 
-// A dangling link is written through as a working one is: its target path
-// gets the file (relative to the link's folder, through a chain of links)
-// and every link stays. A loop of links is refused, and nothing is made.
-TEST(FileOutput, ADanglingLinkGetsItsTargetMade) {
+// The user's own dangling link in the user's own folder is written through
+// as a working one is: its target path gets the file (relative to the
+// link's folder, through a chain of links) and every link stays. A loop of
+// links is refused, and nothing is made. (Links of others: the two-user
+// test of tests/reader/export.)
+TEST(FileOutput, TheUsersOwnDanglingLinkGetsItsTargetMade) {
     TempFolder folder("quilview-output");
     const fs::path& dir = folder.path;
     ASSERT_FALSE(dir.empty());
@@ -96,6 +101,47 @@ TEST(FileOutput, ADanglingLinkGetsItsTargetMade) {
     fs::create_symlink("a.TXT", dir / "b.TXT");
     EXPECT_FALSE(OpenFileOutput((dir / "a.TXT").string(), &out));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+// The file replaced is the one the open allowed: a name given another
+// file meanwhile is not replaced, and the other file is kept.
+TEST(FileOutput, ANameChangedBeforeTheCommitIsNotReplaced) {
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir / "doc.TXT") << "opened\n";
+    std::ofstream(dir / "other") << "put there since\n";
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
+    fs::rename(dir / "other", dir / "doc.TXT");
+    EXPECT_FALSE(CommitFileOutput(&out, "new\n"));
+    EXPECT_EQ(FileOutputProblem(out), "the name changed while it was written");
+    EXPECT_EQ(ReadWholeFile(dir / "doc.TXT"), "put there since\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// What a killed conversion left (this program's name, a minute old, no
+// writer's lock) goes at the next conversion to the folder; a fresh one, a
+// locked one and a name that is not this program's stay.
+TEST(FileOutput, AKilledConversionsTemporaryIsRemovedLater) {
+    TempFolder folder("quilview-output");
+    const fs::path& dir = folder.path;
+    ASSERT_FALSE(dir.empty());
+    const char* names[] = {".a.TXT.quilview-Stale1", ".b.TXT.quilview-Fresh1",
+                           ".c.TXT.quilview-Held01", ".d.TXT.other-Stale1", ".quilview-Stale1"};
+    for (const char* name : names)
+        std::ofstream(dir / name) << "left\n";
+    for (const char* name : {names[0], names[2], names[3], names[4]})
+        fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    int held = open((dir / names[2]).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    FileOutput out;
+    ASSERT_TRUE(OpenFileOutput((dir / "doc.TXT").string(), &out));
+    ASSERT_TRUE(CommitFileOutput(&out, "new\n"));
+    close(held);
+    EXPECT_FALSE(fs::exists(dir / names[0]));
+    for (const char* name : {names[1], names[2], names[3], names[4]})
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
 }
 
 // The pending temporary is what the exit and signal paths remove: once an
