@@ -225,6 +225,13 @@ TEST_F(ExitProcessTest, StrayAndCrashSignalsRestoreTheTerminalAndLeaveNoRunFolde
     }
 }
 
+// The shell's status line is whole: the file is made before echo writes
+// into it, so its existence alone can be seen too early.
+bool StatusWritten(const Game& g) {
+    std::string status = ReadWholeFile(g.Path("status"));
+    return !status.empty() && status.back() == '\n';
+}
+
 // SIGTERM to the game while its help (the reader) runs: the reader is given
 // the signal, and the game ends as soon as the reader has, leaving nothing.
 TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
@@ -248,7 +255,7 @@ TEST_F(ExitProcessTest, TerminationDuringTheHelpEndsReaderAndGame) {
         return reader > 0 && g.terminal.raw.find("Quilview v") != std::string::npos;
     }));
     ASSERT_EQ(kill(game, SIGTERM), 0);
-    EXPECT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+    EXPECT_TRUE(RunAll(games, 10, [&](Game&) { return StatusWritten(g); }));
     EXPECT_EQ(ReadWholeFile(g.Path("status")), "143\n");
     EXPECT_TRUE(ProcessGone(reader));
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
@@ -296,7 +303,7 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
     QuitFromTheMenu(games, g);
     ASSERT_FALSE(HasFatalFailure());
     auto enter = std::chrono::steady_clock::now();
-    ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+    ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return StatusWritten(g); }));
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - enter).count();
     EXPECT_EQ(ReadWholeFile(g.Path("status")), "0\n");
     EXPECT_GT(waited, 0.8) << "the game ended before the farewell was over";
@@ -375,7 +382,7 @@ TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
         ASSERT_TRUE(RunAll(games, 20, [](Game& game) { return game.Advance(); }));
         QuitFromTheMenu(games, g);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return fs::exists(g.Path("status")); }));
+        ASSERT_TRUE(RunAll(games, 10, [&](Game&) { return StatusWritten(g); }));
         EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
         std::string text = g.terminal.Text();
         if (c.reason == nullptr) {
@@ -432,7 +439,7 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return g.Leftovers().size() == unpacked; }));
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
-    EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return fs::exists(g.Path("status")); }));
+    EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return StatusWritten(g); }));
     EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
