@@ -6,6 +6,10 @@
 // break; blanks and line breaks before a number are skipped, and so is one
 // comma after the blanks that follow it.
 // A failing operation ends the program with the error and the file named.
+// A file unpacked into the run folder that is gone when it is needed (a tmp
+// cleaner took it or the whole folder) is unpacked again first, once for
+// each time it is asked for, so a file no archive holds any more is still
+// the error it always was.
 #include <dirent.h>
 #include <strings.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include <sstream>
 
 #include "game/platform/machine.h"
+#include "game/platform/run_folder.h"
 
 namespace tavarix {
 
@@ -41,8 +46,15 @@ std::string FindEntry(const std::string& name) {
     return found;
 }
 
+// The entry for name, after unpacking again when a file unpacked is gone.
+std::string FindGameEntry(const std::string& name) {
+    std::string entry = RunFolderIsOurs() ? FindEntry(name) : "";
+    if (!entry.empty() || !WasUnpacked(name) || !RestoreRunFolder()) return entry;
+    return FindEntry(name);
+}
+
 bool ReadWhole(const std::string& name, std::string* bytes) {
-    std::string entry = FindEntry(name);
+    std::string entry = FindGameEntry(name);
     if (entry.empty()) return false;
     std::ifstream in(runFolder + "/" + entry, std::ios::binary);
     if (!in) return false;
@@ -129,7 +141,7 @@ const std::string& DataFolder() {
 }
 
 bool FileExists(const std::string& name) {
-    return !FindEntry(name).empty();
+    return !FindGameEntry(name).empty();
 }
 
 std::vector<double> ParseNumbers(const std::string& text, int count, bool* complete,
@@ -179,6 +191,13 @@ std::string ReadFileBytes(const std::string& name) {
 }
 
 void DeleteFiles(const std::string& pattern) {
+    // Deleted on purpose: not to be unpacked again.
+    std::vector<std::string> forgotten;
+    for (const std::string& name : UnpackedFiles())
+        if (WildcardMatch(pattern.c_str(), name.c_str())) forgotten.push_back(name);
+    for (const std::string& name : forgotten)
+        ForgetUnpacked(name);
+    if (!RunFolderIsOurs()) return;
     DIR* folder = opendir(runFolder.c_str());
     if (folder == nullptr) return;
     std::vector<std::string> doomed;

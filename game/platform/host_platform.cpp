@@ -10,15 +10,13 @@
 // the game's install folder to its data that the build compiles in
 // (../share/tavarix; ../share/games/tavarix in Debian's games layout), so
 // that DESTDIR and moved installs still find it. The run
-// folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
+// folder (run_folder.cpp) is under $XDG_RUNTIME_DIR, $TMPDIR or /tmp,
 // removed on every way out: EndProgram, FatalFileError, a closed window or
 // a termination signal (through the host's quit handler), a crash signal
 // (the crash handler unlinks its files), a plain exit. The clean-up first
 // blocks every signal from outside, so a second hang-up cannot cut it short.
 // TAVARIX_CLOCK=SECONDS freezes the time of day at SECONDS since midnight.
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +30,7 @@
 
 #include "game/platform/language.h"
 #include "game/platform/machine.h"
+#include "game/platform/run_folder.h"
 #include "host/host.h"
 #include "host/options.h"
 
@@ -93,44 +92,6 @@ bool audioDevice = false;
 bool frozenClock = false;
 double frozenSeconds = 0;
 bool cleanedUp = true;
-
-// The run folder for the crash handler: its path and an open descriptor,
-// ready before the first file is unpacked, so that removing it takes only
-// getdents64, unlinkat and rmdir, all safe in a signal handler.
-char crashFolderPath[PATH_MAX];
-int crashFolderFd = -1;
-const int CRASH_REMOVAL_PASSES = 8;
-
-// Async-signal-safe. Entries are read a buffer at a time and unlinked;
-// a pass that found nothing left ends it.
-void RemoveRunFolderNow() {
-    int fd = crashFolderFd;
-    if (fd < 0) return;
-    alignas(dirent64) char buffer[4096];
-    for (int pass = 0; pass < CRASH_REMOVAL_PASSES; pass++) {
-        bool found = false;
-        lseek(fd, 0, SEEK_SET);
-        for (ssize_t n; (n = getdents64(fd, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t at = 0; at < n;) {
-                const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
-                at += entry->d_reclen;
-                const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                    continue;
-                found = true;
-                unlinkat(fd, name, 0);
-            }
-        }
-        if (!found) break;
-    }
-    rmdir(crashFolderPath);
-}
-
-void ForgetCrashFolder() {
-    SetHostCrashCleanUp(nullptr);
-    if (crashFolderFd >= 0) close(crashFolderFd);
-    crashFolderFd = -1;
-}
 
 void Present() {
     PresentFrame(CurrentFrame());
@@ -267,11 +228,7 @@ void CleanUp(bool closeHost) {
     }
     CatchUpCard();
     FinishWaveCapture();
-    if (!runFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runFolder, ignored);
-    }
-    ForgetCrashFolder();
+    RemoveRunFolder();
     if (closeHost) CloseHost();
 }
 
@@ -428,21 +385,12 @@ std::string FindDataFolder() {
 }
 
 bool MakeRunFolder() {
-    std::string base = RealEnvironment("TMPDIR");
-    if (base.empty()) base = "/tmp";
-    std::string pattern = base + "/tavarix-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
+    std::string base;
+    int error = 0;
+    if (!OpenRunFolder(&base, &error)) {
         std::fprintf(stderr, "tavarix: cannot make a run folder in %s: %s\n",
-                     PrintableText(base).c_str(), std::strerror(errno));
+                     PrintableText(base).c_str(), std::strerror(error));
         return false;
-    }
-    runFolder = name.data();
-    if (runFolder.size() < sizeof crashFolderPath) {
-        std::memcpy(crashFolderPath, runFolder.c_str(), runFolder.size() + 1);
-        crashFolderFd = open(crashFolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (crashFolderFd >= 0) SetHostCrashCleanUp(RemoveRunFolderNow);
     }
     return true;
 }

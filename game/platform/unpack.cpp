@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/platform/platform.h"
+#include "game/platform/run_folder.h"
 #include "host/options.h"
 
 namespace tavarix {
@@ -128,7 +129,8 @@ std::string FindFileInFolder(const std::string& folder, const std::string& fileN
     return "";
 }
 
-bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error) {
+bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error,
+                   std::vector<std::string>* unpacked) {
     int code = 0;
     zip_t* zip = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!zip) {
@@ -180,6 +182,7 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
             zip_discard(zip);
             return false;
         }
+        if (unpacked) unpacked->push_back(name);
     }
     zip_discard(zip);
     return true;
@@ -190,10 +193,12 @@ void UnpackDataArchive(const char* archive) {
     if (path.empty())
         FatalFileError("Archive not found", host::PrintableText(DataFolder() + "/" + archive));
     std::string error;
-    if (!UnpackArchive(path, RunFolder(), &error)) {
+    std::vector<std::string> files;
+    if (!UnpackArchive(path, RunFolder(), &error, &files)) {
         std::string message = "Archive cannot be unpacked, " + error;
         FatalFileError(message.c_str(), host::PrintableText(path));
     }
+    NoteUnpacked(archive, files);
 }
 
 }  // namespace tavarix

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavarix {
 
@@ -24,9 +25,11 @@ std::string FindFileInFolder(const std::string& folder, const std::string& fileN
 // *.PAL and *.WAV. Only those are unpacked; other entries are skipped.
 bool IsGameFile(const std::string& name);
 
-// Unpacks the game's files from the archive at archivePath into folder. On
-// failure returns false and sets *error to a sentence saying what is wrong
-// (the caller names the archive); names in it are printable.
-bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error);
+// Unpacks the game's files from the archive at archivePath into folder,
+// adding their names to *unpacked when given. On failure returns false and
+// sets *error to a sentence saying what is wrong (the caller names the
+// archive); names in it are printable.
+bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error,
+                   std::vector<std::string>* unpacked = nullptr);
 
 }  // namespace tavarix

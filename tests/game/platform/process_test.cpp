@@ -47,6 +47,7 @@ Outcome Probe(const std::vector<std::string>& args, const std::vector<std::strin
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         unsetenv("BLASTER");
         unsetenv("TAVARIX_CLOCK");
+        unsetenv("XDG_RUNTIME_DIR");
         for (const std::string& e : env)
             putenv(strdup(e.c_str()));
         std::vector<char*> argv;

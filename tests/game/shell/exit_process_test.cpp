@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/render.h"
+#include "tests/game/shell/pty_games.h"
 #include "tests/game/shell/shell_support.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/test_support.h"
@@ -25,19 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const TAVARIX = TAVX_BUILD_DIR "/game/shell/tavarix";
-
-// Picture n of the fixture has palette entry i at (i + n) % 64, so its
-// background (colour 0) alone tells which picture is up once its fade-in
-// is over.
-std::string Background(const char* picture) {
-    int n = 0;
-    while (std::string(kPictureNames[n]) != picture)
-        n++;
-    char text[48];
-    std::snprintf(text, sizeof text, "48;2;%d;%d;%d", host::Expand6(uint8_t(n)),
-                  host::Expand6(uint8_t(n + 1)), host::Expand6(uint8_t(n + 2)));
-    return text;
-}
 
 // The shell command that starts the game, its pid kept in the game's folder.
 const char* const START_GAME =
@@ -62,6 +48,7 @@ struct Game {
     bool Start(const fs::path& data, const std::string& script, bool interactive) {
         fs::create_directories(Tmp());
         std::vector<std::string> env = {"TMPDIR=" + Tmp().string(),
+                                        "XDG_RUNTIME_DIR=",
                                         "TAVARIX_DATA=" + data.string(),
                                         "TERM=xterm-256color",
                                         "COLORTERM=truecolor",
@@ -85,13 +72,14 @@ struct Game {
         const std::string text = terminal.Text();
         switch (step) {
             case 0:  // the first picture, everything unpacked
-                if (terminal.raw.find(Background("ZIZIO")) == std::string::npos) return false;
+                if (terminal.raw.find(PictureBackground("ZIZIO")) == std::string::npos)
+                    return false;
                 if (target == INTRO) return true;
                 terminal.Type("\r\r\r");
                 step = 1;
                 return false;
             case 1:
-                if (terminal.raw.find(Background("MENU")) == std::string::npos) return false;
+                if (terminal.raw.find(PictureBackground("MENU")) == std::string::npos) return false;
                 if (target == MENU) return true;
                 terminal.Type("1");
                 step = 2;
@@ -134,27 +122,6 @@ class ExitProcessTest : public ::testing::Test {
     }
     TempFolder data{"tavarix-exit-data"};
 };
-
-// Pumps the terminals until each game has passed `done` or the deadline.
-template <typename Done>
-bool RunAll(std::vector<std::unique_ptr<Game>>& games, double seconds, Done done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        bool all = true;
-        for (auto& g : games)
-            if (!done(*g)) all = false;
-        if (all) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::vector<PtySession*> open;
-        for (auto& g : games)
-            if (g->terminal.master >= 0) open.push_back(&g->terminal);
-        if (open.empty()) {
-            usleep(20000);
-        } else {
-            PumpSessions(open, 20);
-        }
-    }
-}
 
 // Closing the terminal: the shell gets the hang-up and passes it to the
 // game, which gets it a second time through its own reads. Many closes at
@@ -271,7 +238,7 @@ void QuitFromTheMenu(std::vector<std::unique_ptr<Game>>& games, Game& g) {
         const char* picture = step.first;
         const char* key = step.second;
         ASSERT_TRUE(RunAll(games, 20, [&](Game&) {
-            return g.terminal.raw.find(Background(picture)) != std::string::npos;
+            return g.terminal.raw.find(PictureBackground(picture)) != std::string::npos;
         })) << picture;
         g.terminal.Type(key);
     }

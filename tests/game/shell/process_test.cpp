@@ -52,6 +52,7 @@ class ProcessTest : public ::testing::Test {
         if (child == 0) {
             if (chdir((root / "work").c_str()) != 0) _exit(126);
             setenv("TMPDIR", (root / "tmp").c_str(), 1);
+            unsetenv("XDG_RUNTIME_DIR");
             setenv("TAVARIX_DATA", (root / "data").c_str(), 1);
             setenv("TERM", "xterm-256color", 1);
             unsetenv("DISPLAY");

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/render.h"
 #include "tests/game/platform/fixture.h"
 
 using namespace tavarix;
@@ -32,6 +34,19 @@ inline ArchiveEntries PictureEntries() {
         entries.push_back({std::string(kPictureNames[n]) + ".PAL", pal});
     }
     return entries;
+}
+
+// Picture n has palette entry i at (i + n) % 64, so in true colour its
+// background (colour 0) alone tells which picture is up once its fade-in
+// is over.
+inline std::string PictureBackground(const char* picture) {
+    int n = 0;
+    while (std::string(kPictureNames[n]) != picture)
+        n++;
+    char text[48];
+    std::snprintf(text, sizeof text, "48;2;%d;%d;%d", host::Expand6(uint8_t(n)),
+                  host::Expand6(uint8_t(n + 1)), host::Expand6(uint8_t(n + 2)));
+    return text;
 }
 
 // Sounds of 300, 200 and 100 samples after their 44-byte headers.
