@@ -9,6 +9,7 @@
 #include "reader/document/document.h"
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
+#include "reader/ui/viewer_parts.h"
 
 namespace quilview {
 
@@ -61,6 +62,25 @@ int32_t FindBackward(std::string_view text, std::string_view folded, int32_t fir
 }
 
 const int32_t LINE_END = INT32_MAX;
+
+// Moves the view to the match: to its page and its line on the top row as a
+// jump does (with a history entry) unless it is already on the screen.
+void ShowMatch(TextPlace match) {
+    bool onScreen = match.line >= view.topLine && match.line <= LastVisibleLine() &&
+                    match.line >= view.pageFirst && match.line <= view.pageLast;
+    if (!onScreen) {
+        PushHistory();
+        SetPageOf(match.line);
+        view.topLine = match.line;
+        ClampTopLine();
+        if (!CursorOnScreen()) SelectFirstLinkOnScreen();
+    }
+    const DisplayLine& piece = document.displayLines[match.line];
+    int32_t first = piece.startCol + match.column;
+    RevealColumns(document.lines[piece.line], first, first + int32_t(search.text.size()) - 1);
+    search.match = match;
+    search.matchShown = true;
+}
 
 }  // namespace
 
@@ -129,6 +149,40 @@ bool ReadSearchText(std::string* text) {
     }
     SetAttribute(saved);
     return accepted;
+}
+
+// n and N, and Enter in the prompt: from just after (or before) the last
+// match while it is on the screen, else from the top line on.
+Redraw SearchAgain(bool forward) {
+    if (search.text.empty()) return REDRAW_NONE;
+    TextPlace from;
+    bool matchOnScreen =
+        search.match.line >= view.topLine && search.match.line <= LastVisibleLine();
+    if (matchOnScreen) {
+        from = {search.match.line, search.match.column + (forward ? 1 : -1)};
+    } else {
+        from = forward ? TextPlace{view.topLine + 1, 0} : TextPlace{view.topLine - 1, INT32_MAX};
+    }
+    if (from.column < 0) from = {from.line - 1, INT32_MAX};
+    if (from.line < 0) from = {document.displayCount - 1, INT32_MAX};
+    if (from.line >= document.displayCount) from = {0, 0};
+    TextPlace found;
+    bool wrapped = false;
+    if (!FindText(search.text, from, forward, &found, &wrapped)) {
+        search.message = "Not found: " + search.text;
+        return REDRAW_FULL;
+    }
+    if (wrapped) search.message = "Search wrapped";
+    ShowMatch(found);
+    return REDRAW_FULL;
+}
+
+Redraw StartSearch() {
+    std::string text = search.text;
+    if (!ReadSearchText(&text)) return REDRAW_FULL;
+    search.text = text;
+    search.match.line = -1;  // a new search starts after the top line
+    return SearchAgain(true);
 }
 
 }  // namespace quilview

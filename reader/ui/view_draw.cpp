@@ -1,0 +1,182 @@
+// The viewer's drawing: the title and status bars, the page with its links
+// and search matches, the help box.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reader/document/document.h"
+#include "reader/ui/ui.h"
+#include "reader/ui/viewer.h"
+#include "reader/ui/viewer_parts.h"
+
+namespace quilview {
+
+namespace {
+
+const int STATUS_LINES_WIDTH = 27;
+// A match is highlighted in this when the header's highlight colour would
+// not show (plain text has none: black on black).
+const uint8_t FALLBACK_HIGHLIGHT = 0x70;
+const uint8_t BAR_FOREGROUND = 10;  // light green
+const uint8_t BAR_BACKGROUND = 1;   // blue
+
+const int HELP_WIDTH = 60;
+const int HELP_HEIGHT = 22;
+struct HelpRow {
+    int row;  // below the box's top row
+    const char* text;
+};
+const HelpRow HELP_ROWS[] = {
+    {1, "Quilview online help"},
+    {3, "<ARROW KEYS>    -- Moves the text / link selection  "},
+    {4, "<PAGE-UP/DOWN>  -- Moves the one page up / down     "},
+    {5, "<HOME/END>      -- Moves to the start / end of page "},
+    {6, "<RETURN/ENTER>  -- Jumps to the selected link       "},
+    {7, "<BACKSPACE>     -- Returns from a jumped link       "},
+    {8, "<F1>            -- This help page                   "},
+    {9, "<C>             -- Convert the document             "},
+    {10, "<H>             -- Jump to home page (if defined)   "},
+    {11, "<I>             -- Jump to index page (if defined)  "},
+    {12, "<W>             -- Wrapping On/Off                  "},
+    {13, "<ESC>           -- Quit                             "},
+    {14, "<TAB/SHIFT-TAB> -- Selects the next / previous link "},
+    {15, "</> <n> <N>     -- Search, next / previous match    "},
+    {16, "<SPACE> <B>     -- Also one page down / up          "},
+    {17, "<G> <SHIFT-G>   -- Also the start / end of page     "},
+    {18, "<?> <Q>         -- Also this help page / quit       "},
+    {20, "Press a key to continue.."},
+};
+
+void PadTo(std::string* text, size_t width) {
+    if (text->size() < width) text->append(width - text->size(), ' ');
+}
+
+void SetBarAttribute() {
+    SetForeground(BAR_FOREGROUND);
+    SetBackground(BAR_BACKGROUND);
+}
+
+uint8_t HighlightAttribute() {
+    uint8_t a = document.header.highlightAttr;
+    bool invisible = (a & 0x0F) == ((a >> 4) & 0x07) || a == document.header.defaultAttr;
+    return invisible ? FALLBACK_HIGHLIGHT : a;
+}
+
+// The attributes of columns [from, from + count) of a line, in a block kept
+// for the next line drawn.
+const uint8_t* LineAttrs(const DocLine& line, int32_t from, int32_t count) {
+    static std::vector<uint8_t> attrs;
+    if (count < 0) count = 0;
+    attrs.resize(size_t(count) + 1);
+    CopyAttrs(line, from, count, attrs.data());
+    return attrs.data();
+}
+
+void DrawLine(int32_t row, int32_t d) {
+    const DisplayLine& piece = document.displayLines[d];
+    const DocLine& line = document.lines[piece.line];
+    int32_t shift = LineShift(piece, line);
+    bool clearTail = false;
+    int32_t shown = 0;
+    if (CenterShift(line, screenWidth) > 0) {
+        ClearToLineEnd(0, row);
+        int32_t drawn = std::min(piece.length, std::max(0, screenWidth - shift));
+        PutText(shift, row, piece.length, line.text, LineAttrs(line, 0, drawn));
+    } else {
+        shown = piece.length - view.leftColumn;
+        int32_t from = -shift;
+        if (shown > 0)
+            PutText(0, row, shown, line.text + from,
+                    LineAttrs(line, from, std::min({shown, screenWidth, line.length - from})));
+        clearTail = shown < screenWidth;
+    }
+    for (int32_t k = 0; k < line.linkCount; ++k) {
+        const DocLink& link = line.links[k];
+        bool selected = piece.line == view.cursorLine && k == view.cursorLink;
+        PaintSpan(row, shift + link.startCol, shift + link.endCol,
+                  selected ? document.header.selLinkAttr : document.header.linkAttr);
+    }
+    if (search.matchShown && search.match.line == d) {
+        int32_t x = shift + piece.startCol + search.match.column;
+        PaintSpan(row, x, x + int32_t(search.text.size()) - 1, HighlightAttribute());
+    }
+    // After the links, so link colour beyond the piece (the links of a wrapped
+    // line's later pieces) is wiped again.
+    if (clearTail) ClearToLineEnd(shown > 0 ? shown : 0, row);
+}
+
+}  // namespace
+
+int32_t LineShift(const DisplayLine& piece, const DocLine& line) {
+    int32_t centre = CenterShift(line, screenWidth);
+    return centre > 0 ? centre - view.leftColumn : -(piece.startCol + view.leftColumn);
+}
+
+void DrawWholeScreen() {
+    SetAttribute(document.header.defaultAttr);
+    ClearScreen();
+    DrawBars(BARS_BOTH);
+    DrawPage();
+}
+
+void DrawBars(int mode) {
+    SetBarAttribute();
+    if (mode == BARS_TITLE || mode == BARS_BOTH) {
+        std::string title = std::string(" ") + PRODUCT_LINE + "   [F1 - HELP]";
+        PadTo(&title, screenWidth);
+        PutString(0, 0, title.c_str());
+    }
+    if (mode == BARS_STATUS || mode == BARS_BOTH) {
+        long first = view.topLine - view.pageFirst + 1;
+        long total = view.pageLast - view.pageFirst + 1;
+        long last = first + screenRows - 3 < total ? first + screenRows - 3 : total;
+        char lines[64];
+        std::snprintf(lines, sizeof lines, " Lines: %ld-%ld/%ld", first, last, total);
+        std::string status = lines;
+        // A Lines part longer than its columns still leaves a blank before
+        // the file name.
+        if (status.size() >= STATUS_LINES_WIDTH) status += ' ';
+        PadTo(&status, STATUS_LINES_WIDTH);
+        status += "File: '" + ShownFileName(document.fileName) + "'";
+        if (document.readAsUtf8) {
+            // Seen however long the name: the name gives way at its end.
+            const std::string MARK = " (UTF-8)";
+            if (status.size() + MARK.size() > size_t(screenWidth) &&
+                size_t(screenWidth) > MARK.size())
+                status.resize(size_t(screenWidth) - MARK.size());
+            status += MARK;
+        }
+        if (!search.message.empty()) status = " " + search.message;
+        PadTo(&status, screenWidth);
+        PutString(0, screenRows - 1, status.c_str());
+    }
+}
+
+void DrawPage() {
+    SetAttribute(document.header.defaultAttr);
+    for (int32_t row = 1; row <= screenRows - 2; ++row) {
+        int32_t d = view.topLine + row - 1;
+        if (d < view.pageFirst || d > view.pageLast || !ValidDisplayLine(d)) {
+            ClearToLineEnd(0, row);
+            continue;
+        }
+        DrawLine(row, d);
+    }
+}
+
+void ShowHelp() {
+    PushScreen();
+    uint8_t saved = currentAttribute;
+    SetForeground(15);
+    SetBackground(1);
+    int32_t y = (screenRows - HELP_HEIGHT) / 2;
+    DrawBox((screenWidth - HELP_WIDTH) / 2, y, HELP_WIDTH, HELP_HEIGHT, BOX_FRAME | BOX_SHADOW);
+    for (const HelpRow& help : HELP_ROWS)
+        PutCentered(y + help.row, help.text);
+    WaitAnyKey();
+    PopScreen();
+    currentAttribute = saved;
+}
+
+}  // namespace quilview
