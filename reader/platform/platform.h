@@ -58,6 +58,10 @@ void DropTypedKeys();
 // extended key comes as 0 and then its scan code (SCAN_* of host/keys.h).
 uint8_t ReadKey();
 
+// Ctrl+L: the display drawn whole again from the cells, whatever was
+// written over it behind the reader's back.
+void RepaintDisplay();
+
 // The mouse event of the last mouse key (0 and SCAN_MOUSE) read.
 struct MouseInput {
     uint8_t event;  // host::MouseEvent

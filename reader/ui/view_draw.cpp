@@ -15,37 +15,38 @@ namespace quilview {
 namespace {
 
 const int STATUS_LINES_WIDTH = 27;
-// A match is highlighted in this when the header's highlight colour would
-// not show (plain text has none: black on black).
-const uint8_t FALLBACK_HIGHLIGHT = 0x70;
 const uint8_t BAR_FOREGROUND = 10;  // light green
 const uint8_t BAR_BACKGROUND = 1;   // blue
 
 const int HELP_WIDTH = 60;
-const int HELP_HEIGHT = 22;
+// No blank rows, so that the box fits a 24-row terminal.
+const int HELP_HEIGHT = 23;
 struct HelpRow {
     int row;  // below the box's top row
     const char* text;
 };
 const HelpRow HELP_ROWS[] = {
     {1, "Quilview online help"},
-    {3, "<ARROW KEYS>    -- Moves the text / link selection  "},
-    {4, "<PAGE-UP/DOWN>  -- Moves the one page up / down     "},
-    {5, "<HOME/END>      -- Moves to the start / end of page "},
-    {6, "<RETURN/ENTER>  -- Jumps to the selected link       "},
-    {7, "<BACKSPACE>     -- Returns from a jumped link       "},
-    {8, "<F1>            -- This help page                   "},
-    {9, "<C>             -- Convert the document             "},
-    {10, "<H>             -- Jump to home page (if defined)   "},
-    {11, "<I>             -- Jump to index page (if defined)  "},
-    {12, "<W>             -- Wrapping On/Off                  "},
-    {13, "<ESC>           -- Quit                             "},
-    {14, "<TAB/SHIFT-TAB> -- Selects the next / previous link "},
-    {15, "</> <n> <N>     -- Search, next / previous match    "},
+    {2, "<ARROW KEYS>    -- Moves the text / link selection  "},
+    {3, "<PAGE-UP/DOWN>  -- Moves the one page up / down     "},
+    {4, "<HOME/END>      -- Moves to the start / end of page "},
+    {5, "<RETURN/ENTER>  -- Jumps to the selected link       "},
+    {6, "<BACKSPACE>     -- Returns from a jumped link       "},
+    {7, "<F1>            -- This help page                   "},
+    {8, "<C>             -- Convert the document             "},
+    {9, "<H>             -- Jump to home page (if defined)   "},
+    {10, "<I>             -- Jump to index page (if defined)  "},
+    {11, "<W>             -- Wrapping On/Off                  "},
+    {12, "<ESC>           -- Quit                             "},
+    {13, "<TAB/SHIFT-TAB> -- Selects the next / previous link "},
+    {14, "</> <n> <N>     -- Search, next / previous match    "},
+    {15, "<CTRL-U> <UP>   -- In /: clear / the last text again"},
     {16, "<SPACE> <B>     -- Also one page down / up          "},
     {17, "<G> <SHIFT-G>   -- Also the start / end of page     "},
-    {18, "<?> <Q>         -- Also this help page / quit       "},
-    {20, "Press a key to continue.."},
+    {18, "<J> <K> <N%>    -- Also down / up; to N% of the page"},
+    {19, "<?> <Q>         -- Also this help page / quit       "},
+    {20, "<CTRL-L>        -- Repaints the screen              "},
+    {21, "Press a key to continue.."},
 };
 
 void PadTo(std::string* text, size_t width) {
@@ -55,12 +56,6 @@ void PadTo(std::string* text, size_t width) {
 void SetBarAttribute() {
     SetForeground(BAR_FOREGROUND);
     SetBackground(BAR_BACKGROUND);
-}
-
-uint8_t HighlightAttribute() {
-    uint8_t a = document.header.highlightAttr;
-    bool invisible = (a & 0x0F) == ((a >> 4) & 0x07) || a == document.header.defaultAttr;
-    return invisible ? FALLBACK_HIGHLIGHT : a;
 }
 
 // The attributes of columns [from, from + count) of a line, in a block kept
@@ -97,13 +92,19 @@ void DrawLine(int32_t row, int32_t d) {
         PaintSpan(row, shift + link.startCol, shift + link.endCol,
                   selected ? document.header.selLinkAttr : document.header.linkAttr);
     }
-    if (search.matchShown && search.match.line == d) {
-        int32_t x = shift + piece.startCol + search.match.column;
-        PaintSpan(row, x, x + int32_t(search.text.size()) - 1, HighlightAttribute());
-    }
+    MarkMatches(row, d, shift);
     // After the links, so link colour beyond the piece (the links of a wrapped
     // line's later pieces) is wiped again.
     if (clearTail) ClearToLineEnd(shown > 0 ? shown : 0, row);
+}
+
+void DrawHelp(const void*) {
+    SetForeground(15);
+    SetBackground(1);
+    int32_t y = (screenRows - HELP_HEIGHT) / 2;
+    DrawBox((screenWidth - HELP_WIDTH) / 2, y, HELP_WIDTH, HELP_HEIGHT, BOX_FRAME | BOX_SHADOW);
+    for (const HelpRow& help : HELP_ROWS)
+        PutCentered(y + help.row, help.text);
 }
 
 }  // namespace
@@ -168,13 +169,17 @@ void DrawPage() {
 void ShowHelp() {
     PushScreen();
     uint8_t saved = currentAttribute;
-    SetForeground(15);
-    SetBackground(1);
-    int32_t y = (screenRows - HELP_HEIGHT) / 2;
-    DrawBox((screenWidth - HELP_WIDTH) / 2, y, HELP_WIDTH, HELP_HEIGHT, BOX_FRAME | BOX_SHADOW);
-    for (const HelpRow& help : HELP_ROWS)
-        PutCentered(y + help.row, help.text);
-    WaitAnyKey();
+    DrawHelp(nullptr);
+    OpenPopUp(DrawHelp, nullptr, true);
+    DropTypedKeys();
+    // Any key closes the box, but the wheel: a notch is no answer.
+    for (;;) {
+        if (ReadScreenKey() != 0) break;
+        if (ReadScreenKey() != host::SCAN_MOUSE) break;
+        uint8_t event = LastMouseInput().event;
+        if (event != host::MOUSE_WHEEL_UP && event != host::MOUSE_WHEEL_DOWN) break;
+    }
+    ClosePopUp();
     PopScreen();
     currentAttribute = saved;
 }

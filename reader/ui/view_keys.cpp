@@ -16,6 +16,10 @@ const char* const INDEX_ERROR = "Index label '%s' is not defined!";
 const int SCROLL_STEPS = 4;
 // The wheel scrolls this many lines per notch.
 const int WHEEL_LINES = 3;
+const int32_t PERCENT_MAX = 100;
+
+// The number typed before % or p, -1 while none is.
+int32_t typedNumber = -1;
 
 // The link drawn at column x of display line d, as the drawing places it;
 // -1 when there is none (a link of another piece of the line included).
@@ -214,6 +218,10 @@ uint8_t PagerKeyScanCode(uint8_t key) {
         case 'b':
         case 'B':
             return host::SCAN_PAGE_UP;
+        case 'j':
+            return host::SCAN_DOWN;
+        case 'k':
+            return host::SCAN_UP;
         case 'g':
             return host::SCAN_HOME;
         case 'G':
@@ -223,12 +231,41 @@ uint8_t PagerKeyScanCode(uint8_t key) {
     }
 }
 
+// A number then % or p: that share of the page, as less goes into a file
+// (no number: its start).
+Redraw GoToPercent() {
+    int32_t percent = typedNumber < 0 ? 0 : typedNumber;
+    typedNumber = -1;
+    int64_t lines = int64_t(view.pageLast) - view.pageFirst + 1;
+    view.topLine = view.pageFirst + int32_t(lines * percent / PERCENT_MAX);
+    ClampTopLine();
+    SelectFirstLinkOnScreen();
+    return REDRAW_FULL;
+}
+
 Redraw HandleKey(uint8_t key, bool extended, bool* quit) {
+    if (!extended && key >= '0' && key <= '9') {
+        int32_t number = (typedNumber < 0 ? 0 : typedNumber) * 10 + (key - '0');
+        typedNumber = number > PERCENT_MAX ? PERCENT_MAX : number;
+        return REDRAW_NONE;
+    }
+    if (!extended && (key == '%' || key == 'p')) return GoToPercent();
+    typedNumber = -1;  // any other key forgets the number
     if (extended) return HandleExtendedKey(key, quit);
     uint8_t scanCode = PagerKeyScanCode(key);
     if (scanCode != 0) return HandleExtendedKey(scanCode, quit);
     switch (key) {
         case host::CODE_ESC:
+            // Esc takes the search's marks away while some show; then it quits.
+            if (MarksOnScreen()) {
+                search.marksShown = false;
+                return REDRAW_PAGE;
+            }
+            *quit = true;
+            return REDRAW_NONE;
+        case host::CODE_CTRL_L:
+            RepaintDisplay();
+            return REDRAW_NONE;
         case 'q':
         case 'Q':
             *quit = true;
@@ -272,9 +309,8 @@ void ApplyRedraw(Redraw redraw) {
 }  // namespace
 
 Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
-    // A message and a highlighted match last until the next key.
-    bool transient = search.matchShown || !search.message.empty();
-    search.matchShown = false;
+    // A message lasts until the next key.
+    bool transient = !search.message.empty();
     search.message.clear();
     Redraw redraw = HandleKey(key, extended, quit);
     return transient && redraw != REDRAW_FULL ? REDRAW_FULL : redraw;
@@ -282,6 +318,12 @@ Redraw HandleViewerKey(uint8_t key, bool extended, bool* quit) {
 
 void RunViewer() {
     SetUpViewer();
+    typedNumber = -1;
+    // A resize while a pop-up is open redraws the page under it at once.
+    SetScreenRedraw([] {
+        FitViewToScreen();
+        DrawWholeScreen();
+    });
     DrawWholeScreen();
     bool quit = false;
     for (;;) {
@@ -295,6 +337,7 @@ void RunViewer() {
             if (extended) key = ReadKey();
             ApplyRedraw(HandleViewerKey(key, extended, &quit));
         } else if (quit) {
+            SetScreenRedraw(nullptr);
             return;
         }
     }

@@ -180,6 +180,7 @@ bool JumpToLabel(const char* name, const char* errorFormat) {
         return false;
     }
     PushHistory();
+    search.historyKept = false;  // a search after the jump starts an entry of its own
     SetPageOf(target);
     view.topLine = target;
     // Kept: leftColumn stays as it was, so a jump from a page scrolled
@@ -200,6 +201,7 @@ bool FollowLink() {
 bool GoBack() {
     if (view.historyDepth == 0) return false;
     const HistoryEntry entry = view.history[--view.historyDepth];
+    search.historyKept = false;
     int32_t d = FirstDisplayLineOf(entry.topStoredLine);
     if (d >= 0) {
         SetPageOf(d);
@@ -251,7 +253,6 @@ bool SelectLinkInOrder(bool forward) {
 }
 
 void ToggleWrap() {
-    search.match.line = -1;  // display lines change
     int32_t s = StoredLineAt(view.topLine);
     int32_t d;
     if (document.wrapOn) {
@@ -286,7 +287,7 @@ void SetUpViewer() {
     view.leftColumn = 0;
     view.cursorLine = -1;
     view.cursorLink = 0;
-    search = {"", {-1, 0}, false, ""};
+    search = {"", {-1, 0}, false, false, ""};
     JumpToLabel(document.header.homeLabel, HOME_ERROR);
     view.historyDepth = 0;  // the start-up jump leaves no history
     SelectFirstLinkOnScreen();

@@ -48,5 +48,11 @@ void DrawWholeScreen();
 // the top line on; n and N look again forward and backward.
 Redraw StartSearch();
 Redraw SearchAgain(bool forward);
+// Marks the search's matches on text row `row`, which shows display line d
+// placed by `shift` (LineShift): each in reverse video of its cells, the
+// current one also bright.
+void MarkMatches(int32_t row, int32_t d, int32_t shift);
+// Some match of the search is marked on the screen.
+bool MarksOnScreen();
 
 }  // namespace quilview

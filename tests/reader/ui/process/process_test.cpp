@@ -116,8 +116,8 @@ TEST(Process, A24RowTerminalGetsA24RowLayout) {
     terminal.Keys("F1");
     ASSERT_TRUE(terminal.WaitForText("Quilview online help")) << terminal.Text();
     lines = terminal.Lines();
-    // The 22-row box centred on 24 rows: top at row 1.
-    EXPECT_NE(lines[2].find("Quilview online help"), std::string::npos) << terminal.Text();
+    // The 23-row box centred on 24 rows: top at row 0.
+    EXPECT_NE(lines[1].find("Quilview online help"), std::string::npos) << terminal.Text();
     EXPECT_NE(lines[21].find("Press a key to continue.."), std::string::npos);
     terminal.Keys("Space");
     ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
