@@ -319,6 +319,29 @@ TEST(Process, TheConversionMenuLeavesNoTemporaryWhenEndedAtItsQuestion) {
 // the status bar saying how it was read; told to read CP437, the old
 // mojibake. Down a pipe (FILE -) it shows the same, keys coming from the
 // terminal.
+TEST(Process, CtrlLRepaintsWhatWasWrittenBehindTheReadersBack) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal(80, 50, Reader());
+    ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
+    const std::string before = Coloured(terminal);
+    // A background job (or write) puts bytes on the reader's terminal.
+    std::string tty = terminal.Tmux("display -p '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of("\n") + 1);
+    {
+        std::ofstream out(tty);
+        ASSERT_TRUE(out) << tty;
+        out << "\x1B[5;1H\x1B[41mSTRAY BYTES OF A BACKGROUND JOB\x1B[0m" << std::flush;
+    }
+    ASSERT_TRUE(terminal.WaitForText("STRAY BYTES")) << terminal.Text();
+    terminal.Keys("C-l");
+    ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
+        return screen.find("STRAY BYTES") == std::string::npos;
+    })) << terminal.Text();
+    EXPECT_EQ(Coloured(terminal), before);
+    terminal.Keys("q");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+}
+
 TEST(Process, Utf8DocumentShowsItsUmlauts) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
     std::string fixture = std::string(UTF8_FIXTURES) + "/finnish.txt";
