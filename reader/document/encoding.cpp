@@ -1,11 +1,14 @@
 // UTF-8 sources: telling them from code page 437 and decoding them to it.
 //
-// A source is taken for UTF-8 when every byte before the end mark (0x1A)
-// forms valid UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF) and at least one sequence is longer than a byte; pure ASCII
-// reads the same either way. Decoding maps every character through the one
-// CP437 table, '?' for those it lacks (and for malformed bytes when UTF-8 is
-// forced).
+// A source is taken for UTF-8 when it starts with the byte-order mark, or
+// when, before the end mark (0x1A), its valid multi-byte sequences (no
+// overlong forms, surrogates or code points past U+10FFFF) are at least
+// UTF8_MAJORITY times as many as the bytes that fit no sequence: one stray
+// Latin-1 byte does not turn a UTF-8 document into mojibake, while CP437
+// line drawing ("──│" is C4 C4 B3: one bad byte, then a sequence) stays
+// CP437. Pure ASCII reads the same either way. Decoding maps every
+// character through the one CP437 table, '?' for those it lacks and for
+// each byte that fits no sequence; the byte-order mark is dropped.
 #include <cstring>
 #include <string_view>
 
@@ -17,13 +20,20 @@ namespace quilview {
 namespace {
 
 SourceEncoding sourceEncoding = ENCODING_AUTO;
+int64_t badBytes = 0;  // of the last decoding
 
 const unsigned char END_MARK = 0x1A;
+// Valid multi-byte sequences needed per byte that fits none.
+const int64_t UTF8_MAJORITY = 10;
 
 }  // namespace
 
 void SetSourceEncoding(SourceEncoding encoding) {
     sourceEncoding = encoding;
+}
+
+int64_t Utf8BadBytes() {
+    return badBytes;
 }
 
 namespace loading {
@@ -44,7 +54,17 @@ size_t SourceEnd(const unsigned char* p, size_t n) {
     return mark == nullptr ? n : size_t(static_cast<const unsigned char*>(mark) - p);
 }
 
-bool ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, bool* multibyte) {
+bool StartsWithByteOrderMark(const unsigned char* p, size_t n) {
+    return n >= sizeof BYTE_ORDER_MARK &&
+           std::memcmp(p, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0;
+}
+
+bool Utf8Majority(const Utf8Counts& counts) {
+    return counts.byteOrderMark ||
+           (counts.sequences > 0 && counts.sequences >= UTF8_MAJORITY * counts.badBytes);
+}
+
+void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Counts* counts) {
     const uint64_t HIGH = 0x8080808080808080ULL;
     size_t i = 0;
     std::string_view text(reinterpret_cast<const char*>(p), n);
@@ -67,23 +87,38 @@ bool ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, bool* m
             continue;
         }
         if (!last && i + SequenceLength(p[i]) > n) break;  // cut by the chunk's end
-        if (host::NextUtf8CodePoint(text, &i) < 0) return false;
-        *multibyte = true;
+        if (host::NextUtf8CodePoint(text, &i) < 0)
+            ++counts->badBytes;  // it moved on by that one byte
+        else
+            ++counts->sequences;
     }
     *used = i;
-    return true;
+}
+
+bool MostlyUtf8(const unsigned char* p, size_t n) {
+    Utf8Counts counts;
+    counts.byteOrderMark = StartsWithByteOrderMark(p, n);
+    size_t used = 0;
+    ScanUtf8(p, SourceEnd(p, n), true, &used, &counts);
+    return Utf8Majority(counts);
 }
 
 size_t DecodeUtf8InPlace(char* data, size_t size) {
     std::string_view text(data, size);
-    size_t in = 0, out = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t in = StartsWithByteOrderMark(bytes, size) ? sizeof BYTE_ORDER_MARK : 0;
+    size_t out = 0;
+    const size_t end = SourceEnd(bytes, size);  // the loader stops at the end mark
+    badBytes = 0;
     while (in < size) {
         unsigned char c = static_cast<unsigned char>(data[in]);
         if (c < 0x80) {
             data[out++] = data[in++];
             continue;
         }
+        size_t at = in;
         int32_t cp = host::NextUtf8CodePoint(text, &in);
+        if (cp < 0 && at < end) ++badBytes;
         int byte = cp < 0 ? -1 : host::UnicodeToCp437(static_cast<char32_t>(cp));
         data[out++] = byte < 0 ? '?' : static_cast<char>(byte);
     }

@@ -107,6 +107,27 @@ void DrawHelp(const void*) {
         PutCentered(y + help.row, help.text);
 }
 
+// What the status bar says after the name about how the source was read.
+std::string EncodingMark() {
+    if (!document.readAsUtf8) return "";
+    int64_t bad = Utf8BadBytes();
+    if (bad == 0) return " (UTF-8)";
+    return " (UTF-8, " + std::to_string(bad) + " bad bytes)";
+}
+
+// The file name as the status bar shows it from column `column` on: a name
+// that does not fit loses its beginning, shown as "...", so that the file
+// name itself, at the path's end, stays in view.
+std::string FittedName(size_t column) {
+    const std::string ELLIPSIS = "...";
+    std::string name = ShownFileName(document.fileName);
+    size_t tail = 1 + EncodingMark().size();  // the closing quote and the mark
+    size_t room = size_t(screenWidth) > column + tail ? size_t(screenWidth) - column - tail : 0;
+    if (name.size() <= room) return name;
+    if (room <= ELLIPSIS.size()) return name.substr(name.size() - room);
+    return ELLIPSIS + name.substr(name.size() - (room - ELLIPSIS.size()));
+}
+
 }  // namespace
 
 int32_t LineShift(const DisplayLine& piece, const DocLine& line) {
@@ -139,15 +160,7 @@ void DrawBars(int mode) {
         // the file name.
         if (status.size() >= STATUS_LINES_WIDTH) status += ' ';
         PadTo(&status, STATUS_LINES_WIDTH);
-        status += "File: '" + ShownFileName(document.fileName) + "'";
-        if (document.readAsUtf8) {
-            // Seen however long the name: the name gives way at its end.
-            const std::string MARK = " (UTF-8)";
-            if (status.size() + MARK.size() > size_t(screenWidth) &&
-                size_t(screenWidth) > MARK.size())
-                status.resize(size_t(screenWidth) - MARK.size());
-            status += MARK;
-        }
+        status += "File: '" + FittedName(status.size() + 7) + "'" + EncodingMark();
         if (!search.message.empty()) status = " " + search.message;
         PadTo(&status, screenWidth);
         PutString(0, screenRows - 1, status.c_str());

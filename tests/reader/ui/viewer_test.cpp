@@ -435,6 +435,38 @@ TEST_F(Viewer, StatusBarKeepsABlankBeforeTheFileName) {
     }
 }
 
+TEST_F(Viewer, StatusBarKeepsTheFileNamesEnd) {
+    // 45 columns are left for the name after "File: '" and before "'".
+    const std::string fits(45, 'f');
+    const std::string dirs = "/home/user/documents/manuals/reader/";
+    struct Case {
+        std::string text, name, file;  // file: the status bar from column 27
+    } cases[] = {
+        {"plain\n", fits, "File: '" + fits + "'"},
+        {"plain\n", "g" + fits, "File: '..." + fits.substr(3) + "'"},
+        {"plain\n", dirs + "a-long-file-name.txt",
+         "File: '...uments/manuals/reader/a-long-file-name.txt'"},
+        {"\xC3\xA4\n", "/home/fi.txt", "File: '/home/fi.txt' (UTF-8)"},
+        {"\xC3\xA4\n", dirs + "fi.txt", "File: '...er/documents/manuals/reader/fi.txt' (UTF-8)"},
+        {"\xC3\xA4\n", dirs + "x/fi.txt", "File: '.../documents/manuals/reader/x/fi.txt' (UTF-8)"},
+        {std::string(20, 'x') + "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+                                "\xC3\xA4\xC3\xA4\xE9\n",
+         dirs + "fi.txt", "File: '...manuals/reader/fi.txt' (UTF-8, 1 bad bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadForViewer(c.text, c.name.c_str());
+        StartTestPlatform({.terminalRows = 12});
+        ASSERT_TRUE(SetVideoMode(80, 50));
+        SetUpViewer();
+        DrawBars(BARS_STATUS);
+        std::string expected = c.file;
+        expected.resize(80 - 27, ' ');
+        EXPECT_EQ(ShotRow(CurrentShot(), 11).substr(27), expected);
+        FreeDocument();
+    }
+}
+
 // ---- Search ---------------------------------------------------------------
 
 // links.qvd's second page (display lines 17-20) on the 12-row terminal,
@@ -611,6 +643,28 @@ TEST_F(Viewer, AUtf8DocumentShowsItsUmlautsAndSaysSo) {
     EXPECT_EQ(shot.cells[(80 * 1 + 3) * 2], 0x84);
     EXPECT_EQ(shot.cells[(80 * 2 + 0) * 2], 0x99);
     EXPECT_EQ(shot.cells[(80 * 1 + 12) * 2], '!');
+}
+
+TEST_F(Viewer, OneLatin1ByteLeavesTheUmlautsAndIsCounted) {
+    std::string finnish = ReadFixture("../utf8/finnish.txt");
+    LoadForViewer(finnish + "caf\xE9\n", "fi.txt");
+    RunViewerOn({KEY_ESC}, 12);
+    EXPECT_EQ(Text(StepShots().at(0)),
+              ScreenOf({"Hyvää päivää!", "Öljyä, äyriäisiä ja Åland.", "Kahvi maksaa 2 markkaa.",
+                        "caf?", "", "", "", "", "", ""},
+                       StatusBar(1, 4, 4, "fi.txt") + " (UTF-8, 1 bad bytes)"));
+}
+
+TEST_F(Viewer, AByteOrderMarkBeforeTheHeaderIsAHypertextDocument) {
+    LoadForViewer(
+        "\xEF\xBB\xBF" + QvdText({"^C:1E^K\xC3\xA4sikirja", "{L:X}linkki{E}", "<LABEL:X>"}),
+        "bom.qvd");
+    RunViewerOn({KEY_ESC}, 12);
+    const ScreenShot& shot = StepShots().at(0);
+    EXPECT_EQ(Text(shot), ScreenOf({"Käsikirja", "[linkki]", "", "", "", "", "", "", "", ""},
+                                   StatusBar(1, 2, 2, "bom.qvd") + " (UTF-8)"));
+    EXPECT_EQ(Attributes(shot), Runs({"b80", "d9 .71", "S8 .72", ".80", ".80", ".80", ".80", ".80",
+                                      ".80", ".80", ".80", "b80"}));
 }
 
 // ---- The mouse ------------------------------------------------------------

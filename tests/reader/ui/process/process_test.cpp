@@ -352,7 +352,7 @@ TEST(Process, Utf8DocumentShowsItsUmlauts) {
         const char* file;   // the status bar's file part
     } cases[] = {
         {"auto", "'" + fixture + "'", "", "Hyvää päivää!", " (UTF-8)"},
-        {"cp437", "--encoding cp437 '" + fixture + "'", "", "Hyv├ñ├ñ p├ñiv├ñ├ñ!", "File: '/"},
+        {"cp437", "--encoding cp437 '" + fixture + "'", "", "Hyv├ñ├ñ p├ñiv├ñ├ñ!", "finnish.txt'"},
         {"pipe", "-", "cat '" + fixture + "'", "Hyvää päivää!", "File: '-' (UTF-8)"},
     };
     for (const Case& c : cases) {
