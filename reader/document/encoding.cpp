@@ -9,6 +9,7 @@
 // CP437. Pure ASCII reads the same either way. Decoding maps every
 // character through the one CP437 table, '?' for those it lacks and for
 // each byte that fits no sequence; the byte-order mark is dropped.
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -69,7 +70,8 @@ void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Cou
     size_t i = 0;
     std::string_view text(reinterpret_cast<const char*>(p), n);
     while (i < n) {
-        // Thirty-two ASCII bytes at a time, then eight.
+        // Thirty-two ASCII bytes at a time, then eight; in a word with a
+        // byte beyond ASCII the ASCII bytes before it are passed at once.
         uint64_t w[4];
         if (i + 32 <= n) {
             std::memcpy(w, p + i, 32);
@@ -78,11 +80,40 @@ void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Cou
                 continue;
             }
         }
-        if (i + 8 <= n && (std::memcpy(w, p + i, 8), (w[0] & HIGH) == 0)) {
-            i += 8;
-            continue;
+        if (i + 8 <= n) {
+            // Eight bytes at a time up to the next lead byte (11xxxxxx). A
+            // continuation byte (10xxxxxx) met here belongs to no sequence:
+            // the decoder takes a sequence's continuation bytes with it.
+            std::memcpy(w, p + i, 8);
+            uint64_t high = w[0] & HIGH;
+            if (high == 0) {
+                i += 8;
+                continue;
+            }
+            uint64_t lead = high & (w[0] << 1);
+            uint64_t continuation = high & ~(w[0] << 1);
+            if (lead == 0) {
+                counts->badBytes += std::popcount(continuation);
+                i += 8;
+                continue;
+            }
+            bool little = std::endian::native == std::endian::little;
+            int first = (little ? std::countr_zero(lead) : std::countl_zero(lead)) / 8;
+            uint64_t before = first == 0 ? 0
+                              : little   ? continuation & ((uint64_t(1) << (first * 8)) - 1)
+                                         : continuation & ~(~uint64_t(0) >> (first * 8));
+            counts->badBytes += std::popcount(before);
+            i += size_t(first);
         }
         if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // A byte no sequence starts with, or a lead without a continuation
+        // byte after it, is bad whatever follows (CP437 text is mostly
+        // these); the rest is left to the decoder.
+        if (p[i] < 0xC2 || p[i] > 0xF4 || (i + 1 < n && (p[i + 1] & 0xC0) != 0x80)) {
+            ++counts->badBytes;
             ++i;
             continue;
         }

@@ -36,7 +36,8 @@ void WriteTextFile(const char* name) {
     if (!OpenOutput(name, &out)) return;
     bool wrapped =
         document.wrapOn && AskYesNo(0, "Save the file with current wrapping? (y/N)") == 1;
-    WriteText(&out, wrapped);
+    // As --to txt: a document read as UTF-8 comes back in UTF-8.
+    WriteText(&out, wrapped, document.readAsUtf8 == 1);
     FinishOutput(name, &out);
 }
 

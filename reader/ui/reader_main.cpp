@@ -24,7 +24,7 @@ const int EXIT_NOT_LOADED = 1;
 
 const char* const USAGE =
     "Usage: quilview [--display auto|window|terminal] [--encoding auto|cp437|utf-8] [FILE]\n"
-    "       quilview --to txt|html|qvd [--wrapped] [--utf8] [-o OUT] [FILE]\n"
+    "       quilview --to txt|html|qvd [--wrapped] [--utf8|--cp437] [-o OUT] [FILE]\n"
     "\n"
     "A hypertext reader for QVD documents; any other text file is shown as\n"
     "plain text. Without FILE it shows its built-in manual; FILE - is standard\n"
@@ -43,7 +43,8 @@ enum OptionId {
     OPTION_WRAPPED,
     OPTION_OUTPUT,
     OPTION_ENCODING,
-    OPTION_UTF8
+    OPTION_UTF8,
+    OPTION_CP437
 };
 
 // The order of SourceEncoding.
@@ -62,7 +63,10 @@ const std::vector<host::OptionRule> OPTION_RULES = {
     {OPTION_ENCODING, "encoding", 0, "CODE", ENCODING_CHOICES,
      "how FILE is read: auto (UTF-8 when it is valid UTF-8 beyond\nASCII, else CP437), cp437 "
      "or utf-8"},
-    {OPTION_UTF8, "utf8", 0, nullptr, nullptr, "with --to txt: the text in UTF-8 instead of CP437"},
+    {OPTION_UTF8, "utf8", 0, nullptr, nullptr,
+     "with --to txt: the text in UTF-8 (the default for a document\nread as UTF-8)"},
+    {OPTION_CP437, "cp437", 0, nullptr, nullptr,
+     "with --to txt: the text in CP437 (the default for any other\ndocument)"},
 };
 
 struct Options {
@@ -105,6 +109,10 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
                 options->conversion.utf8 = true;
                 withoutTo = "--utf8";
                 break;
+            case OPTION_CP437:
+                options->conversion.cp437 = true;
+                withoutTo = "--cp437";
+                break;
         }
     }
     if (line.operands.size() > 1)
@@ -112,8 +120,12 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
     if (!line.operands.empty()) options->conversion.file = line.operands[0].c_str();
     if (withoutTo && !options->conversion.format)
         return UsageError(std::string(withoutTo) + " goes with --to only");
-    if (options->conversion.utf8 && std::strcmp(options->conversion.format, "txt") != 0)
-        return UsageError("--utf8 applies to --to txt only");
+    if (options->conversion.utf8 && options->conversion.cp437)
+        return UsageError("--utf8 and --cp437 exclude each other");
+    if ((options->conversion.utf8 || options->conversion.cp437) &&
+        std::strcmp(options->conversion.format, "txt") != 0)
+        return UsageError(std::string(options->conversion.utf8 ? "--utf8" : "--cp437") +
+                          " applies to --to txt only");
     return true;
 }
 

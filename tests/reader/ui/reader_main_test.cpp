@@ -134,7 +134,10 @@ struct OptionCase {
 
 TEST(ReaderMain, OptionsHelpAndMistakes) {
     const OptionCase cases[] = {
-        {{"--help"}, 0, "quilview --to txt|html|qvd [--wrapped] [--utf8] [-o OUT] [FILE]", nullptr},
+        {{"--help"},
+         0,
+         "quilview --to txt|html|qvd [--wrapped] [--utf8|--cp437] [-o OUT] [FILE]",
+         nullptr},
         {{"--help"}, 0, "--encoding CODE", nullptr},
         {{"-h", "x.qvd"}, 0, "--display KIND", nullptr},
         {{"--to", "txt", "--help"}, 0, "--wrapped", nullptr},
@@ -155,6 +158,8 @@ TEST(ReaderMain, OptionsHelpAndMistakes) {
          2,
          nullptr,
          "--utf8 applies to --to txt only"},
+        {{"--to", "qvd", "--cp437"}, 2, nullptr, "--cp437 applies to --to txt only"},
+        {{"--to", "txt", "--cp437", "--utf8"}, 2, nullptr, "--utf8 and --cp437 exclude each other"},
         {{"--encoding", "latin1"}, 2, nullptr, "not 'latin1'"},
         {{"--to", "nonsense", Fixture("links.qvd")},
          2,
