@@ -342,6 +342,29 @@ TEST(Process, CtrlLRepaintsWhatWasWrittenBehindTheReadersBack) {
     ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
 }
 
+TEST(Process, APipeShowsItsProgressAndStopsAtTheLimit) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    {
+        // A slow pipe: the bytes so far while it waits, then the document.
+        TmuxTerminal terminal(80, 50, Reader("-", "(printf 'a\\nb\\n'; sleep 2; printf 'c\\n')"));
+        ASSERT_TRUE(terminal.WaitForText("4 bytes read")) << terminal.Text();
+        EXPECT_NE(terminal.Text().find("Loading, please wait.."), std::string::npos);
+        ASSERT_TRUE(terminal.WaitForText("Lines: 1-3/3")) << terminal.Text();
+        terminal.Keys("q");
+        ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+    }
+    // An endless pipe ends at the line limit (about 1 GB of "y"), named in
+    // the message; then the load fails with exit status 1.
+    TmuxTerminal terminal(80, 50, Reader("-", "yes"));
+    ASSERT_TRUE(terminal.WaitForText("lines, the most a document may hold..", 60))
+        << terminal.Text();
+    EXPECT_NE(terminal.Text().find("'-' holds more than 536870911 lines"), std::string::npos);
+    terminal.Keys("x");
+    ASSERT_TRUE(terminal.WaitForText("Loading failed, quitting..")) << terminal.Text();
+    terminal.Keys("x");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=1")) << terminal.Text();
+}
+
 TEST(Process, Utf8DocumentShowsItsUmlauts) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
     std::string fixture = std::string(UTF8_FIXTURES) + "/finnish.txt";
@@ -354,6 +377,11 @@ TEST(Process, Utf8DocumentShowsItsUmlauts) {
         {"auto", "'" + fixture + "'", "", "Hyvää päivää!", " (UTF-8)"},
         {"cp437", "--encoding cp437 '" + fixture + "'", "", "Hyv├ñ├ñ p├ñiv├ñ├ñ!", "finnish.txt'"},
         {"pipe", "-", "cat '" + fixture + "'", "Hyvää päivää!", "File: '-' (UTF-8)"},
+        // Any name of a piped standard input: keys still come from the terminal.
+        {"/dev/stdin", "/dev/stdin", "cat '" + fixture + "'", "Hyvää päivää!",
+         "File: '/dev/stdin' (UTF-8)"},
+        {"/proc/self/fd/0", "/proc/self/fd/0", "cat '" + fixture + "'", "Hyvää päivää!",
+         "File: '/proc/self/fd/0' (UTF-8)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
