@@ -65,6 +65,11 @@ bool Utf8Majority(const Utf8Counts& counts) {
            (counts.sequences > 0 && counts.sequences >= UTF8_MAJORITY * counts.badBytes);
 }
 
+bool Utf8Hopeless(const Utf8Counts& counts, int64_t unjudged) {
+    return !counts.byteOrderMark &&
+           counts.sequences + unjudged / 2 < UTF8_MAJORITY * counts.badBytes;
+}
+
 void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Counts* counts) {
     const uint64_t HIGH = 0x8080808080808080ULL;
     size_t i = 0;
@@ -129,8 +134,16 @@ void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Cou
 bool MostlyUtf8(const unsigned char* p, size_t n) {
     Utf8Counts counts;
     counts.byteOrderMark = StartsWithByteOrderMark(p, n);
-    size_t used = 0;
-    ScanUtf8(p, SourceEnd(p, n), true, &used, &counts);
+    const size_t end = SourceEnd(p, n);
+    const size_t BLOCK = 1 << 16;
+    // A block at a time, so that a CP437 text is given up on early.
+    for (size_t at = 0; at < end;) {
+        size_t used = 0;
+        size_t block = end - at < BLOCK ? end - at : BLOCK;
+        ScanUtf8(p + at, block, at + block == end, &used, &counts);
+        at += used > 0 ? used : block;
+        if (Utf8Hopeless(counts, int64_t(end - at))) return false;
+    }
     return Utf8Majority(counts);
 }
 

@@ -60,6 +60,10 @@ struct LineSource {
     bool byteOrderMarkPassed;    // the start was looked at for the mark (in every encoding)
     unsigned char utf8Carry[4];  // a sequence cut by the chunk's end
     int utf8Carried;
+    // The bytes of the file not judged yet, once known (at the first chunk):
+    // the judging stops as soon as they could no longer make it UTF-8.
+    bool utf8Sized;
+    int64_t utf8Unjudged;
     // The control bytes (below 0x20) of the chunk's bytes [maskStart,
     // maskEnd), a bit each, made once for the window instead of a scan of
     // every line; maskStart is a multiple of 64, and the window is at most
@@ -170,6 +174,9 @@ bool StartsWithByteOrderMark(const unsigned char* p, size_t n);
 void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Counts* counts);
 // The rule: the mark, or at least ten valid sequences per bad byte.
 bool Utf8Majority(const Utf8Counts& counts);
+// The rule can no longer hold, whatever the `unjudged` bytes still to come
+// hold (at most one sequence per two of them).
+bool Utf8Hopeless(const Utf8Counts& counts, int64_t unjudged);
 // The rule over bytes in memory, up to the end mark.
 bool MostlyUtf8(const unsigned char* p, size_t n);
 // Decodes UTF-8 to CP437 in place, the byte-order mark dropped, each byte

@@ -53,6 +53,25 @@ void JudgeChunk(LineSource& s, const unsigned char* p, size_t n) {
     ScanUtf8(p, n, last, &used, &s.utf8Counts);
     s.utf8Carried = static_cast<int>(n - used);
     memcpy(s.utf8Carry, p + used, n - used);
+    if (s.utf8Sized) {
+        s.utf8Unjudged -= static_cast<int64_t>(used);
+        if (Utf8Hopeless(s.utf8Counts, s.utf8Unjudged)) s.utf8Judged = true;  // CP437 for sure
+    }
+}
+
+// The bytes of the file after its first chunk, for the judge to give up
+// early on a CP437 file; unknown (never given up early) when it cannot seek.
+void SizeForJudge(LineSource& s, size_t chunk) {
+    s.utf8Sized = true;
+    s.utf8Unjudged = INT64_MAX / 4;  // until known: never given up
+    long here = ftell(s.file);
+    if (here < 0 || fseek(s.file, 0, SEEK_END) != 0) return;
+    long end = ftell(s.file);
+    if (fseek(s.file, here, SEEK_SET) != 0 || end < here) {
+        s.failed = true;  // the reading cannot go on where it was
+        return;
+    }
+    s.utf8Unjudged = static_cast<int64_t>(end - here) + static_cast<int64_t>(chunk);
 }
 
 // At the start of a source, in any encoding: a byte-order mark is passed
@@ -80,6 +99,7 @@ bool Refill(LineSource& s) {
         }
         s.data = s.buffer;
         s.size = got;
+        if (s.judgeUtf8 && !s.utf8Sized && !s.utf8Judged) SizeForJudge(s, got);
         if (s.judgeUtf8) JudgeChunk(s, s.buffer, got);
         return true;
     }

@@ -36,6 +36,13 @@ const std::vector<std::string> FINNISH_CP437 = {"Hyv\x84\x84 p\x84iv\x84\x84", "
 const std::string FINNISH_TWICE = FINNISH + FINNISH;
 const std::string BOM = "\xEF\xBB\xBF";
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += text;
+    return out;
+}
+
 TEST_F(EncodingTest, WhatIsTakenForUtf8AndWhatItBecomes) {
     struct Case {
         const char* what;
@@ -174,6 +181,12 @@ TEST_F(EncodingTest, FilesAndPipesAreJudgedAsMemoryIs) {
         {"a stray byte in a later chunk", FINNISH_TWICE + std::string(200000, 'a') + "\xE9\n",
          true},
         {"a byte-order mark", BOM + "plain\n", true},
+        // The judge gives up early only when the rest cannot tip it: ten bad
+        // bytes in the first chunk, a hundred sequences far after them.
+        {"bad bytes first, outweighed later",
+         Repeat("\x84", 10) + std::string(70000, 'a') + Repeat("\xC3\xA4", 100) + "\n", true},
+        {"bad bytes first, not quite outweighed",
+         Repeat("\x84", 10) + std::string(70000, 'a') + Repeat("\xC3\xA4", 99) + "\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
