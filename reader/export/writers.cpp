@@ -27,9 +27,8 @@ const char* const HtmlColors[16] = {
 
 namespace {
 
-// The UTF-8 of every CP437 byte as a length and up to three bytes, for a
-// writer that copies four at a time without a branch: ASCII as itself, every
-// other byte as its glyph in host's table.
+// The UTF-8 of every CP437 byte as a length and up to three bytes, copied
+// four at a time without a branch: ASCII as itself, the rest host's glyphs.
 struct Utf8Glyphs {
     uint8_t length[256];
     char bytes[256][4];
@@ -39,13 +38,9 @@ const Utf8Glyphs& GlyphTable() {
     static const Utf8Glyphs table = [] {
         Utf8Glyphs t{};
         for (int b = 0; b < 256; b++) {
-            if (b < 0x80) {
-                t.length[b] = 1;
-                t.bytes[b][0] = char(b);
-                continue;
-            }
-            const char* glyph = host::Cp437GlyphUtf8(uint8_t(b));
-            t.length[b] = uint8_t(std::strlen(glyph));
+            const char ascii[2] = {char(b), 0};  // NUL too is itself
+            const char* glyph = b < 0x80 ? ascii : host::Cp437GlyphUtf8(uint8_t(b));
+            t.length[b] = b < 0x80 ? 1 : uint8_t(std::strlen(glyph));
             std::memcpy(t.bytes[b], glyph, t.length[b]);
         }
         return t;
