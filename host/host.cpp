@@ -174,6 +174,10 @@ void ResumeHost() {
     }
 }
 
+void RepaintScreen() {
+    if (open && kind == DISPLAY_TERMINAL) RepaintTerminal();
+}
+
 void PresentFrame(const Frame& frame) {
     if (!open) {
         return;

@@ -111,6 +111,9 @@ const char* const HELD_SCREEN_VARIABLE = "TAVX_HELD_SCREEN";
 // Shows the frame; a no-op when it equals the frame last shown and nothing
 // (a resize, an expose) asks for a redraw.
 void PresentFrame(const Frame& frame);
+// Draws the whole screen again from the frame last shown, whatever the
+// terminal holds now (Ctrl+L); the window needs none and ignores it.
+void RepaintScreen();
 
 // Waits up to timeoutMs (0: just look, never busy-waits longer) for a key.
 // Returns true and sets *key to its DOS key text, or false on timeout.

@@ -58,6 +58,7 @@ const char CODE_TAB = 9;
 const char CODE_ENTER = 13;
 const char CODE_ESC = 27;
 const char CODE_CTRL_U = 21;  // clears a line being typed, as in shells
+const char CODE_CTRL_L = 12;  // repaints the screen, as in pagers and shells
 inline constexpr char TEXT_BACKSPACE[] = {CODE_BACKSPACE, 0};
 inline constexpr char TEXT_TAB[] = {CODE_TAB, 0};
 inline constexpr char TEXT_ENTER[] = {CODE_ENTER, 0};

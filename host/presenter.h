@@ -34,6 +34,8 @@ void CloseTerminalPresenter();
 void SuspendTerminalPresenter(bool keepScreen);
 void ResumeTerminalPresenter();
 void PresentTerminal();
+// The whole frame drawn again, as after a resize.
+void RepaintTerminal();
 bool ReadTerminalKey(int timeoutMs, std::string* key);
 int TerminalRows();
 int TerminalColumns();

@@ -649,6 +649,11 @@ void ResumeTerminalPresenter() {
     }
 }
 
+void RepaintTerminal() {
+    shownLayout = TermLayout();
+    Redraw();
+}
+
 void PresentTerminal() {
     HandleSignals();
     Redraw();

@@ -165,6 +165,9 @@ struct Document {
 // The built-in manual is always CP437.
 enum SourceEncoding { ENCODING_AUTO, ENCODING_CP437, ENCODING_UTF8 };
 void SetSourceEncoding(SourceEncoding encoding);
+// The bytes of the last source decoded from UTF-8 that fit no sequence
+// (each shown as '?'); meaningful while document.readAsUtf8 is set.
+int64_t Utf8BadBytes();
 
 // The name standard input is read under: LoadDocument("-").
 extern const char* const STANDARD_INPUT_NAME;  // "-"

@@ -314,12 +314,9 @@ bool ReadAll(FILE* f, const char* name, char** data, size_t* size) {
     return true;
 }
 
-// Whether the bytes before the end mark are UTF-8 with a character beyond
-// ASCII.
+// Whether the bytes before the end mark are mostly UTF-8 (encoding.cpp).
 bool MemoryIsUtf8(const unsigned char* data, size_t size) {
-    size_t used = 0;
-    bool multibyte = false;
-    return ScanUtf8(data, SourceEnd(data, size), true, &used, &multibyte) && multibyte;
+    return MostlyUtf8(data, size);
 }
 
 // Loads bytes held in memory, decoded from UTF-8 first when asked.

@@ -28,6 +28,13 @@ inline constexpr char OUT_OF_MEMORY[] = "Out of memory!";
 
 // ---- Reading sources in pieces (source.cpp) ------------------------------
 
+// What a UTF-8 judge has seen.
+struct Utf8Counts {
+    int64_t sequences = 0;  // valid sequences of two to four bytes
+    int64_t badBytes = 0;   // bytes that fit no sequence
+    bool byteOrderMark = false;
+};
+
 // A file, a block of memory or the manual's table, read as a byte stream.
 // A line ends at a line feed, carriage returns are dropped wherever they are
 // (and do not count towards the piece size), and 0x1A ends the source.
@@ -48,11 +55,15 @@ struct LineSource {
     // A file read with the encoding left to the loader is judged for UTF-8
     // (see ScanUtf8) chunk by chunk as the first pass reads it.
     bool judgeUtf8;
-    bool utf8Invalid;            // a byte before the end mark is not valid UTF-8
-    bool utf8Multibyte;          // a sequence of more than one byte was seen
+    Utf8Counts utf8Counts;       // of the bytes judged so far
     bool utf8Judged;             // the end mark was reached
+    bool byteOrderMarkPassed;    // the start was looked at for the mark (in every encoding)
     unsigned char utf8Carry[4];  // a sequence cut by the chunk's end
     int utf8Carried;
+    // The bytes of the file not judged yet, once known (at the first chunk):
+    // the judging stops as soon as they could no longer make it UTF-8.
+    bool utf8Sized;
+    int64_t utf8Unjudged;
     // The control bytes (below 0x20) of the chunk's bytes [maskStart,
     // maskEnd), a bit each, made once for the window instead of a scan of
     // every line; maskStart is a multiple of 64, and the window is at most
@@ -72,7 +83,7 @@ struct LineSource {
 };
 static_assert(READ_CHUNK <= 65536, "an offset into the window fits in 16 bits");
 
-// Whether a source judged while it was read is UTF-8 beyond ASCII.
+// Whether a source judged while it was read is mostly UTF-8 (Utf8Majority).
 bool JudgedUtf8(LineSource& s);
 
 struct Piece {
@@ -153,11 +164,24 @@ size_t SourceEnd(const unsigned char* p, size_t n);
 // The bytes of the UTF-8 sequence a lead byte starts, 1 for ASCII and for
 // a byte no sequence starts with.
 size_t SequenceLength(unsigned char lead);
-// Checks that p[0, n) is valid UTF-8; sets *multibyte when a sequence of
-// more than one byte was seen and *used to the bytes judged: a sequence cut
+// The UTF-8 byte-order mark, skipped at the start of a source in every
+// encoding (a hypertext document still starts with "<HYPERTEXT>").
+inline constexpr unsigned char BYTE_ORDER_MARK[3] = {0xEF, 0xBB, 0xBF};
+bool StartsWithByteOrderMark(const unsigned char* p, size_t n);
+// Adds the valid multi-byte sequences and the bytes that fit no sequence
+// of p[0, n) to *counts and sets *used to the bytes judged: a sequence cut
 // by the end is left over for the next call unless `last`.
-bool ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, bool* multibyte);
-// Decodes UTF-8 to CP437 in place; returns the new size.
+void ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, Utf8Counts* counts);
+// The rule: the mark, or at least ten valid sequences per bad byte.
+bool Utf8Majority(const Utf8Counts& counts);
+// The rule can no longer hold, whatever the `unjudged` bytes still to come
+// hold (at most one sequence per two of them).
+bool Utf8Hopeless(const Utf8Counts& counts, int64_t unjudged);
+// The rule over bytes in memory, up to the end mark.
+bool MostlyUtf8(const unsigned char* p, size_t n);
+// Decodes UTF-8 to CP437 in place, the byte-order mark dropped, each byte
+// that fits no sequence one '?'; returns the new size and keeps the count
+// of those bytes for Utf8BadBytes.
 size_t DecodeUtf8InPlace(char* data, size_t size);
 
 // ---- The first pass (count.cpp) ------------------------------------------

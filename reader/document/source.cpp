@@ -21,15 +21,19 @@ const unsigned char LINE_FEED = '\n';
 
 // Judges the next chunk of a file for UTF-8, going on from the sequence
 // the last one cut.
+bool Refill(LineSource& s);
+
 void JudgeChunk(LineSource& s, const unsigned char* p, size_t n) {
-    if (s.utf8Invalid || s.utf8Judged) return;
+    if (s.utf8Judged) return;
     size_t end = SourceEnd(p, n);
     bool last = end < n;
     s.utf8Judged = last;
     n = end;
     size_t used = 0;
     if (s.utf8Carried > 0) {
-        // The cut sequence with the bytes that complete it.
+        // The cut sequence with the bytes that complete it. A bad byte cut
+        // off at the chunk's end may be counted a little differently than
+        // within a chunk; the judgement is by proportion.
         unsigned char sequence[8];
         size_t have = static_cast<size_t>(s.utf8Carried);
         memcpy(sequence, s.utf8Carry, have);
@@ -41,20 +45,44 @@ void JudgeChunk(LineSource& s, const unsigned char* p, size_t n) {
             s.utf8Carried = static_cast<int>(have + take);
             return;
         }
-        if (!ScanUtf8(sequence, have + take, true, &used, &s.utf8Multibyte)) {
-            s.utf8Invalid = true;
-            return;
-        }
+        ScanUtf8(sequence, have + take, true, &used, &s.utf8Counts);
         p += take;
         n -= take;
         s.utf8Carried = 0;
     }
-    if (!ScanUtf8(p, n, last, &used, &s.utf8Multibyte)) {
-        s.utf8Invalid = true;
-        return;
-    }
+    ScanUtf8(p, n, last, &used, &s.utf8Counts);
     s.utf8Carried = static_cast<int>(n - used);
     memcpy(s.utf8Carry, p + used, n - used);
+    if (s.utf8Sized) {
+        s.utf8Unjudged -= static_cast<int64_t>(used);
+        if (Utf8Hopeless(s.utf8Counts, s.utf8Unjudged)) s.utf8Judged = true;  // CP437 for sure
+    }
+}
+
+// The bytes of the file after its first chunk, for the judge to give up
+// early on a CP437 file; unknown (never given up early) when it cannot seek.
+void SizeForJudge(LineSource& s, size_t chunk) {
+    s.utf8Sized = true;
+    s.utf8Unjudged = INT64_MAX / 4;  // until known: never given up
+    long here = ftell(s.file);
+    if (here < 0 || fseek(s.file, 0, SEEK_END) != 0) return;
+    long end = ftell(s.file);
+    if (fseek(s.file, here, SEEK_SET) != 0 || end < here) {
+        s.failed = true;  // the reading cannot go on where it was
+        return;
+    }
+    s.utf8Unjudged = static_cast<int64_t>(end - here) + static_cast<int64_t>(chunk);
+}
+
+// At the start of a source, in any encoding: a byte-order mark is passed
+// over, so that "<HYPERTEXT>" after it is still the first line.
+void PassByteOrderMark(LineSource& s) {
+    s.byteOrderMarkPassed = true;
+    if (s.pos >= s.size && !Refill(s)) return;
+    if (s.pos == 0 && StartsWithByteOrderMark(s.data, s.size)) {
+        s.pos = sizeof BYTE_ORDER_MARK;
+        s.utf8Counts.byteOrderMark = true;
+    }
 }
 
 bool Refill(LineSource& s) {
@@ -71,6 +99,7 @@ bool Refill(LineSource& s) {
         }
         s.data = s.buffer;
         s.size = got;
+        if (s.judgeUtf8 && !s.utf8Sized && !s.utf8Judged) SizeForJudge(s, got);
         if (s.judgeUtf8) JudgeChunk(s, s.buffer, got);
         return true;
     }
@@ -98,17 +127,19 @@ bool Refill(LineSource& s) {
 }  // namespace
 
 bool JudgedUtf8(LineSource& s) {
-    if (!s.judgeUtf8 || s.failed || s.utf8Invalid) return false;
+    if (!s.judgeUtf8 || s.failed) return false;
     if (s.utf8Carried > 0 && !s.utf8Judged) {
         // The file ended inside a sequence.
         size_t used = 0;
         const size_t carried = static_cast<size_t>(s.utf8Carried);
-        if (!ScanUtf8(s.utf8Carry, carried, true, &used, &s.utf8Multibyte)) return false;
+        ScanUtf8(s.utf8Carry, carried, true, &used, &s.utf8Counts);
+        s.utf8Carried = 0;
     }
-    return s.utf8Multibyte;
+    return Utf8Majority(s.utf8Counts);
 }
 
 bool Rewind(LineSource& s) {
+    s.byteOrderMarkPassed = false;
     s.maskStart = s.maskEnd = 0;
     s.ended = false;
     s.failed = false;
@@ -246,6 +277,7 @@ size_t NextControl(LineSource& s, size_t span) {
 bool ReadPiece(LineSource& s, char* out, Piece* piece, int keep, const char** view) {
     *piece = Piece{};
     if (view != nullptr) *view = nullptr;
+    if (!s.byteOrderMarkPassed) PassByteOrderMark(s);
     int n = 0;
     bool any = false;
     for (;;) {

@@ -102,11 +102,13 @@ int RunBatchConversion(const ConversionRequest& request) {
     FileOutput out;
     InstallTemporaryRemoval();
     bool written = OpenFileOutput(target, &out);
+    // A document read as UTF-8 is written back in UTF-8 unless --cp437.
+    bool utf8 = request.utf8 || (document.readAsUtf8 && !request.cp437);
     if (written) {
         if (extension[0] == 'T' && wrapped)
-            WriteWrappedText(&out, DEFAULT_SCREEN_WIDTH, request.utf8);
+            WriteWrappedText(&out, DEFAULT_SCREEN_WIDTH, utf8);
         else if (extension[0] == 'T')
-            WriteText(&out, false, request.utf8);
+            WriteText(&out, false, utf8);
         else if (extension[0] == 'H')
             WriteHtml(&out);
         else

@@ -24,7 +24,8 @@ void ReplaceExtension(std::string* name, const char* extension);
 // The bytes of the TXT, HTML and QVD forms of the loaded document, streamed
 // into an opened output (the caller commits it). WriteText: wrapped = one
 // line per display line, else one per stored line; utf8: the text in UTF-8
-// instead of CP437.
+// instead of CP437 (the conversions choose it for a document read as UTF-8,
+// so that its text comes back as it was).
 void WriteText(FileOutput* out, bool wrapped, bool utf8 = false);
 // The bytes WriteText(out, true, utf8) writes after ApplyWrap(true, width),
 // with the stored lines cut as they are written: no display table is read.
@@ -44,7 +45,8 @@ struct ConversionRequest {
     const char* output = nullptr;
     const char* file = nullptr;
     bool wrapped = false;
-    bool utf8 = false;  // --utf8: the TXT in UTF-8
+    bool utf8 = false;   // --utf8: the TXT in UTF-8
+    bool cp437 = false;  // --cp437: the TXT in CP437, also from a UTF-8 source
     SourceEncoding encoding = ENCODING_AUTO;
 };
 int RunBatchConversion(const ConversionRequest& request);

@@ -27,20 +27,45 @@ const char* const HtmlColors[16] = {
 
 namespace {
 
+// The UTF-8 of every CP437 byte as a length and up to three bytes, copied
+// four at a time without a branch: ASCII as itself, the rest host's glyphs.
+struct Utf8Glyphs {
+    uint8_t length[256];
+    char bytes[256][4];
+};
+
+const Utf8Glyphs& GlyphTable() {
+    static const Utf8Glyphs table = [] {
+        Utf8Glyphs t{};
+        for (int b = 0; b < 256; b++) {
+            const char ascii[2] = {char(b), 0};  // NUL too is itself
+            const char* glyph = b < 0x80 ? ascii : host::Cp437GlyphUtf8(uint8_t(b));
+            t.length[b] = b < 0x80 ? 1 : uint8_t(std::strlen(glyph));
+            std::memcpy(t.bytes[b], glyph, t.length[b]);
+        }
+        return t;
+    }();
+    return table;
+}
+
 // Text as CP437, or as UTF-8 for reading on Linux: ASCII as itself, every
-// other byte as its character.
+// other byte as its character. The output grows once per call, by the
+// most the text can take.
 void AppendText(std::string* out, const char* text, size_t length, bool utf8) {
     if (!utf8) {
         out->append(text, length);
         return;
     }
+    const Utf8Glyphs& glyphs = GlyphTable();
+    size_t start = out->size();
+    out->resize(start + length * 3 + 1);  // room for the last four-byte copy
+    char* at = out->data() + start;
     for (size_t i = 0; i < length; i++) {
         uint8_t c = uint8_t(text[i]);
-        if (c < 0x80)
-            *out += char(c);
-        else
-            *out += host::Cp437GlyphUtf8(c);
+        std::memcpy(at, glyphs.bytes[c], 4);
+        at += glyphs.length[c];
     }
+    out->resize(size_t(at - out->data()));
 }
 
 // A centred line shorter than the screen is written after the blanks that

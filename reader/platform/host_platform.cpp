@@ -136,18 +136,30 @@ void End() {
     std::fflush(stdout);
 }
 
-// The terminal presenter reads keys from standard input; once a pipe there
-// has given the document, the controlling terminal takes its place, as
-// pagers do. Without one (no terminal at all) the window still has keys.
+// The terminal presenter reads keys from standard input; once a pipe or a
+// file there has given the document, the controlling terminal takes its
+// place, as pagers do. It is opened before the load, so that a missing one
+// is told before a long pipe is read.
+int terminalForKeys = -1;
+
 void TerminalInput() {
-    if (isatty(STDIN_FILENO)) return;
-    int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);
-    if (tty < 0) return;
-    dup2(tty, STDIN_FILENO);
-    close(tty);
+    if (terminalForKeys < 0) return;
+    dup2(terminalForKeys, STDIN_FILENO);
+    close(terminalForKeys);
+    terminalForKeys = -1;
 }
 
 }  // namespace
+
+bool PrepareTerminalInput() {
+    // Only the host platform's keys come from a terminal.
+    if (hooks.terminalInput != TerminalInput || isatty(STDIN_FILENO)) return true;
+    if (terminalForKeys < 0) terminalForKeys = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (terminalForKeys >= 0) return true;
+    // Without a terminal only a window can take keys.
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return displayChoice == DISPLAY_WINDOW || (displayChoice == DISPLAY_AUTO && display);
+}
 
 void UseHostPlatform() {
     hooks = {

@@ -71,6 +71,10 @@ uint8_t ReadKey() {
     return byte;
 }
 
+void RepaintDisplay() {
+    host::RepaintScreen();  // nothing while the host is not open
+}
+
 void Delay(int milliseconds) {
     if (hooks.delay) hooks.delay(milliseconds);
 }

@@ -58,6 +58,10 @@ void DropTypedKeys();
 // extended key comes as 0 and then its scan code (SCAN_* of host/keys.h).
 uint8_t ReadKey();
 
+// Ctrl+L: the display drawn whole again from the cells, whatever was
+// written over it behind the reader's back.
+void RepaintDisplay();
+
 // The mouse event of the last mouse key (0 and SCAN_MOUSE) read.
 struct MouseInput {
     uint8_t event;  // host::MouseEvent
@@ -77,12 +81,47 @@ void FlushOutput();
 // Standard error, for the command line's complaints.
 void WriteErrorOutput(const char* text);
 
+// ---- Standard input as the document (standard_input.cpp) -------------------
+
+// `path` names standard input: "-", /dev/stdin, /proc/self/fd/0 and the
+// like.
+bool NamesStandardInput(const char* path);
+// It does, and that is something read only once: a pipe, a FIFO, a
+// terminal.
+bool IsPipedInput(const char* path);
+
+struct PipeLimits {
+    size_t maxBytes;
+    int64_t maxLines;  // line feeds
+};
+struct PipedInput {
+    char* data;  // malloc'd, the caller frees it
+    size_t size;
+    int64_t lines;
+};
+enum PipeOutcome {
+    PIPE_READ,
+    PIPE_TOO_LARGE,
+    PIPE_TOO_MANY_LINES,
+    PIPE_NO_MEMORY,
+    PIPE_READ_ERROR
+};
+// Reads standard input to its end; progress(bytes so far) is called at
+// least every half second while it comes. Past a limit it stops at once
+// and frees what it read; *input is then empty.
+PipeOutcome ReadPipedInput(const PipeLimits& limits, void (*progress)(int64_t bytes),
+                           PipedInput* input);
+
 // ---- Start and end ---------------------------------------------------------
 
 // The presenter to open when the screen is first shown.
 void SetDisplayChoice(host::DisplayKind display);
-// Standard input held the document: keys come from the controlling
-// terminal from now on.
+// Before a document is read: when standard input is not a terminal, the
+// controlling terminal is opened for the keys; false when there is none and
+// the keys would have to come from the terminal (no window to take them).
+bool PrepareTerminalInput();
+// After the load: keys come from the terminal opened by
+// PrepareTerminalInput, in place of standard input.
 void TakeTerminalAsInput();
 // Gives the display back (restores the terminal, closes the window).
 void EndPlatform();

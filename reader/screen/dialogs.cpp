@@ -1,7 +1,8 @@
 // The three dialogs and the wait every pop-up uses.
 //
 // Each saves the screen, draws a centred box with a shadow, waits, and puts
-// back the screen and the attribute it found.
+// back the screen and the attribute it found; a resize meanwhile draws the
+// box again over the redrawn screen.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -71,16 +72,23 @@ struct BoxLine {
 const BoxLine ERROR_LINES[] = {{2, 0x8E, "ERROR!"}, {4, 0x0E, nullptr}, {6, 0x0A, PRESS_A_KEY}};
 const BoxLine MESSAGE_LINES[] = {{2, 0x0E, nullptr}, {4, 0x0A, PRESS_A_KEY}};
 
-template <size_t N>
-void ShowBox(const char* message, int32_t height, BoxColour background, const BoxLine (&lines)[N]) {
-    uint8_t saved = currentAttribute;
-    if (message[0] == '\0') return;
-    PushScreen();
-    std::vector<std::string> rows = MessageRows(message, height);
+// A box as it is drawn, and drawn again after a resize.
+struct BoxDialog {
+    const char* message;
+    int32_t height;
+    BoxColour background;
+    const BoxLine* lines;
+    size_t lineCount;
+};
+
+void DrawBoxDialog(const void* data) {
+    const BoxDialog& box = *static_cast<const BoxDialog*>(data);
+    std::vector<std::string> rows = MessageRows(box.message, box.height);
     int32_t extra = int32_t(rows.size()) - 1;  // rows below the message move down
-    int32_t y = DrawDialogBox(WidthFor(rows), height + extra, background);
+    int32_t y = DrawDialogBox(WidthFor(rows), box.height + extra, box.background);
     int32_t shift = 0;
-    for (const BoxLine& line : lines) {
+    for (size_t k = 0; k < box.lineCount; ++k) {
+        const BoxLine& line = box.lines[k];
         SetForeground(line.foreground);
         if (line.text) {
             PutCentered(y + line.row + shift, line.text);
@@ -90,29 +98,47 @@ void ShowBox(const char* message, int32_t height, BoxColour background, const Bo
             PutCentered(y + line.row + int32_t(i), rows[i].c_str());
         shift = extra;
     }
+}
+
+template <size_t N>
+void ShowBox(const char* message, int32_t height, BoxColour background, const BoxLine (&lines)[N]) {
+    uint8_t saved = currentAttribute;
+    if (message[0] == '\0') return;
+    PushScreen();
+    BoxDialog box = {message, height, background, lines, N};
+    DrawBoxDialog(&box);
+    OpenPopUp(DrawBoxDialog, &box, true);
     WaitAnyKey();
+    ClosePopUp();
     PopScreen();
     currentAttribute = saved;
+}
+
+void DrawQuestion(const void* data) {
+    const char* question = static_cast<const char*>(data);
+    int32_t y = DrawDialogBox(int32_t(std::strlen(question)) + 4, 5, BOX_GREEN);
+    PutCentered(y + 2, question);
 }
 
 uint8_t AskQuestion(uint8_t defaultAnswer, const char* question) {
     uint8_t saved = currentAttribute;
     if (question[0] == '\0') return 0;
     PushScreen();
-    int32_t y = DrawDialogBox(int32_t(std::strlen(question)) + 4, 5, BOX_GREEN);
-    PutCentered(y + 2, question);
+    DrawQuestion(question);
+    OpenPopUp(DrawQuestion, question, true);
     DropTypedKeys();
     uint8_t key;
     for (;;) {
-        key = ReadKey();
+        key = ReadScreenKey();
         if (key == 0) {
-            ReadKey();  // an extended key is never an answer
+            ReadScreenKey();  // an extended key is never an answer
             continue;
         }
         if (key == 'y') key = 'Y';
         if (key == 'n') key = 'N';
         if (key == 'Y' || key == 'N' || key == host::CODE_ENTER) break;
     }
+    ClosePopUp();
     PopScreen();
     currentAttribute = saved;
     if (key == 'Y') return 1;
@@ -127,7 +153,7 @@ std::string ShownFileName(const char* name) {
 
 void WaitAnyKey() {
     DropTypedKeys();
-    if (ReadKey() == 0) ReadKey();
+    if (ReadScreenKey() == 0) ReadScreenKey();
 }
 
 void ErrorDialog(const char* format, ...) {

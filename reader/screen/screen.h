@@ -53,6 +53,34 @@ void PrintAt(int32_t x, int32_t y, const char* format, ...) __attribute__((forma
 void PaintSpan(int32_t y, int32_t x1, int32_t x2, uint8_t attribute);
 // A filled box of width w and height h in currentAttribute.
 void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h, int flags);
+// The attribute in reverse video: foreground and background swapped (blink
+// kept), with the bright bit when asked; never the attribute itself.
+uint8_t ReversedAttribute(uint8_t attribute, bool bright);
+// Cells x1 ... x2 (inclusive, either order) of row y in reverse video of
+// each cell's own attribute; clipped like PaintSpan.
+void ReverseSpan(int32_t y, int32_t x1, int32_t x2, bool bright);
+// Saves the screen again into slot `slot` of the stack (one in use), as
+// PushScreen saved it there: after a resize the screen under a pop-up is
+// drawn anew and saved for its restore.
+void ResaveScreen(int slot);
+// Copies slot `slot` back over the screen without taking it off the stack.
+void RestoreScreen(int slot);
+
+// ---- Pop-up keys and resizes (pop_ups.cpp) ---------------------------------
+
+// Draws the whole screen under the pop-ups for the current rows (the viewer
+// sets it while it runs).
+void SetScreenRedraw(void (*redraw)());
+// A pop-up is drawn; its drawing is done again over the redrawn screen
+// after a resize. saved: it pushed the screen just before.
+void OpenPopUp(void (*draw)(const void* data), const void* data, bool saved);
+void ClosePopUp();
+// The screen and every open pop-up drawn again for the current rows.
+void RedrawAfterResize();
+// The next key byte for a pop-up, waiting for it: a resize meanwhile
+// redraws the screen and the open pop-ups at once, Ctrl+L repaints the
+// terminal from the cells. An extended key comes as 0 and its scan code.
+uint8_t ReadScreenKey();
 
 // ---- Dialogs ---------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "reader/screen/screen.h"
 
@@ -83,11 +84,22 @@ void PushScreen() {
 void PopScreen() {
     if (screenStackDepth <= 0) return;
     --screenStackDepth;
+    RestoreScreen(screenStackDepth);
+}
+
+void RestoreScreen(int slot) {
+    if (slot < 0 || slot >= SCREEN_STACK_SLOTS) return;
     // A terminal that grew meanwhile has more rows than were saved: those
     // stay as they are rather than taking bytes the slot never held.
     int bytes = ScreenBytes();
-    if (bytes > screenStackBytes[screenStackDepth]) bytes = screenStackBytes[screenStackDepth];
-    std::memcpy(screenCells, screenStack[screenStackDepth], bytes);
+    if (bytes > screenStackBytes[slot]) bytes = screenStackBytes[slot];
+    std::memcpy(screenCells, screenStack[slot], bytes);
+}
+
+void ResaveScreen(int slot) {
+    if (slot < 0 || slot >= screenStackDepth) return;
+    screenStackBytes[slot] = ScreenBytes();
+    std::memcpy(screenStack[slot], screenCells, ScreenBytes());
 }
 
 void ClearToLineEnd(int32_t x, int32_t y) {
@@ -175,6 +187,24 @@ void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h, int flags) {
     SetCell(x, y + h - 1, FRAME_BOTTOM_LEFT, currentAttribute);
     SetCell(x + w - 1, y, FRAME_TOP_RIGHT, currentAttribute);
     SetCell(x + w - 1, y + h - 1, FRAME_BOTTOM_RIGHT, currentAttribute);
+}
+
+uint8_t ReversedAttribute(uint8_t attribute, bool bright) {
+    uint8_t foreground = attribute & 0x0F;
+    uint8_t background = (attribute >> 4) & 0x07;
+    uint8_t reversed = uint8_t(((foreground & 0x07) << 4) | background | (attribute & 0x80));
+    // Text in its own background colour has no reverse that differs.
+    if ((foreground & 0x07) == background) reversed = background == 7 ? 0x07 : 0x70;
+    return bright ? uint8_t(reversed | 0x08) : reversed;
+}
+
+void ReverseSpan(int32_t y, int32_t x1, int32_t x2, bool bright) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y < 0 || y >= screenRows || x1 >= screenWidth || x2 < 0) return;
+    x1 = x1 < 0 ? 0 : x1;
+    x2 = x2 >= screenWidth ? screenWidth - 1 : x2;
+    for (int32_t x = x1; x <= x2; ++x)
+        Cell(x, y)[1] = ReversedAttribute(Cell(x, y)[1], bright);
 }
 
 }  // namespace quilview

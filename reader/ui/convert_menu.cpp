@@ -36,7 +36,8 @@ void WriteTextFile(const char* name) {
     if (!OpenOutput(name, &out)) return;
     bool wrapped =
         document.wrapOn && AskYesNo(0, "Save the file with current wrapping? (y/N)") == 1;
-    WriteText(&out, wrapped);
+    // As --to txt: a document read as UTF-8 comes back in UTF-8.
+    WriteText(&out, wrapped, document.readAsUtf8 == 1);
     FinishOutput(name, &out);
 }
 
@@ -54,6 +55,33 @@ void WriteManualFile(const char* name) {
     FinishOutput(name, &out);
 }
 
+namespace {
+
+// The menu box with the entries on offer; drawn again after a resize.
+struct MenuOffer {
+    bool txt, html, qvd;
+};
+
+void DrawConvertMenu(const void* data) {
+    const MenuOffer& offer = *static_cast<const MenuOffer*>(data);
+    SetForeground(15);
+    SetBackground(1);
+    int32_t y = (screenRows - 10) / 2;
+    DrawBox((screenWidth - 28) / 2, y, 28, 10, BOX_FRAME | BOX_SHADOW);
+    PutCentered(y + 1, "File conversion menu");
+    SetForeground(10);
+    if (offer.txt) PutCentered(y + 3, "[1] TXT        ");
+    if (offer.html) PutCentered(y + 4, "[2] HTML       ");
+    if (offer.qvd) PutCentered(y + 5, "[3] QVD        ");
+    PutCentered(y + 6, "[Q] Quit       ");
+    SetForeground(15);
+    // Kept: the menu has always asked in these words, misspelling included;
+    // users and their notes know the screen by them.
+    PutCentered(y + 8, "Make your choise!");
+}
+
+}  // namespace
+
 void ConvertMenu() {
     bool offerTxt = true;
     bool offerHtml = document.isHypertext == 1;
@@ -62,30 +90,18 @@ void ConvertMenu() {
 
     uint8_t savedAttribute = currentAttribute;
     PushScreen();
-    SetForeground(15);
-    SetBackground(1);
-    int32_t y = (screenRows - 10) / 2;
-    DrawBox((screenWidth - 28) / 2, y, 28, 10, BOX_FRAME | BOX_SHADOW);
-    PutCentered(y + 1, "File conversion menu");
-    SetForeground(10);
-    if (offerTxt) PutCentered(y + 3, "[1] TXT        ");
-    if (offerHtml) PutCentered(y + 4, "[2] HTML       ");
-    if (offerQvd) PutCentered(y + 5, "[3] QVD        ");
-    PutCentered(y + 6, "[Q] Quit       ");
-    SetForeground(15);
-    // Kept: the menu has always asked in these words, misspelling included;
-    // users and their notes know the screen by them.
-    PutCentered(y + 8, "Make your choise!");
+    const MenuOffer offer = {offerTxt, offerHtml, offerQvd};
+    DrawConvertMenu(&offer);
+    OpenPopUp(DrawConvertMenu, &offer, true);
 
     DropTypedKeys();
     Choice choice = CHOICE_NONE;
     const char* extension = "";
     for (;;) {
-        // Waits in ReadKey, so an idle menu costs nothing.
         do {
-            uint8_t k = ReadKey();
+            uint8_t k = ReadScreenKey();
             if (k == 0) {
-                ReadKey();
+                ReadScreenKey();
             } else if (k == '1' && offerTxt) {
                 choice = CHOICE_TXT;
                 extension = "TXT";
@@ -118,6 +134,7 @@ void ConvertMenu() {
         }
         choice = CHOICE_NONE;
     }
+    ClosePopUp();
     PopScreen();
     SetAttribute(savedAttribute);
 }

@@ -1,5 +1,7 @@
 // quilview's entry: the command line, the banner and progress messages on
 // standard output, loading and wrapping, the viewer in 80x50, the farewell.
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ const int EXIT_NOT_LOADED = 1;
 
 const char* const USAGE =
     "Usage: quilview [--display auto|window|terminal] [--encoding auto|cp437|utf-8] [FILE]\n"
-    "       quilview --to txt|html|qvd [--wrapped] [--utf8] [-o OUT] [FILE]\n"
+    "       quilview --to txt|html|qvd [--wrapped] [--utf8|--cp437] [-o OUT] [FILE]\n"
     "\n"
     "A hypertext reader for QVD documents; any other text file is shown as\n"
     "plain text. Without FILE it shows its built-in manual; FILE - is standard\n"
@@ -43,7 +45,8 @@ enum OptionId {
     OPTION_WRAPPED,
     OPTION_OUTPUT,
     OPTION_ENCODING,
-    OPTION_UTF8
+    OPTION_UTF8,
+    OPTION_CP437
 };
 
 // The order of SourceEncoding.
@@ -62,7 +65,10 @@ const std::vector<host::OptionRule> OPTION_RULES = {
     {OPTION_ENCODING, "encoding", 0, "CODE", ENCODING_CHOICES,
      "how FILE is read: auto (UTF-8 when it is valid UTF-8 beyond\nASCII, else CP437), cp437 "
      "or utf-8"},
-    {OPTION_UTF8, "utf8", 0, nullptr, nullptr, "with --to txt: the text in UTF-8 instead of CP437"},
+    {OPTION_UTF8, "utf8", 0, nullptr, nullptr,
+     "with --to txt: the text in UTF-8 (the default for a document\nread as UTF-8)"},
+    {OPTION_CP437, "cp437", 0, nullptr, nullptr,
+     "with --to txt: the text in CP437 (the default for any other\ndocument)"},
 };
 
 struct Options {
@@ -105,6 +111,10 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
                 options->conversion.utf8 = true;
                 withoutTo = "--utf8";
                 break;
+            case OPTION_CP437:
+                options->conversion.cp437 = true;
+                withoutTo = "--cp437";
+                break;
         }
     }
     if (line.operands.size() > 1)
@@ -112,14 +122,65 @@ bool ReadOptions(const host::CommandLine& line, Options* options) {
     if (!line.operands.empty()) options->conversion.file = line.operands[0].c_str();
     if (withoutTo && !options->conversion.format)
         return UsageError(std::string(withoutTo) + " goes with --to only");
-    if (options->conversion.utf8 && std::strcmp(options->conversion.format, "txt") != 0)
-        return UsageError("--utf8 applies to --to txt only");
+    if (options->conversion.utf8 && options->conversion.cp437)
+        return UsageError("--utf8 and --cp437 exclude each other");
+    if ((options->conversion.utf8 || options->conversion.cp437) &&
+        std::strcmp(options->conversion.format, "txt") != 0)
+        return UsageError(std::string(options->conversion.utf8 ? "--utf8" : "--cp437") +
+                          " applies to --to txt only");
     return true;
 }
 
-// The loader's messages name the file as given on the command line.
+// The loader's messages name the file as given on the command line. A
+// failed load reads no more, so the keys for the box may come from the
+// terminal even when standard input held the document.
 void ShowLoaderError(const char* message) {
+    TakeTerminalAsInput();
     ErrorDialog("%s", ShownFileName(message).c_str());
+}
+
+// What a piped document may hold at most: 2 GiB, and the loader's line
+// limit for any document (its counting pass refuses more).
+const PipeLimits PIPE_LIMITS = {size_t(1) << 31, INT32_MAX / 4};
+
+bool progressShown = false;
+
+void ShowPipeProgress(int64_t bytes) {
+    WriteOutput(("\r" + std::to_string(bytes) + " bytes read").c_str());
+    FlushOutput();
+    progressShown = true;
+}
+
+// A document on piped standard input: read to its end with its progress on
+// standard output, then loaded from memory.
+bool LoadPipedInput(const char* name) {
+    PipedInput input;
+    progressShown = false;
+    PipeOutcome outcome = ReadPipedInput(PIPE_LIMITS, ShowPipeProgress, &input);
+    if (progressShown) WriteOutput("\n");
+    TakeTerminalAsInput();  // what the pipe held is read
+    std::string shown = ShownFileName(name);
+    switch (outcome) {
+        case PIPE_READ:
+            break;
+        case PIPE_TOO_LARGE:
+            ErrorDialog("'%s' holds more than 2 GiB, the most a document may hold..",
+                        shown.c_str());
+            return false;
+        case PIPE_TOO_MANY_LINES:
+            ErrorDialog("'%s' holds more than %lld lines, the most a document may hold..",
+                        shown.c_str(), static_cast<long long>(PIPE_LIMITS.maxLines));
+            return false;
+        case PIPE_NO_MEMORY:
+            ErrorDialog("Out of memory!");
+            return false;
+        case PIPE_READ_ERROR:
+            ErrorDialog("Unable to open file '%s'..", shown.c_str());
+            return false;
+    }
+    bool loaded = LoadDocumentFromMemory(input.data, input.size, name);
+    free(input.data);
+    return loaded;
 }
 
 }  // namespace
@@ -146,6 +207,13 @@ int ReaderMain(int argc, char** argv) {
     SetErrorDialog(ShowLoaderError);
     SetLargeBlockAdvice(AdviseLargePages);
     SetSourceEncoding(options.conversion.encoding);
+    const char* file = options.conversion.file;
+    if (!PrepareTerminalInput()) {
+        WriteErrorOutput(
+            "quilview: standard input holds the document and there is no terminal to take "
+            "the keys\n");
+        return EXIT_NOT_LOADED;
+    }
 
     WriteOutput("\n");
     WriteOutput(PRODUCT_LINE);
@@ -154,10 +222,12 @@ int ReaderMain(int argc, char** argv) {
     Delay(1000);  // so that the banner can be read
     WriteOutput("Loading, please wait..\n");
     FlushOutput();
-    bool loaded = LoadDocument(options.conversion.file);
+    // Keys come from the terminal, at once unless standard input holds the
+    // document, then as soon as it is read.
+    if (!NamesStandardInput(file)) TakeTerminalAsInput();
+    bool loaded = IsPipedInput(file) ? LoadPipedInput(file) : LoadDocument(file);
     // Keys come from the terminal, even when the document came down a pipe.
-    const char* file = options.conversion.file;
-    if (file && std::strcmp(file, STANDARD_INPUT_NAME) == 0) TakeTerminalAsInput();
+    TakeTerminalAsInput();
     if (!loaded) {
         ErrorDialog("Loading failed, quitting..");
         EndPlatform();

@@ -87,7 +87,7 @@ bool SelectLinkInOrder(bool forward);
 
 // ---- Search ----------------------------------------------------------------
 
-// A place in the display lines: display line, column within its piece.
+// A place in the stored lines: stored line, column of its text.
 struct TextPlace {
     int32_t line;
     int32_t column;
@@ -96,21 +96,24 @@ struct TextPlace {
 // The search the viewer remembers between keys.
 struct SearchState {
     std::string text;     // the last text searched for, CP437
-    TextPlace match;      // where it was last found; line -1 for nowhere
-    bool matchShown;      // the match is highlighted until the next key
+    TextPlace match;      // the current match; line -1 for none
+    bool marksShown;      // every match on the screen is marked, until Esc or a new search
+    bool historyKept;     // this search's starting point is in the history
     std::string message;  // shown on the status bar until the next key
 };
 
 extern SearchState search;
 
-// Looks for needle in any case in the display lines as they are shown (a
-// match never spans two pieces), forward from `from` (a match starting
-// there counts) or backward from it (a match starting there counts), round
-// the document's end once. *wrapped tells whether it had to go round.
+// Looks for needle in any case in the stored lines as they are shown, so a
+// match may run across the pieces of a wrapped line and wrap on or off
+// finds the same; forward from `from` (a match starting there counts) or
+// backward from it (a match starting there counts), round the document's
+// end once. *wrapped tells whether it had to go round.
 bool FindText(std::string_view needle, TextPlace from, bool forward, TextPlace* found,
               bool* wrapped);
-// The one-line prompt on the status bar row, offering *text again; false
-// when Esc (or an empty line) cancelled it.
-bool ReadSearchText(std::string* text);
+// The one-line prompt on the status bar row, empty each time: Up brings
+// back `last`, Enter on an empty line takes `last`, Ctrl+U clears. False
+// when Esc (or an empty line with no last text) cancelled it.
+bool ReadSearchText(std::string* text, const std::string& last);
 
 }  // namespace quilview

@@ -32,6 +32,16 @@ class EncodingTest : public DocumentTest {
 
 const std::string FINNISH = "Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4\n\xC3\x96ljy\n";
 const std::vector<std::string> FINNISH_CP437 = {"Hyv\x84\x84 p\x84iv\x84\x84", "\x99ljy"};
+// Twelve sequences: enough to outweigh one stray byte.
+const std::string FINNISH_TWICE = FINNISH + FINNISH;
+const std::string BOM = "\xEF\xBB\xBF";
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += text;
+    return out;
+}
 
 TEST_F(EncodingTest, WhatIsTakenForUtf8AndWhatItBecomes) {
     struct Case {
@@ -56,6 +66,20 @@ TEST_F(EncodingTest, WhatIsTakenForUtf8AndWhatItBecomes) {
         {"an overlong form", ENCODING_AUTO, "a\xC0\xAF\xC3\xA4\n", {"a\xC0\xAF\xC3\xA4"}, false},
         {"a surrogate", ENCODING_AUTO, "\xED\xA0\x80\xC3\xA4\n", {"\xED\xA0\x80\xC3\xA4"}, false},
         {"cut at the end", ENCODING_AUTO, "\xC3\xA4\xC3", {"\xC3\xA4\xC3"}, false},
+        {"one stray Latin-1 byte among twelve sequences",
+         ENCODING_AUTO,
+         FINNISH_TWICE + "caf\xE9\n",
+         {FINNISH_CP437[0], FINNISH_CP437[1], FINNISH_CP437[0], FINNISH_CP437[1], "caf?"},
+         true},
+        {"one stray byte among six: not ten times as many",
+         ENCODING_AUTO,
+         FINNISH + "caf\xE9\n",
+         {"Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4", "\xC3\x96ljy", "caf\xE9"},
+         false},
+        {"CP437 line drawing", ENCODING_AUTO, "\xC4\xC4\xB3\n", {"\xC4\xC4\xB3"}, false},
+        {"a byte-order mark before ASCII", ENCODING_AUTO, BOM + "plain\n", {"plain"}, true},
+        {"a byte-order mark, forced CP437", ENCODING_CP437, BOM + "plain\n", {"plain"}, false},
+        {"a byte-order mark, forced UTF-8", ENCODING_UTF8, BOM + "\xC3\xA4\n", {"\x84"}, true},
         {"anything after the end mark", ENCODING_AUTO, "\xC3\xA4\n\x1A\x84\xFF", {"\x84"}, true},
         {"forced CP437: the old mojibake",
          ENCODING_CP437,
@@ -70,6 +94,22 @@ TEST_F(EncodingTest, WhatIsTakenForUtf8AndWhatItBecomes) {
         ASSERT_TRUE(Load(c.bytes));
         EXPECT_EQ(Texts(), c.lines);
         EXPECT_EQ(document.readAsUtf8, c.utf8 ? 1 : 0);
+    }
+    SetSourceEncoding(ENCODING_AUTO);
+    ASSERT_TRUE(Load(FINNISH_TWICE + FINNISH_TWICE + "caf\xE9 \xFF\n"));
+    EXPECT_EQ(document.readAsUtf8, 1);
+    EXPECT_EQ(Utf8BadBytes(), 2);
+}
+
+// A byte-order mark is no part of the first line, in every encoding: the
+// document is still hypertext.
+TEST_F(EncodingTest, AByteOrderMarkBeforeTheHeaderKeepsHypertext) {
+    for (SourceEncoding encoding : {ENCODING_AUTO, ENCODING_CP437, ENCODING_UTF8}) {
+        SCOPED_TRACE(int(encoding));
+        SetSourceEncoding(encoding);
+        ASSERT_TRUE(Load(BOM + Qvd({"K\xC3\xA4sikirja"})));
+        EXPECT_EQ(document.isHypertext, 1);
+        EXPECT_EQ(LineText(0), encoding == ENCODING_CP437 ? "K\xC3\xA4sikirja" : "K\x84sikirja");
     }
 }
 
@@ -92,16 +132,17 @@ TEST(ScanUtf8Test, FindsTheFirstByteBeyondAsciiAtEveryOffset) {
             text.replace(at, c.bytes.size(), c.bytes);
             const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
             size_t used = 0;
-            bool multibyte = false;
-            bool ok = loading::ScanUtf8(p, text.size(), true, &used, &multibyte);
-            EXPECT_EQ(ok, c.valid) << c.what << " at " << at;
-            EXPECT_EQ(multibyte, c.valid) << c.what << " at " << at;
+            loading::Utf8Counts counts;
+            loading::ScanUtf8(p, text.size(), true, &used, &counts);
+            EXPECT_EQ(counts.sequences, c.valid ? 1 : 0) << c.what << " at " << at;
+            EXPECT_EQ(counts.badBytes, c.valid ? 0 : 1) << c.what << " at " << at;
             // Not the last bytes: a sequence cut by their end is left over.
             if (c.valid && c.bytes.size() > 1) {
-                multibyte = false;
+                counts = {};
                 size_t end = at + c.bytes.size() - 1;
-                ASSERT_TRUE(loading::ScanUtf8(p, end, false, &used, &multibyte));
+                loading::ScanUtf8(p, end, false, &used, &counts);
                 EXPECT_EQ(used, at) << c.what << " cut at " << at;
+                EXPECT_EQ(counts.sequences, 0);
             }
         }
     }
@@ -137,6 +178,15 @@ TEST_F(EncodingTest, FilesAndPipesAreJudgedAsMemoryIs) {
         {"end mark after a cut", std::string(65535, 'a') + "\xC3\x1A\xA4", false},
         {"file ends in a sequence", "\xC3\xA4 \xC3", false},
         {"bytes after the end mark", "\xC3\xA4\n\x1A\xFF", true},
+        {"a stray byte in a later chunk", FINNISH_TWICE + std::string(200000, 'a') + "\xE9\n",
+         true},
+        {"a byte-order mark", BOM + "plain\n", true},
+        // The judge gives up early only when the rest cannot tip it: ten bad
+        // bytes in the first chunk, a hundred sequences far after them.
+        {"bad bytes first, outweighed later",
+         Repeat("\x84", 10) + std::string(70000, 'a') + Repeat("\xC3\xA4", 100) + "\n", true},
+        {"bad bytes first, not quite outweighed",
+         Repeat("\x84", 10) + std::string(70000, 'a') + Repeat("\xC3\xA4", 99) + "\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

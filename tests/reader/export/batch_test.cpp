@@ -454,7 +454,8 @@ TEST_F(Batch, APipeConvertsAsItsFileDoes) {
 }
 
 // A UTF-8 document: decoded on load (what CP437 lacks as '?'), written back
-// as the same UTF-8 with --utf8 and as CP437 without; read as CP437 when told.
+// as the same UTF-8 byte for byte, and as CP437 with --cp437; read as CP437
+// when told.
 TEST_F(Batch, Utf8TextRoundTrips) {
     std::string finnish = ReadWholeFile(fs::path(UTF8_FIXTURES) / "finnish.txt");
     ASSERT_NE(finnish.find("\xC3\xA4"), std::string::npos);
@@ -465,15 +466,18 @@ TEST_F(Batch, Utf8TextRoundTrips) {
         const char* args;
         std::string out;
     } cases[] = {
+        {"--to txt -o - finnish.txt", finnish},
         {"--to txt --utf8 -o - finnish.txt", finnish},
-        {"--to txt -o - finnish.txt",
+        {"--to txt --wrapped -o - finnish.txt", finnish},
+        {"--to txt --cp437 -o - finnish.txt",
          "Hyv\x84\x84 p\x84iv\x84\x84!\n\x99ljy\x84, \x84yri\x84isi\x84 ja \x8Fland.\n"
          "Kahvi maksaa 2 markkaa.\n"},
-        {"--to txt --utf8 -o - euro.txt", "2 ? \xC3\xA4\n"},
+        {"--to txt -o - euro.txt", "2 ? \xC3\xA4\n"},
         // Read as CP437, each byte of a UTF-8 sequence is a character: "Γé¼ ├ñ".
         {"--encoding cp437 --to txt --utf8 -o - euro.txt",
          "2 \xCE\x93\xC3\xA9\xC2\xBC \xE2\x94\x9C\xC3\xB1\n"},
         {"--to txt --utf8 -o - cp437.txt", "H\xC3\xA4r\n"},  // a CP437 file stays CP437
+        {"--to txt -o - cp437.txt", "H\x84r\n"},
         {"--encoding utf-8 --to txt -o - cp437.txt", "H?r\n"},
     };
     for (const Case& c : cases) {

@@ -74,10 +74,14 @@ TEST(ReaderMain, StandardOutputInOrderAroundTheViewer) {
     // The viewer showed the document on the 50-row screen.
     ASSERT_EQ(StepShots().size(), 1u);
     EXPECT_EQ(StepShots()[0].rows, 50);
-    // The file part starts in column 27 and is cut at the right edge, so a
-    // long path to the fixture shows only as far as it fits.
-    std::string filePart = ("File: '" + Fixture("links.qvd") + "'").substr(0, 80 - 27);
-    EXPECT_EQ(ShotRow(StepShots()[0], 49).substr(27, filePart.size()), filePart);
+    // The file part starts in column 27; a path too long for the row loses
+    // its beginning, so the file name stays.
+    std::string path = Fixture("links.qvd");
+    const size_t room = 80 - 27 - 8;  // File: '' around the name
+    std::string shown = path.size() <= room ? path : "..." + path.substr(path.size() - room + 3);
+    std::string filePart = "File: '" + shown + "'";
+    filePart.resize(80 - 27, ' ');
+    EXPECT_EQ(ShotRow(StepShots()[0], 49).substr(27), filePart);
     // Back in 80x25, blank.
     EXPECT_EQ(screenRows, 25);
     EXPECT_EQ(ShotText(CurrentShot()), std::string(25, '\n'));
@@ -130,7 +134,10 @@ struct OptionCase {
 
 TEST(ReaderMain, OptionsHelpAndMistakes) {
     const OptionCase cases[] = {
-        {{"--help"}, 0, "quilview --to txt|html|qvd [--wrapped] [--utf8] [-o OUT] [FILE]", nullptr},
+        {{"--help"},
+         0,
+         "quilview --to txt|html|qvd [--wrapped] [--utf8|--cp437] [-o OUT] [FILE]",
+         nullptr},
         {{"--help"}, 0, "--encoding CODE", nullptr},
         {{"-h", "x.qvd"}, 0, "--display KIND", nullptr},
         {{"--to", "txt", "--help"}, 0, "--wrapped", nullptr},
@@ -151,6 +158,8 @@ TEST(ReaderMain, OptionsHelpAndMistakes) {
          2,
          nullptr,
          "--utf8 applies to --to txt only"},
+        {{"--to", "qvd", "--cp437"}, 2, nullptr, "--cp437 applies to --to txt only"},
+        {{"--to", "txt", "--cp437", "--utf8"}, 2, nullptr, "--utf8 and --cp437 exclude each other"},
         {{"--encoding", "latin1"}, 2, nullptr, "not 'latin1'"},
         {{"--to", "nonsense", Fixture("links.qvd")},
          2,

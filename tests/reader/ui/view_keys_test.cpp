@@ -57,11 +57,13 @@ TEST(ViewKeys, PositionAndRedrawOnA120LinePage) {
         {9, 27, false, 9, REDRAW_NONE, true},
         {9, SCAN_ALT_X, true, 9, REDRAW_NONE, true},
         {9, 'x', false, 9, REDRAW_NONE, false},
-        {9, 8, false, 9, REDRAW_NONE, false},    // Backspace, empty history
-        {9, 13, false, 9, REDRAW_NONE, false},   // Enter, no link selected
-        {9, 'h', false, 9, REDRAW_NONE, false},  // no home label
-        {9, 'I', false, 9, REDRAW_NONE, false},  // no index label
-        {9, 'H', true, 8, REDRAW_FULL, false},   // scan code 72 is Up, not "H"
+        {9, 8, false, 9, REDRAW_NONE, false},     // Backspace, empty history
+        {9, 13, false, 9, REDRAW_NONE, false},    // Enter, no link selected
+        {9, 'h', false, 9, REDRAW_NONE, false},   // no home label
+        {9, 'I', false, 9, REDRAW_NONE, false},   // no index label
+        {9, 'H', true, 8, REDRAW_FULL, false},    // scan code 72 is Up, not "H"
+        {9, 'j', false, 10, REDRAW_FULL, false},  // j and k as Down and Up
+        {9, 'k', false, 8, REDRAW_FULL, false},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE("top " + std::to_string(c.topLine) + ", key " + std::to_string(c.key) +
@@ -73,6 +75,33 @@ TEST(ViewKeys, PositionAndRedrawOnA120LinePage) {
         EXPECT_EQ(view.topLine, c.topAfter);
         EXPECT_STREQ(RedrawName(redraw), RedrawName(c.redraw));
         EXPECT_EQ(quit, c.quit);
+    }
+    FreeDocument();
+}
+
+TEST(ViewKeys, ANumberThenPercentGoesToThatShareOfThePage) {
+    std::string text;
+    for (int i = 1; i <= 120; ++i)
+        text += "Line " + std::to_string(i) + "\n";
+    LoadForViewer(text, "long.txt");
+    StartTestPlatform({});
+    ASSERT_TRUE(SetVideoMode(80, 50));  // maxTop 72
+    const struct {
+        const char* keys;
+        int topAfter;
+    } cases[] = {
+        {"50%", 60},  {"25p", 30}, {"%", 0}, {"0p", 0}, {"99%", 72},  // the page's end stays filled
+        {"999%", 72}, {"5x%", 0},  // another key forgets the number
+        {"7", 9},                  // a number alone does nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetUpViewer();
+        view.topLine = 9;
+        bool quit = false;
+        for (const char* k = c.keys; *k; ++k)
+            HandleViewerKey(uint8_t(*k), false, &quit);
+        EXPECT_EQ(view.topLine, c.topAfter);
     }
     FreeDocument();
 }

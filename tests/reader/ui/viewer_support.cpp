@@ -14,7 +14,8 @@ using namespace quilview;
 const char* const TITLE_BAR = " Quilview v1.0 (C) 2026 Zizio & Bril <<FREEWARE>>   [F1 - HELP]";
 
 const std::map<uint8_t, char> VIEWER_LEGEND = {{0x07, '.'}, {0x1A, 'b'}, {0x05, 'l'}, {0x0D, 'S'},
-                                               {0x1E, 'd'}, {0x4F, 'R'}, {0x08, 's'}, {0x0F, 'H'}};
+                                               {0x1E, 'd'}, {0x4F, 'R'}, {0x08, 's'}, {0x0F, 'H'},
+                                               {0x70, 'm'}, {0x78, 'M'}};
 
 std::string QvdText(const std::vector<std::string>& body, const std::string& home,
                     const std::string& index, bool wrap, const std::string& defaultColor) {

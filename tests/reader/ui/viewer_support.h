@@ -17,7 +17,8 @@ extern const char* const TITLE_BAR;
 
 // The attributes the viewer scenarios name: '.' 0x07 plain, 'b' 0x1A bars,
 // 'l' 0x05 link, 'S' 0x0D selected link, 'd' 0x1E another default colour,
-// 'H' 0x0F the highlight of a search match.
+// 'H' 0x0F the highlight colour, 'm' 0x70 and 'M' 0x78 a search match and
+// the current one on plain text (reverse video).
 extern const std::map<uint8_t, char> VIEWER_LEGEND;
 
 // A hypertext document with the given header values and body lines.

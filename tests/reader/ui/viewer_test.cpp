@@ -369,19 +369,26 @@ TEST_F(Viewer, HelpBoxAndItsRestore) {
     for (int shown : {1, 3}) {
         SCOPED_TRACE(shown == 1 ? "F1" : "?");
         const ScreenShot& help = shots[shown];
-        // 60 x 22 at column 10, row 14 of 50.
-        EXPECT_EQ(ShotRow(help, 14).substr(0, 13), "[Tail] aft╔");
-        EXPECT_NE(ShotRow(help, 15).find("Quilview online help"), std::string::npos);
-        EXPECT_NE(ShotRow(help, 17).find("<ARROW KEYS>    -- Moves the text / link selection  "),
-                  std::string::npos);
-        EXPECT_NE(ShotRow(help, 27).find("<ESC>           -- Quit"), std::string::npos);
-        EXPECT_NE(ShotRow(help, 28).find("<TAB/SHIFT-TAB> -- Selects the next / previous link"),
-                  std::string::npos);
-        EXPECT_NE(ShotRow(help, 32).find("<?> <Q>         -- Also this help page / quit"),
-                  std::string::npos);
-        EXPECT_NE(ShotRow(help, 34).find("Press a key to continue.."), std::string::npos);
-        EXPECT_EQ(ShotAttribute(help, 10, 14), 0x1F);
-        EXPECT_EQ(ShotAttribute(help, 70, 15), 0x08);
+        // 60 x 23 at column 10, row 13 of 50.
+        EXPECT_EQ(ShotRow(help, 13).substr(0, 13), "line 12   ╔");
+        struct {
+            int row;
+            const char* text;
+        } rows[] = {
+            {14, "Quilview online help"},
+            {15, "<ARROW KEYS>    -- Moves the text / link selection  "},
+            {25, "<ESC>           -- Quit"},
+            {26, "<TAB/SHIFT-TAB> -- Selects the next / previous link"},
+            {28, "<CTRL-U> <UP>   -- In /: clear / the last text again"},
+            {31, "<J> <K> <N%>    -- Also down / up; to N% of the page"},
+            {32, "<?> <Q>         -- Also this help page / quit"},
+            {33, "<CTRL-L>        -- Repaints the screen"},
+            {34, "Press a key to continue.."},
+        };
+        for (const auto& r : rows)
+            EXPECT_NE(ShotRow(help, r.row).find(r.text), std::string::npos) << r.text;
+        EXPECT_EQ(ShotAttribute(help, 10, 13), 0x1F);
+        EXPECT_EQ(ShotAttribute(help, 70, 14), 0x08);
     }
     EXPECT_EQ(Text(shots[2]), Text(shots[0]));
     EXPECT_EQ(Attributes(shots[2]), Attributes(shots[0]));
@@ -428,23 +435,59 @@ TEST_F(Viewer, StatusBarKeepsABlankBeforeTheFileName) {
     }
 }
 
+TEST_F(Viewer, StatusBarKeepsTheFileNamesEnd) {
+    // 45 columns are left for the name after "File: '" and before "'".
+    const std::string fits(45, 'f');
+    const std::string dirs = "/home/user/documents/manuals/reader/";
+    struct Case {
+        std::string text, name, file;  // file: the status bar from column 27
+    } cases[] = {
+        {"plain\n", fits, "File: '" + fits + "'"},
+        {"plain\n", "g" + fits, "File: '..." + fits.substr(3) + "'"},
+        {"plain\n", dirs + "a-long-file-name.txt",
+         "File: '...uments/manuals/reader/a-long-file-name.txt'"},
+        {"\xC3\xA4\n", "/home/fi.txt", "File: '/home/fi.txt' (UTF-8)"},
+        {"\xC3\xA4\n", dirs + "fi.txt", "File: '...er/documents/manuals/reader/fi.txt' (UTF-8)"},
+        {"\xC3\xA4\n", dirs + "x/fi.txt", "File: '.../documents/manuals/reader/x/fi.txt' (UTF-8)"},
+        {std::string(20, 'x') + "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+                                "\xC3\xA4\xC3\xA4\xE9\n",
+         dirs + "fi.txt", "File: '...manuals/reader/fi.txt' (UTF-8, 1 bad bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadForViewer(c.text, c.name.c_str());
+        StartTestPlatform({.terminalRows = 12});
+        ASSERT_TRUE(SetVideoMode(80, 50));
+        SetUpViewer();
+        DrawBars(BARS_STATUS);
+        std::string expected = c.file;
+        expected.resize(80 - 27, ' ');
+        EXPECT_EQ(ShotRow(CurrentShot(), 11).substr(27), expected);
+        FreeDocument();
+    }
+}
+
 // ---- Search ---------------------------------------------------------------
 
-// links.qvd's second page (display lines 17-20) on the 12-row terminal, with
-// the word "target" of one row highlighted.
+// links.qvd's second page (display lines 17-20) on the 12-row terminal,
+// every "target" marked, the one of row `current` as the current match.
 std::string SecondPageScreen(const std::string& status = StatusBar(1, 4, 4, "links.qvd")) {
     return ScreenOf({"First page two", "P target", "Q target", "R target", "", "", "", "", "", ""},
                     status);
 }
-std::string SecondPageAttributes(int highlightedRow) {
+std::string SecondPageAttributes(int current) {
     std::vector<std::string> rows = {"b80"};
-    for (int row = 1; row <= 10; ++row)
-        rows.push_back(row == highlightedRow ? ".2 H6 .72" : ".80");
+    for (int row = 1; row <= 10; ++row) {
+        if (current == 0 || row == 1 || row > 4)
+            rows.push_back(".80");
+        else
+            rows.push_back(row == current ? ".2 M6 .72" : ".2 m6 .72");
+    }
     rows.push_back("b80");
     return Runs(rows);
 }
 
-TEST_F(Viewer, SearchFindsALaterPageAndBackspaceReturns) {
+TEST_F(Viewer, SearchMarksEveryMatchAndKeepsOneHistoryEntry) {
     LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
     RunViewerOn({"/", "TARGET", KEY_ENTER, "n", "n", "n", "N", "x", KEY_BACKSPACE, KEY_ESC}, 12);
     const std::vector<ScreenShot>& shots = StepShots();
@@ -454,7 +497,8 @@ TEST_F(Viewer, SearchFindsALaterPageAndBackspaceReturns) {
     EXPECT_EQ(ShotRow(shots[2], 11).substr(0, 9), "/TARGET_ ");
     EXPECT_EQ(Text(shots[2]).substr(0, Text(shots[2]).rfind('/')),
               Text(shots[0]).substr(0, Text(shots[0]).rfind(" Lines")));
-    // Enter: the first match, in any case, on the second page.
+    // Enter: the first match, in any case, on the second page; every match
+    // on the screen marked, the current one bright.
     struct Expected {
         int row;
         const char* message;
@@ -464,8 +508,9 @@ TEST_F(Viewer, SearchFindsALaterPageAndBackspaceReturns) {
         {4, nullptr},           // n: R target
         {2, "Search wrapped"},  // n: round the end to P target
         {4, "Search wrapped"},  // N: back round to R target
+        {4, nullptr},           // x: the message goes, the marks stay
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("match " + std::to_string(i));
         const ScreenShot& shot = shots[3 + i];
         std::string status = states[i].message ? std::string(" ") + states[i].message
@@ -473,38 +518,116 @@ TEST_F(Viewer, SearchFindsALaterPageAndBackspaceReturns) {
         EXPECT_EQ(Text(shot), SecondPageScreen(status));
         EXPECT_EQ(Attributes(shot), SecondPageAttributes(states[i].row));
     }
-    // The next key ends the highlight and the message.
-    EXPECT_EQ(Text(shots[8]), SecondPageScreen());
-    EXPECT_EQ(Attributes(shots[8]), SecondPageAttributes(0));
-    // Backspace: back on the first page, First selected, history empty.
-    EXPECT_EQ(Text(CurrentShot()), LinksScreen(0));
-    EXPECT_EQ(Attributes(CurrentShot()), LinksAttributes(0, FIRST));
+    // Backspace: back on the first page in one step, First selected; Esc
+    // with no match on the screen quits.
+    EXPECT_EQ(Text(shots[9]), LinksScreen(0));
+    EXPECT_EQ(Attributes(shots[9]), LinksAttributes(0, FIRST));
     EXPECT_EQ(view.historyDepth, 0);
 }
 
-TEST_F(Viewer, SearchNotFoundCancelAndTheLastTextOfferedAgain) {
+TEST_F(Viewer, ThePromptIsEmptyEachTimeAndUpOrEnterRepeatsTheLastText) {
     LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
-    // A search for "line" from the top starts after the top line: the end of
-    // the second row ("Links" is no match); then one that finds nothing,
-    // then one cancelled.
-    RunViewerOn({"/", "line", KEY_ENTER, "/", KEY_BACKSPACE + KEY_BACKSPACE + "ZZ", KEY_ENTER, "/",
-                 "\x15"
-                 "abc",
-                 KEY_ESC, "x", KEY_ESC},
+    // A search from the top line finds "line" on it; the second prompt is
+    // empty, Up brings "line" back to edit; one that finds nothing; one
+    // cleared with Ctrl+U and cancelled; Enter on an empty prompt repeats.
+    RunViewerOn({"/", "line", KEY_ENTER, "/", KEY_UP, KEY_BACKSPACE + KEY_BACKSPACE + "ZZ",
+                 KEY_ENTER, "/", "abc", "\x15", "d", KEY_ESC, "/", KEY_ENTER, KEY_ESC},
                 12);
     const std::vector<ScreenShot>& shots = StepShots();
-    ASSERT_EQ(shots.size(), 11u);
-    EXPECT_EQ(Text(shots[3]), LinksScreen(0));
-    EXPECT_EQ(Attributes(shots[3]),
-              Runs({"b80", "S7 .73", ".6 l3 .5 l3 .9 H4 .50", ".80", ".5 l3 .72", ".80", ".80",
-                    ".80", ".80", ".80", ".80", "b80"}));
-    EXPECT_EQ(ShotRow(shots[4], 11).substr(0, 7), "/line_ ");  // offered again
-    EXPECT_EQ(ShotRow(shots[6], 11).substr(0, 16), " Not found: liZZ");
-    EXPECT_EQ(Attributes(shots[6]), LinksAttributes(0, FIRST));  // nothing highlighted
-    EXPECT_EQ(ShotRow(shots[8], 11).substr(0, 6), "/abc_ ");
+    ASSERT_EQ(shots.size(), 15u);
+    EXPECT_EQ(Text(shots[3]), LinksScreen(0));  // no "Search wrapped": it is on the top line
+    const std::string lineMarks =
+        Runs({"b80", "S7 .19 M4 .50", ".6 l3 .5 l3 .9 m4 .50", ".80", ".5 l3 .12 m4 .56", "m4 .76",
+              "m4 .76", "m4 .76", "m4 .76", "m4 .76", "m4 .76", "b80"});
+    EXPECT_EQ(Attributes(shots[3]), lineMarks);
+    EXPECT_EQ(ShotRow(shots[4], 11).substr(0, 3), "/_ ");  // empty again
+    EXPECT_EQ(ShotRow(shots[5], 11).substr(0, 7), "/line_ ");
+    EXPECT_EQ(ShotRow(shots[6], 11).substr(0, 7), "/liZZ_ ");
+    EXPECT_EQ(ShotRow(shots[7], 11).substr(0, 16), " Not found: liZZ");
+    EXPECT_EQ(Attributes(shots[7]), LinksAttributes(0, FIRST));  // no marks
+    EXPECT_EQ(ShotRow(shots[9], 11).substr(0, 6), "/abc_ ");
+    EXPECT_EQ(ShotRow(shots[10], 11).substr(0, 3), "/_ ");  // Ctrl+U
+    EXPECT_EQ(ShotRow(shots[11], 11).substr(0, 4), "/d_ ");
     // Esc cancels: the view and the status bar as they were.
-    EXPECT_EQ(Text(shots[9]), LinksScreen(0));
+    EXPECT_EQ(Text(shots[12]), LinksScreen(0));
+    EXPECT_EQ(Attributes(shots[12]), LinksAttributes(0, FIRST));
+    // Enter on the empty prompt searches for liZZ again.
+    EXPECT_EQ(ShotRow(shots[14], 11).substr(0, 16), " Not found: liZZ");
     EXPECT_EQ(search.text, "liZZ");
+    EXPECT_EQ(view.historyDepth, 0);
+}
+
+// A heading in the highlight colour, then a line whose phrase "palaa
+// edelliselle" runs across the wrap at column 76.
+const std::string WRAP_LINE = std::string(70, 'w') + " palaa edelliselle sivulle";
+
+TEST_F(Viewer, APhraseAcrossTheWrapIsFoundWithWrapOnAndOff) {
+    struct Case {
+        bool wrap;
+        std::vector<std::string> rows;   // text rows 1-3
+        std::vector<std::string> marks;  // their attributes with the match
+    } cases[] = {
+        {true,
+         {"Main topics", WRAP_LINE.substr(0, 76), WRAP_LINE.substr(77)},
+         {"H11 .69", ".71 M5 .4", "M11 .69"}},
+        // Without wrap the view scrolls sideways to the match's end.
+        {false, {"ics", WRAP_LINE.substr(8, 80), ""}, {"H3 .77", ".63 M17", ".80"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wrap ? "wrap on" : "wrap off");
+        LoadForViewer(QvdText({"^C:HH^Main topics^C:XX^", WRAP_LINE}, "", "", c.wrap), "wrap.qvd");
+        RunViewerOn({"/", "palaa EDELLISELLE", KEY_ENTER, KEY_ESC, KEY_ESC}, 12);
+        const std::vector<ScreenShot>& shots = StepShots();
+        ASSERT_EQ(shots.size(), 5u);
+        std::vector<std::string> rows = c.rows;
+        rows.resize(10);
+        int total = c.wrap ? 3 : 2;
+        EXPECT_EQ(Text(shots[3]), ScreenOf(rows, StatusBar(1, total, total, "wrap.qvd")));
+        std::vector<std::string> attributes = {"b80"};
+        attributes.insert(attributes.end(), c.marks.begin(), c.marks.end());
+        attributes.insert(attributes.end(), 7, ".80");
+        attributes.push_back("b80");
+        EXPECT_EQ(Attributes(shots[3]), Runs(attributes));
+        // Esc takes the marks away and leaves the view.
+        EXPECT_EQ(Text(shots[4]), Text(shots[3]));
+        attributes[2] = ".80";
+        attributes[3] = ".80";
+        EXPECT_EQ(Attributes(shots[4]), Runs(attributes));
+        FreeDocument();
+    }
+}
+
+TEST_F(Viewer, AHeadingMatchShowsAndTenJumpsAreOneHistoryEntry) {
+    // "topic" on every tenth line: each n from the top row leaves the
+    // 10-row text area.
+    std::vector<std::string> body = {"^C:HH^Main topics^C:XX^"};
+    for (int k = 1; k <= 12; ++k) {
+        body.push_back("topic " + std::to_string(k));
+        body.insert(body.end(), 9, "filler");
+    }
+    LoadForViewer(QvdText(body), "topics.qvd");
+    std::vector<ScriptStep> keys = {"/", "main topics", KEY_ENTER, "/", "topic", KEY_ENTER};
+    keys.insert(keys.end(), 10, "n");
+    keys.insert(keys.end(), {KEY_DOWN, KEY_BACKSPACE, KEY_ESC, KEY_ESC});
+    RunViewerOn(keys, 12);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 20u);
+    // The heading, in the highlight colour, is marked in reverse of it:
+    // found on the top line, without "Search wrapped".
+    EXPECT_EQ(ShotRow(shots[3], 1).substr(0, 11), "Main topics");
+    EXPECT_EQ(ShotAttribute(shots[3], 0, 1), 0x78);  // 0x0F reversed, current
+    EXPECT_EQ(ShotRow(shots[3], 11).substr(0, 8), " Lines: ");
+    // "topic" starts in the heading; ten n later "topic 10" is the current
+    // match on the top row; Down brings "topic 11" in, marked.
+    EXPECT_EQ(ShotAttribute(shots[6], 5, 1), 0x78);
+    EXPECT_EQ(ShotRow(shots[16], 1).substr(0, 8), "topic 10");
+    EXPECT_EQ(ShotAttribute(shots[16], 0, 1), 0x78);
+    EXPECT_EQ(ShotRow(shots[17], 10).substr(0, 8), "topic 11");
+    EXPECT_EQ(ShotAttribute(shots[17], 0, 10), 0x70);
+    EXPECT_EQ(ShotAttribute(shots[17], 5, 10), 0x07);
+    // One Backspace: back where the search started, the marks kept.
+    EXPECT_EQ(Text(shots[18]), Text(shots[0]));
+    EXPECT_EQ(ShotAttribute(shots[18], 5, 1), 0x70);
     EXPECT_EQ(view.historyDepth, 0);
 }
 
@@ -520,6 +643,28 @@ TEST_F(Viewer, AUtf8DocumentShowsItsUmlautsAndSaysSo) {
     EXPECT_EQ(shot.cells[(80 * 1 + 3) * 2], 0x84);
     EXPECT_EQ(shot.cells[(80 * 2 + 0) * 2], 0x99);
     EXPECT_EQ(shot.cells[(80 * 1 + 12) * 2], '!');
+}
+
+TEST_F(Viewer, OneLatin1ByteLeavesTheUmlautsAndIsCounted) {
+    std::string finnish = ReadFixture("../utf8/finnish.txt");
+    LoadForViewer(finnish + "caf\xE9\n", "fi.txt");
+    RunViewerOn({KEY_ESC}, 12);
+    EXPECT_EQ(Text(StepShots().at(0)),
+              ScreenOf({"Hyvää päivää!", "Öljyä, äyriäisiä ja Åland.", "Kahvi maksaa 2 markkaa.",
+                        "caf?", "", "", "", "", "", ""},
+                       StatusBar(1, 4, 4, "fi.txt") + " (UTF-8, 1 bad bytes)"));
+}
+
+TEST_F(Viewer, AByteOrderMarkBeforeTheHeaderIsAHypertextDocument) {
+    LoadForViewer(
+        "\xEF\xBB\xBF" + QvdText({"^C:1E^K\xC3\xA4sikirja", "{L:X}linkki{E}", "<LABEL:X>"}),
+        "bom.qvd");
+    RunViewerOn({KEY_ESC}, 12);
+    const ScreenShot& shot = StepShots().at(0);
+    EXPECT_EQ(Text(shot), ScreenOf({"Käsikirja", "[linkki]", "", "", "", "", "", "", "", ""},
+                                   StatusBar(1, 2, 2, "bom.qvd") + " (UTF-8)"));
+    EXPECT_EQ(Attributes(shot), Runs({"b80", "d9 .71", "S8 .72", ".80", ".80", ".80", ".80", ".80",
+                                      ".80", ".80", ".80", "b80"}));
 }
 
 // ---- The mouse ------------------------------------------------------------
@@ -596,6 +741,36 @@ TEST_F(Viewer, AResizeRedrawsWithTheTopLineClamped) {
     std::vector<std::string> rows(LINKS_PAGE.begin() + 3, LINKS_PAGE.end());
     EXPECT_EQ(Text(CurrentShot()), ScreenOf(rows, StatusBar(4, 17, 17, "links.qvd")));
     EXPECT_EQ(view.topLine, 3);
+}
+
+TEST_F(Viewer, AResizeRedrawsAnOpenHelpBoxDialogOrPromptAtOnce) {
+    LoadForViewer(ReadFixture("links.qvd"), "links.qvd");
+    using host::MouseKeyText;
+    RunViewerOn({KEY_F1, ResizeTerminal(40), MouseKeyText(host::MOUSE_WHEEL_DOWN, 50, 5), "x", "/",
+                 ResizeTerminal(30), "ab", KEY_ESC, "c", ResizeTerminal(36), "q", KEY_ESC},
+                30);
+    const std::vector<ScreenShot>& shots = StepShots();
+    ASSERT_EQ(shots.size(), 12u);
+    // The help box centred on the 40 rows, the page and its bar under it.
+    EXPECT_EQ(shots[2].rows, 40);
+    EXPECT_NE(ShotRow(shots[2], 9).find("Quilview online help"), std::string::npos);
+    EXPECT_EQ(ShotRow(shots[2], 9).substr(0, 10), "line 8    ");  // the page beside the box
+    EXPECT_EQ(ShotRow(shots[2], 39).substr(0, 16), " Lines: 1-17/17 ");
+    // A wheel notch leaves it open; x closes it over the redrawn page.
+    EXPECT_EQ(Text(shots[3]), Text(shots[2]));
+    EXPECT_EQ(ShotRow(shots[4], 9), ShotRow(CurrentShot(), 9));
+    EXPECT_EQ(ShotRow(shots[4], 1).substr(0, 30), "[First] link on the first line");
+    // The prompt on the new last row, the page above it.
+    EXPECT_EQ(shots[6].rows, 30);
+    EXPECT_EQ(ShotRow(shots[6], 29).substr(0, 3), "/_ ");
+    EXPECT_EQ(ShotRow(shots[7], 29).substr(0, 4), "/ab_");
+    // The conversion menu redrawn centred on 36 rows: its title on row 14.
+    EXPECT_EQ(shots[10].rows, 36);
+    EXPECT_NE(ShotRow(shots[10], 14).find("File conversion menu"), std::string::npos);
+    EXPECT_EQ(ShotRow(shots[10], 35).substr(0, 16), " Lines: 1-17/17 ");
+    // Closed, it leaves the page as the new size shows it.
+    EXPECT_EQ(ShotRow(shots[11], 14), ShotRow(CurrentShot(), 14));
+    EXPECT_EQ(ShotRow(shots[11], 14).substr(0, 26), "[Tail] after the last line");
 }
 
 TEST_F(Viewer, HomeAndIndexKeysJumpToTheHeaderLabels) {

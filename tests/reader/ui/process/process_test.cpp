@@ -117,8 +117,8 @@ TEST(Process, A24RowTerminalGetsA24RowLayout) {
     terminal.Keys("F1");
     ASSERT_TRUE(terminal.WaitForText("Quilview online help")) << terminal.Text();
     lines = terminal.Lines();
-    // The 22-row box centred on 24 rows: top at row 1.
-    EXPECT_NE(lines[2].find("Quilview online help"), std::string::npos) << terminal.Text();
+    // The 23-row box centred on 24 rows: top at row 0.
+    EXPECT_NE(lines[1].find("Quilview online help"), std::string::npos) << terminal.Text();
     EXPECT_NE(lines[21].find("Press a key to continue.."), std::string::npos);
     terminal.Keys("Space");
     ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
@@ -315,6 +315,52 @@ TEST(Process, TheConversionMenuLeavesNoTemporaryWhenEndedAtItsQuestion) {
 // the status bar saying how it was read; told to read CP437, the old
 // mojibake. Down a pipe (FILE -) it shows the same, keys coming from the
 // terminal.
+TEST(Process, CtrlLRepaintsWhatWasWrittenBehindTheReadersBack) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal(80, 50, Reader());
+    ASSERT_TRUE(terminal.WaitForText("QUILVIEW.QVD")) << terminal.Text();
+    const std::string before = Coloured(terminal);
+    // A background job (or write) puts bytes on the reader's terminal.
+    std::string tty = terminal.Tmux("display -p '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of("\n") + 1);
+    {
+        std::ofstream out(tty);
+        ASSERT_TRUE(out) << tty;
+        out << "\x1B[5;1H\x1B[41mSTRAY BYTES OF A BACKGROUND JOB\x1B[0m" << std::flush;
+    }
+    ASSERT_TRUE(terminal.WaitForText("STRAY BYTES")) << terminal.Text();
+    terminal.Keys("C-l");
+    ASSERT_TRUE(terminal.WaitFor([](const std::string& screen) {
+        return screen.find("STRAY BYTES") == std::string::npos;
+    })) << terminal.Text();
+    EXPECT_EQ(Coloured(terminal), before);
+    terminal.Keys("q");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+}
+
+TEST(Process, APipeShowsItsProgressAndStopsAtTheLimit) {
+    if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+    {
+        // A slow pipe: the bytes so far while it waits, then the document.
+        TmuxTerminal terminal(80, 50, Reader("-", "(printf 'a\\nb\\n'; sleep 2; printf 'c\\n')"));
+        ASSERT_TRUE(terminal.WaitForText("4 bytes read")) << terminal.Text();
+        EXPECT_NE(terminal.Text().find("Loading, please wait.."), std::string::npos);
+        ASSERT_TRUE(terminal.WaitForText("Lines: 1-3/3")) << terminal.Text();
+        terminal.Keys("q");
+        ASSERT_TRUE(terminal.WaitForText("EXIT=0")) << terminal.Text();
+    }
+    // An endless pipe ends at the line limit (about 1 GB of "y"), named in
+    // the message; then the load fails with exit status 1.
+    TmuxTerminal terminal(80, 50, Reader("-", "yes"));
+    ASSERT_TRUE(terminal.WaitForText("lines, the most a document may hold..", 60))
+        << terminal.Text();
+    EXPECT_NE(terminal.Text().find("'-' holds more than 536870911 lines"), std::string::npos);
+    terminal.Keys("x");
+    ASSERT_TRUE(terminal.WaitForText("Loading failed, quitting..")) << terminal.Text();
+    terminal.Keys("x");
+    ASSERT_TRUE(terminal.WaitForText("EXIT=1")) << terminal.Text();
+}
+
 TEST(Process, Utf8DocumentShowsItsUmlauts) {
     if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
     std::string fixture = std::string(UTF8_FIXTURES) + "/finnish.txt";
@@ -325,8 +371,13 @@ TEST(Process, Utf8DocumentShowsItsUmlauts) {
         const char* file;   // the status bar's file part
     } cases[] = {
         {"auto", "'" + fixture + "'", "", "Hyvää päivää!", " (UTF-8)"},
-        {"cp437", "--encoding cp437 '" + fixture + "'", "", "Hyv├ñ├ñ p├ñiv├ñ├ñ!", "File: '/"},
+        {"cp437", "--encoding cp437 '" + fixture + "'", "", "Hyv├ñ├ñ p├ñiv├ñ├ñ!", "finnish.txt'"},
         {"pipe", "-", "cat '" + fixture + "'", "Hyvää päivää!", "File: '-' (UTF-8)"},
+        // Any name of a piped standard input: keys still come from the terminal.
+        {"/dev/stdin", "/dev/stdin", "cat '" + fixture + "'", "Hyvää päivää!",
+         "File: '/dev/stdin' (UTF-8)"},
+        {"/proc/self/fd/0", "/proc/self/fd/0", "cat '" + fixture + "'", "Hyvää päivää!",
+         "File: '/proc/self/fd/0' (UTF-8)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
