@@ -188,17 +188,22 @@ struct PlacedRuns {
     int lineRuns;
 };
 
+// The room of a table that doubles as it grows (from `first` when it has
+// none) once it holds `wanted` records.
+int64_t DoubledRoom(int64_t room, int64_t wanted, int64_t first) {
+    int64_t grown = room > 0 ? room : first;
+    while (grown < wanted)
+        grown *= 2;
+    return grown;
+}
+
 // Makes room for `wanted` runs in the document's table, which doubles as
 // it grows.
 bool GrowRunTable(int64_t wanted) {
     Document& d = document;
     if (wanted <= d.runCapacity) return true;
-    int64_t grown = d.runCapacity > 0 ? d.runCapacity : 1024;
-    while (grown < wanted)
-        grown *= 2;
-    AttrRun* moved = static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(grown)));
-    if (moved == nullptr) return false;
-    d.runStore = moved;
+    int64_t grown = DoubledRoom(d.runCapacity, wanted, 1024);
+    if (!ResizeTable(d.runStore, grown)) return false;
     d.runCapacity = grown;
     return true;
 }
@@ -283,16 +288,16 @@ bool AppendRuns(DocLine& line, const AttrRun* runs, int count, int32_t shift) {
     return true;
 }
 
-// Makes room for `wanted` links in a table that doubles as it grows.
-bool GrowLinkTable(DocLink** table, int64_t* room, int64_t wanted) {
-    if (wanted <= *room) return true;
-    int64_t grown = *room > 0 ? *room : 4;
-    while (grown < wanted)
-        grown *= 2;
-    DocLink* moved = static_cast<DocLink*>(realloc(*table, sizeof(DocLink) * size_t(grown)));
+// Makes room for `wanted` links in the parser's table for one line, which
+// doubles as it grows.
+bool GrowLineLinks(Parser& p, int64_t wanted) {
+    if (wanted <= p.lineLinkRoom) return true;
+    int64_t grown = DoubledRoom(p.lineLinkRoom, wanted, 4);
+    if (uint64_t(grown) > SIZE_MAX / sizeof(DocLink)) return false;
+    DocLink* moved = static_cast<DocLink*>(realloc(p.lineLinks, sizeof(DocLink) * size_t(grown)));
     if (moved == nullptr) return false;
-    *table = moved;
-    *room = grown;
+    p.lineLinks = moved;
+    p.lineLinkRoom = grown;
     return true;
 }
 
@@ -488,7 +493,7 @@ bool ExtractLinks(Parser& p, char* text, int* length, int* countOut) {
             at = NextMark(braces, at + 1);
             continue;
         }
-        if (count == p.lineLinkRoom && !GrowLinkTable(&p.lineLinks, &p.lineLinkRoom, count + 1)) {
+        if (count == p.lineLinkRoom && !GrowLineLinks(p, count + 1)) {
             return Fail(p, "%s", OUT_OF_MEMORY);
         }
         if (d.labelStoreUsed + labelLength + 1 > d.storeSize)
@@ -556,9 +561,11 @@ void RelinkLines() {
 // it when it moves.
 bool GrowDocumentLinks(int64_t wanted) {
     Document& d = document;
-    const int64_t room = d.linkCapacity;
-    if (!GrowLinkTable(&d.linkStore, &d.linkCapacity, wanted)) return false;
-    if (d.linkCapacity != room) RelinkLines();
+    if (wanted <= d.linkCapacity) return true;
+    int64_t grown = DoubledRoom(d.linkCapacity, wanted, 4);
+    if (!ResizeTable(d.linkStore, grown)) return false;
+    d.linkCapacity = grown;
+    RelinkLines();
     return true;
 }
 

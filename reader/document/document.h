@@ -116,6 +116,9 @@ struct DisplayLine {
     int32_t length;  // may be 0
 };
 
+// More blocks than the document has tables.
+const int DOCUMENT_BLOCKS_MAX = 16;
+
 struct Document {
     DocLine* lines;  // lineCapacity records, those beyond lineCount empty
     int32_t lineCount;
@@ -158,6 +161,10 @@ struct Document {
     // takes memory. TEXT_READ_SLACK bytes follow its size.
     char* labelStore;
     size_t labelStoreUsed;
+    // Every block the tables above live in, fileName's included, recorded
+    // as it is allocated (storage.cpp): what FreeDocument frees.
+    void* blocks[DOCUMENT_BLOCKS_MAX];
+    int32_t blockCount;
 };
 
 // How a source's bytes are read: auto takes a source that is valid UTF-8

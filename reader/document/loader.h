@@ -160,6 +160,37 @@ bool ScanUtf8(const unsigned char* p, size_t n, bool last, size_t* used, bool* m
 // Decodes UTF-8 to CP437 in place; returns the new size.
 size_t DecodeUtf8InPlace(char* data, size_t size);
 
+// ---- The document's storage (storage.cpp) --------------------------------
+
+// How a block is allocated: a table zeroed, a store left as it is (both
+// handed to the large-block advice), or a small block.
+enum BlockKind { BLOCK_TABLE, BLOCK_STORE, BLOCK_SMALL };
+// A block of count records of size bytes, recorded in the document's
+// blocks; null when memory ran out.
+void* AllocateBlock(int64_t count, size_t size, BlockKind kind);
+// A recorded block (or null: a new small one) resized to count records;
+// null, the block left as it was, when memory ran out.
+void* ResizeBlock(void* block, int64_t count, size_t size);
+// Frees a recorded block before the document is freed.
+void FreeBlock(void* block);
+// Frees every recorded block: FreeDocument's release of the storage.
+void FreeDocumentBlocks();
+
+template <typename T>
+T* AllocateTable(int64_t count, BlockKind kind = BLOCK_TABLE) {
+    return static_cast<T*>(AllocateBlock(count, sizeof(T), kind));
+}
+
+// Resizes a recorded table to count records; false, the table unchanged,
+// when memory ran out.
+template <typename T>
+bool ResizeTable(T*& table, int64_t count) {
+    T* moved = static_cast<T*>(ResizeBlock(table, count, sizeof(T)));
+    if (moved == nullptr) return false;
+    table = moved;
+    return true;
+}
+
 // ---- The first pass (count.cpp) ------------------------------------------
 
 struct SourceCounts {

@@ -1,7 +1,9 @@
 // Loading as a whole: sources that give no document, the blocks a failed
 // load leaves behind, the text and label blocks' bytes after the last
 // line and label.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tests/reader/document/document_support.h"
@@ -45,6 +47,28 @@ TEST_F(LoaderTest, FailedLoadAfterGoodOneLeavesNothing) {
     EXPECT_FALSE(Load(Header(3, "<VERSION:7>")));
     ExpectEmptyDocument();
     EXPECT_EQ(FindLabel("A"), -1);
+}
+
+// Every table of a loaded document, wrapped too, is one of
+// the blocks FreeDocument frees: a table allocated past the owner would
+// show here as a pointer it does not record.
+TEST_F(LoaderTest, EveryTableIsARecordedBlock) {
+    std::string many;
+    for (int k = 0; k < 300; k++)
+        many += "^C:1E^{L:A}" + std::to_string(k) + "{E} ^C:XX^" + std::string(90, 'w') + " ^\n";
+    ASSERT_TRUE(Load(Qvd({"<LABEL:A>", many, "<EOP>"})));
+    ASSERT_TRUE(ApplyWrap(true, 20));
+    const Document& d = document;
+    const void* tables[] = {d.lines,    d.displayLines, d.pageEnds,  d.storedPageEnds,
+                            d.labels,   d.storedLabels, d.fileName,  d.textStore,
+                            d.runStore, d.linkStore,    d.labelStore};
+    for (const void* table : tables) {
+        ASSERT_NE(table, nullptr);
+        EXPECT_NE(std::find(d.blocks, d.blocks + d.blockCount, table), d.blocks + d.blockCount);
+    }
+    EXPECT_EQ(d.blockCount, int32_t(std::size(tables)));
+    FreeDocument();
+    EXPECT_EQ(document.blockCount, 0);
 }
 
 // Writers read lines in fixed-size blocks: every line's text can be read
