@@ -247,22 +247,30 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
     d.fileName = AllocateTable<char>(int64_t(strlen(name)) + 1, BLOCK_SMALL);
     if (d.fileName != nullptr) strcpy(d.fileName, name);
     // The parser's work buffers and the file's chunk live for the load.
-    p.text = static_cast<char*>(malloc(WORK_SIZE));
-    p.norm = static_cast<char*>(malloc(WORK_SIZE));
+    p.text = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.norm = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.gathered = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.work = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.specials = static_cast<int*>(malloc(sizeof(int) * (WORK_SIZE + 64)));
+    p.braces = static_cast<int*>(malloc(sizeof(int) * (WORK_SIZE + 64)));
     p.lineRuns = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * WORK_SIZE));
     s.buffer = s.file != nullptr ? static_cast<unsigned char*>(calloc(READ_CHUNK + READ_SLACK, 1))
                                  : nullptr;
     bool ok = false;
-    if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.lineRuns == nullptr ||
-        (s.file != nullptr && s.buffer == nullptr)) {
+    if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.gathered == nullptr ||
+        p.work == nullptr || p.specials == nullptr || p.braces == nullptr ||
+        p.lineRuns == nullptr || (s.file != nullptr && s.buffer == nullptr)) {
         ReportError("%s", OUT_OF_MEMORY);
     } else {
         ok = CountAndRead(s, p, name, utf8) && FinishDocument(p);
     }
     free(p.text);
     free(p.norm);
+    free(p.gathered);
+    free(p.work);
+    free(p.specials);
+    free(p.braces);
     free(p.lineRuns);
-    free(p.lineLinks);
     free(s.buffer);
     if (!ok) FreeDocument();
     return ok;

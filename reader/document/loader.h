@@ -216,15 +216,21 @@ struct Parser {
     bool colors;
     bool links;
     bool center;
-    bool pending;          // the last stored line is continued
-    DocLink* lineLinks;    // the links of the line being parsed
-    int64_t lineLinkRoom;  // records allocated there
+    bool pending;  // the last stored line is continued
     size_t storeUsed;
     size_t plainLimit;  // plain text: one more than the longest line counted
     bool failed;
-    // Work buffers of WORK_SIZE bytes.
+    // Work buffers of WORK_SIZE + PARSE_SLACK bytes: a line read, a line's
+    // normalised form, a text line gathered to be parsed, the colour
+    // pass's output that the link pass reads.
     char* text;
     char* norm;
+    char* gathered;
+    char* work;
+    // The columns of a text line's carets and braces, and of its braces
+    // after the colour pass (WORK_SIZE + 64 each).
+    int* specials;
+    int* braces;
     // The attribute runs of the line being parsed (WORK_SIZE records, more
     // than a line can have): ends relative to the line, in order, empty
     // ones allowed.
@@ -296,6 +302,33 @@ bool Fail(Parser& p, const char* format, ...) __attribute__((format(printf, 2, 3
 // The attribute and switches every page starts with.
 void ResetPageState(Parser& p);
 bool AddPageEnd(Parser& p, int32_t line);
+// Bytes past a line's end that the text-line parse may read in its source
+// and write in its place: its copies move whole blocks, the last one
+// running on.
+const int PARSE_SLACK = 128;
+
+// Parses a text line src[0, n) (readable to n + PARSE_SLACK) into dst
+// (room for n + PARSE_SLACK, apart from src): its colour codes and then
+// its link markers (text_line.cpp). The line's runs end up in p.lineRuns,
+// its links after the last ones of the document's table (*linkCount of
+// them, not yet counted there, in the line's own columns), p.attr moves
+// on; false when it failed (reported).
+bool ParseTextLine(Parser& p, const char* src, int n, char* dst, int* length, int* linkCount);
+// Keeps link columns inside a line of `length` columns whatever
+// overlapping markers did.
+[[gnu::always_inline]] inline void ClampLinks(DocLink* links, int count, int length) {
+    int last = length > 0 ? length - 1 : 0;
+    for (int i = 0; i < count; i++) {
+        DocLink& link = links[i];
+        if (link.endCol > last) link.endCol = last;
+        if (link.startCol > link.endCol) link.startCol = link.endCol;
+        if (link.startCol < 0) link.startCol = 0;
+    }
+}
+// Makes room for `wanted` links in the document's table; its lines follow
+// it when it moves. False when memory ran out.
+bool GrowDocumentLinks(int64_t wanted);
+
 // One body line of length bytes, parsed into text (room for WORK_SIZE
 // bytes: the work buffer or where it would be stored): there already with
 // a NUL after it, or, with a view, still in the source at view, where

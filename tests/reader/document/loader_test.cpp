@@ -102,9 +102,9 @@ TEST_F(LoaderTest, TextCanBeReadPastEveryLine) {
               std::string(size_t(TEXT_READ_SLACK), '\0'));
 }
 
-// So are links' labels, whether the line was parsed in one walk (labels
-// written in whole words) or in two passes (a carriage return), the last
-// label of all followed by zeros only.
+// So are links' labels, whether the line was parsed where it was read or
+// gathered first (a carriage return), the last label of all followed by
+// zeros only.
 TEST_F(LoaderTest, LabelsCanBeReadPastEveryLink) {
     const std::string longest(LINK_LABEL_MAX, 'q');
     const std::string cases[] = {
