@@ -76,6 +76,9 @@ bool GrowRunTable(int64_t wanted) {
     int lineRuns = line.runCount;
     bool room = true;
     int32_t from = 0;
+    // The limits looked at run by run only when the runs could reach them.
+    const bool within = lineRuns + int64_t(count) < LINE_RUNS_MAX &&
+                        stored + count < int64_t(UINT32_MAX) && stored + count <= d.runCapacity;
     for (int i = 0; i < count; i++) {
         int32_t end = runs[i].endCol;
         if (end <= from) continue;
@@ -85,14 +88,14 @@ bool GrowRunTable(int64_t wanted) {
             table[stored - 1].endCol = shift + end;
             continue;
         }
-        if (stored == d.runCapacity) {
+        if (!within && stored == d.runCapacity) {
             if (!GrowRunTable(stored + 1)) {
                 room = false;
                 break;
             }
             table = d.runStore;
         }
-        if (lineRuns == LINE_RUNS_MAX || stored >= int64_t(UINT32_MAX)) {
+        if (!within && (lineRuns == LINE_RUNS_MAX || stored >= int64_t(UINT32_MAX))) {
             room = false;
             break;
         }

@@ -12,12 +12,13 @@
 //
 // - The carets and braces of S are found 64 columns at a time
 //   (SpecialsOf) and listed in order.
-// - A line with no caret is its own T, and one with no brace (or under
+// - Under <NO_COLORS> a line is its own T; one with no brace (or under
 //   <NO_LINKS>) has no link pass: the colour pass then writes the line in
-//   its place. A line with both is written by the colour pass into the
+//   its place. A line with braces is written by the colour pass into the
 //   work line and from there by the link pass, which is given the braces'
 //   columns in T. So each byte moves once or twice, and the stretches
-//   between carets and braces move in fixed blocks.
+//   between carets and braces move in fixed blocks (copies between
+//   buffers apart, whose lengths decide no branch).
 // - The rescan after a link joins what is written back up with what is
 //   not read, in the work line, and lists the braces from there.
 //
@@ -79,25 +80,28 @@ namespace {
 
 // ---- Finding carets and braces -------------------------------------------
 
-// The carets and the braces among the 64 bytes from p, all readable, as
-// two masks: bit k for p[k].
-[[gnu::always_inline]] inline void SixtyFourMarks(const char* p, uint64_t* carets,
-                                                  uint64_t* braces) {
+// The bytes among the 64 from p (all readable) equal to either pattern
+// (the same for a search of one), a bit each (bit k for p[k]), and those
+// equal to the second in *seconds.
+[[gnu::always_inline]] inline uint64_t SixtyFourMarks(const char* p, char first, char second,
+                                                      uint64_t* seconds) {
 #if defined(TAVX_SCAN_SSE2)
-    const __m128i caret = _mm_set1_epi8('^');
-    const __m128i brace = _mm_set1_epi8('{');
-    uint64_t c = 0;
-    uint64_t b = 0;
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b = _mm_set1_epi8(second);
+    uint64_t marks = 0;
+    uint64_t bs = 0;
     for (int i = 0; i < 64; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        c |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, caret)))) << i;
-        b |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, brace)))) << i;
+        __m128i isB = _mm_cmpeq_epi8(bytes, b);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, a), isB);
+        marks |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+        bs |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(isB))) << i;
     }
-    *carets = c;
-    *braces = b;
+    *seconds = bs;
+    return marks;
 #else
-    *carets = ByteMarksPortable(p, 64, '^');
-    *braces = ByteMarksPortable(p, 64, '{');
+    *seconds = ByteMarksPortable(p, 64, second);
+    return ByteMarksPortable(p, 64, first) | *seconds;
 #endif
 }
 
@@ -119,29 +123,27 @@ namespace {
     return count + found;
 }
 
-// The columns of the carets (when `carets`) and braces (when `braces`) of
-// src[0, n), in order (src readable 64 bytes past n); *caretSeen and
-// *braceSeen tell whether any was found.
+// The columns of the carets (when `carets`) and braces (when `braces`,
+// one of the two wanted) of src[0, n), in order (src readable 64 bytes
+// past n); *braceSeen tells whether a brace is among them.
 [[gnu::always_inline]] inline int SpecialsOf(const char* src, int n, bool carets, bool braces,
-                                             int* out, bool* caretSeen, bool* braceSeen) {
-    const uint64_t caretKeep = carets ? ~uint64_t{0} : 0;
-    const uint64_t braceKeep = braces ? ~uint64_t{0} : 0;
-    uint64_t anyCaret = 0;
-    uint64_t anyBrace = 0;
+                                             int* out, bool* braceSeen) {
+    const char first = carets ? '^' : '{';
+    const char second = braces ? '{' : '^';
+    uint64_t seconds = 0;
     int count = 0;
     for (int base = 0; base < n; base += 64) {
-        uint64_t c;
-        uint64_t b;
-        SixtyFourMarks(src + base, &c, &b);
-        const uint64_t inside = n - base < 64 ? ~uint64_t{0} >> (64 - (n - base)) : ~uint64_t{0};
-        c &= caretKeep & inside;
-        b &= braceKeep & inside;
-        anyCaret |= c;
-        anyBrace |= b;
-        count = ListBits(c | b, base, out, count);
+        uint64_t these;
+        uint64_t bits = SixtyFourMarks(src + base, first, second, &these);
+        if (n - base < 64) {
+            const uint64_t inside = ~uint64_t{0} >> (64 - (n - base));
+            bits &= inside;
+            these &= inside;
+        }
+        seconds |= these;
+        count = ListBits(bits, base, out, count);
     }
-    *caretSeen = anyCaret != 0;
-    *braceSeen = anyBrace != 0;
+    *braceSeen = braces && seconds != 0;
     return count;
 }
 
@@ -167,47 +169,6 @@ int ListBraces(const char* t, int from, int n, int* out) {
     for (int i = 0; i < count; i += 16) {
         memcpy(block, src + i, 16);
         memcpy(dst + i, block, 16);
-    }
-}
-
-// Moves count bytes from src down to dst (dst <= src, overlapping or
-// not): up to 64 bytes as two blocks, one from each end, each read before
-// either is written.
-template <int SIZE>
-[[gnu::always_inline]] inline void MoveEnds(char* dst, const char* src, int count) {
-    char head[SIZE];
-    char tail[SIZE];
-    memcpy(head, src, SIZE);
-    memcpy(tail, src + count - SIZE, SIZE);
-    memcpy(dst, head, SIZE);
-    memcpy(dst + count - SIZE, tail, SIZE);
-}
-
-[[gnu::always_inline]] inline void MoveDown(char* dst, const char* src, int count) {
-    if (dst == src || count <= 0) return;
-    if (count >= 16) {
-        if (count <= 32) return MoveEnds<16>(dst, src, count);
-        if (count <= 64) return MoveEnds<32>(dst, src, count);
-        memmove(dst, src, count);
-    } else if (count >= 8) {
-        MoveEnds<8>(dst, src, count);
-    } else if (count >= 4) {
-        MoveEnds<4>(dst, src, count);
-    } else if (count >= 2) {
-        MoveEnds<2>(dst, src, count);
-    } else {
-        *dst = *src;
-    }
-}
-
-// The link pass's copy: in blocks between buffers apart, exactly within
-// one line.
-template <bool IN_PLACE>
-[[gnu::always_inline]] inline void MoveText(char* dst, const char* src, int count) {
-    if constexpr (IN_PLACE) {
-        MoveDown(dst, src, count);
-    } else {
-        CopyBlocks(dst, src, count);
     }
 }
 
@@ -303,21 +264,17 @@ struct CaretToken {
     int w = 0;  // the first column of out not yet written
     for (int k = 0; k < count; k++) {
         const int at = specials[k];
-        if (at < r) {
-            // Taken as text with the caret before it: columns stay apart by
-            // what was taken out before.
-            if (src[at] == '{') braces[found++] = at - (r - w);
+        if (src[at] == '{') {
+            // Kept as it is, in the stretch up to the next caret or taken
+            // as text with the caret before it: its column is its byte's
+            // less what was taken out before.
+            braces[found++] = at - (r - w);
             continue;
         }
+        if (at < r) continue;  // a caret taken as text with the one before
         CopyBlocks(out + w, src + r, at - r);
         w += at - r;
         r = at;
-        if (src[at] == '{') {
-            braces[found++] = w;
-            out[w++] = '{';
-            r++;
-            continue;
-        }
         const CaretToken token = CaretAt(p, src, n, at);
         if (token.literal == 0) {
             if (token.attr != current) runs[runCount++] = AttrRun{w, current};
@@ -432,7 +389,6 @@ struct LinkScan {
 // Closes the open link at the closer at t[at]: its record and label, and
 // out gets what lies before the opener, the borders in place of the
 // markers' last characters, and the link's text. False when it fails.
-template <bool IN_PLACE>
 [[gnu::always_inline]] inline bool CloseLink(Parser& p, LinkScan& s, int at) {
     Document& d = document;
     if (d.labelStoreUsed + s.labelLength + 1 > d.storeSize)
@@ -447,11 +403,11 @@ template <bool IN_PLACE>
     label[s.labelLength] = '\0';
     link.label = label;
     d.labelStoreUsed += s.labelLength + 1;
-    MoveText<IN_PLACE>(s.out + s.w, s.t + s.r, s.openAt - s.r);
+    CopyBlocks(s.out + s.w, s.t + s.r, s.openAt - s.r);
     s.w += s.openAt - s.r;
     s.out[s.w++] = d.header.linkBorderLeft;
     const int inner = s.openAt + s.labelLength + 4;
-    MoveText<IN_PLACE>(s.out + s.w, s.t + inner, at - inner);
+    CopyBlocks(s.out + s.w, s.t + inner, at - inner);
     s.w += at - inner;
     s.out[s.w++] = d.header.linkBorderRight;
     s.r = at + 3;
@@ -461,11 +417,10 @@ template <bool IN_PLACE>
 }
 
 // The link pass: t[0, n) (its braces at braces[0, count)) into out,
-// apart from it, or IN_PLACE (t, out and work one line); the line's links after the last ones of
+// apart from it; the line's links after the last ones of
 // the document's table (*linkCount, their columns the line's own), its runs moved with the columns.
 // `work` is the work line (t itself, or apart from it). Returns the length written, or -1 when it
 // failed.
-template <bool IN_PLACE>
 [[gnu::always_inline]] inline int LinkPass(Parser& p, const char* t, int n, char* work, char* out,
                                            const int* braces, int count, int* linkCount) {
     Document& d = document;
@@ -490,7 +445,7 @@ template <bool IN_PLACE>
             continue;
         }
         if (!ClosesAt(s.t, n, at)) continue;
-        if (!CloseLink<IN_PLACE>(p, s, at)) return -1;
+        if (!CloseLink(p, s, at)) return -1;
         // Kept: the scan steps back three characters into the link text,
         // so a marker among them is looked at again.
         const int back = s.w - 4 > 0 ? s.w - 4 : 0;
@@ -508,7 +463,7 @@ template <bool IN_PLACE>
         count = ListBraces(work, s.r, n, p.braces);
         k = -1;
     }
-    MoveText<IN_PLACE>(out + s.w, s.t + s.r, n - s.r);
+    CopyBlocks(out + s.w, s.t + s.r, n - s.r);
     const int length = s.w + n - s.r;
     out[length] = '\0';
     ClampLinks(s.links, s.count, length);
@@ -521,32 +476,30 @@ template <bool IN_PLACE>
 TAVX_LEVEL_CLONES bool ParseTextLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
                                      int* linkCountOut) {
     if (p.colors && !p.halvesFilled) FillHalves(p);
-    bool carets = false;
-    bool braces = false;
-    const int count = p.colors || p.links
-                          ? SpecialsOf(src, n, p.colors, p.links, p.specials, &carets, &braces)
-                          : 0;
+    bool braceSeen = false;
+    const int count =
+        p.colors || p.links ? SpecialsOf(src, n, p.colors, p.links, p.specials, &braceSeen) : 0;
     p.lineRunCount = 0;
     *linkCountOut = 0;
-    // A line with no caret is its own T; one without braces is done with
-    // the colour pass, which then writes it in its place.
+    // The colour pass writes the line in its place, or into the work line
+    // when it has a brace, from where the link pass writes it in its
+    // place; without colour codes the line is its own colour pass's
+    // output, which the link pass reads where it is.
     const char* t = src;
     int length = n;
-    const int* tBraces = p.specials;
+    const int* braces = p.specials;
     int braceCount = count;
-    if (carets) {
-        length = ColorPass(p, src, n, dst, p.specials, count, p.braces, &braceCount);
-        t = dst;
-        tBraces = p.braces;
+    if (p.colors) {
+        char* colored = braceSeen ? p.work : dst;
+        length = ColorPass(p, src, n, colored, p.specials, count, p.braces, &braceCount);
+        t = colored;
+        braces = p.braces;
     } else {
         CloseRun(p, n);
     }
     // No link fits in fewer than eight characters.
-    if (braces && length >= 8) {
-        length =
-            t == dst
-                ? LinkPass<true>(p, dst, length, dst, dst, tBraces, braceCount, linkCountOut)
-                : LinkPass<false>(p, src, length, p.work, dst, tBraces, braceCount, linkCountOut);
+    if (p.links && braceCount > 0 && length >= 8) {
+        length = LinkPass(p, t, length, p.work, dst, braces, braceCount, linkCountOut);
         if (length < 0) return false;
     } else if (t != dst) {
         CopyBlocks(dst, t, length);
