@@ -329,10 +329,10 @@ bool ParseTextLine(Parser& p, const char* src, int n, char* dst, int* length, in
 // it when it moves. False when memory ran out.
 bool GrowDocumentLinks(int64_t wanted);
 
-// One body line of length bytes, parsed into text (room for WORK_SIZE
-// bytes: the work buffer or where it would be stored): there already with
-// a NUL after it, or, with a view, still in the source at view, where
-// `readable` bytes from view may be read.
+// One body line of length bytes, parsed into text (room for WORK_SIZE +
+// PARSE_SLACK bytes: the work buffer or where it would be stored): there
+// already with a NUL after it, or, with a view, still in the source at
+// view, where `readable` bytes from view may be read.
 bool ParseBodyLine(Parser& p, char* text, int length, const char* view = nullptr,
                    size_t readable = 0);
 // Checks header line `number` (2-12) in its normalised form.
