@@ -303,9 +303,11 @@ bool Fail(Parser& p, const char* format, ...) __attribute__((format(printf, 2, 3
 void ResetPageState(Parser& p);
 bool AddPageEnd(Parser& p, int32_t line);
 // Bytes past a line's end that the text-line parse may read in its source
-// and write in its place: its copies move whole blocks, the last one
-// running on.
-const int PARSE_SLACK = 128;
+// and write in its place: its copies and scans move 64-byte blocks, the
+// last one running up to 63 bytes on. The text block has this much after
+// the room of a whole piece (TEXT_READ_SLACK).
+const int PARSE_SLACK = 64;
+static_assert(PARSE_SLACK <= TEXT_READ_SLACK, "a line parsed in the text block fits there");
 
 // Parses a text line src[0, n) (readable to n + PARSE_SLACK) into dst
 // (room for n + PARSE_SLACK, apart from src): its colour codes and then
