@@ -94,7 +94,8 @@ struct DocLine {
     uint32_t centered : 1;   // read while "<CENTER>" was in force
     uint32_t attr : 8;       // the attribute of a line in one attribute
 };
-static_assert(sizeof(DocLine) == 32, "a stored line's record stays 32 bytes");
+// Two pointers and four words: 32 bytes on 64-bit targets, 24 on 32-bit ones.
+static_assert(sizeof(DocLine) == 2 * sizeof(void*) + 16, "a stored line's record stays small");
 
 // Most runs one line can have.
 const uint32_t LINE_RUNS_MAX = (1u << 23) - 1;
@@ -114,6 +115,9 @@ struct DisplayLine {
     int32_t startCol;
     int32_t length;  // may be 0
 };
+
+// More blocks than the document has tables.
+const int DOCUMENT_BLOCKS_MAX = 16;
 
 struct Document {
     DocLine* lines;  // lineCapacity records, those beyond lineCount empty
@@ -157,6 +161,10 @@ struct Document {
     // takes memory. TEXT_READ_SLACK bytes follow its size.
     char* labelStore;
     size_t labelStoreUsed;
+    // Every block the tables above live in, fileName's included, recorded
+    // as it is allocated (storage.cpp): what FreeDocument frees.
+    void* blocks[DOCUMENT_BLOCKS_MAX];
+    int32_t blockCount;
 };
 
 // How a source's bytes are read: auto takes a source that is valid UTF-8

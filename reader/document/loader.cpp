@@ -64,21 +64,12 @@ void FinishRunTable() {
     TakeSingleRun();
     const int64_t kept = d.runStoreCount;
     if (kept == 0) {
-        free(d.runStore);
+        FreeBlock(d.runStore);
         d.runStore = nullptr;
     } else if (kept < d.runCapacity) {
-        AttrRun* shrunk =
-            static_cast<AttrRun*>(realloc(d.runStore, sizeof(AttrRun) * size_t(kept)));
-        if (shrunk != nullptr) d.runStore = shrunk;
+        ResizeTable(d.runStore, kept);  // kept where it is when it cannot shrink
     }
     d.runCapacity = kept;
-}
-
-template <typename T>
-T* AllocateTable(int64_t count) {
-    T* table = static_cast<T*>(calloc(static_cast<size_t>(count), sizeof(T)));
-    if (table != nullptr) AdviseLargeBlock(table, static_cast<size_t>(count) * sizeof(T));
-    return table;
 }
 
 // The second pass: every source line through the header checks or the body
@@ -155,103 +146,131 @@ bool ReadLines(LineSource& s, Parser& p, int64_t sourceLines) {
     return true;
 }
 
-// Loads from a source. A source judged for UTF-8 that turns out to be
-// UTF-8 is not loaded: *utf8 is set and false returned, nothing reported.
+// Every table of the document at the size the counts call for; false when
+// memory ran out (the tables allocated so far are the document's, freed
+// with it).
+bool AllocateTables(const SourceCounts& counts) {
+    Document& d = document;
+    d.isHypertext = counts.firstIsHypertext && counts.lines >= HYPERTEXT_MIN_LINES;
+    d.lineCapacity = static_cast<int32_t>(counts.lines + EXTRA_LINES);
+    d.lines = AllocateTable<DocLine>(d.lineCapacity);
+    d.storeSize = static_cast<size_t>(counts.storage);
+    d.textStore = AllocateTable<char>(counts.storage + TEXT_READ_SLACK, BLOCK_STORE);
+    bool labelStoreOk = true;
+    if (d.isHypertext) {
+        d.labelStore = AllocateTable<char>(counts.storage + TEXT_READ_SLACK, BLOCK_STORE);
+        labelStoreOk = d.labelStore != nullptr;
+        // The run and link tables start at a size few documents outgrow
+        // (they double beyond it), so that they are rarely moved and can
+        // take large pages from the start; only what is written is backed.
+        d.runCapacity = counts.lines + counts.storage / 16 + 1024;
+        d.runStore = AllocateTable<AttrRun>(d.runCapacity);
+        if (d.runStore == nullptr) d.runCapacity = 0;
+        d.linkCapacity = counts.storage / 32 + 16;
+        d.linkStore = AllocateTable<DocLink>(d.linkCapacity);
+        if (d.linkStore == nullptr) d.linkCapacity = 0;
+    }
+    d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
+    d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
+    d.pageEnds = AllocateTable<int32_t>(d.pageCapacity);
+    bool labelsOk = true;
+    if (d.isHypertext && counts.labels > 0) {
+        d.labelCapacity = static_cast<int32_t>(counts.labels + EXTRA_LABELS);
+        d.storedLabels = AllocateTable<DocLabel>(d.labelCapacity);
+        d.labels = AllocateTable<DocLabel>(d.labelCapacity);
+        labelsOk = d.storedLabels != nullptr && d.labels != nullptr;
+    }
+    return d.lines != nullptr && d.textStore != nullptr && labelStoreOk &&
+           d.storedPageEnds != nullptr && d.pageEnds != nullptr && labelsOk;
+}
+
+// The first pass, the tables and the second pass; the work buffers are
+// there. A source judged for UTF-8 that turns out to be UTF-8 is not
+// loaded: *utf8 is set and false returned, nothing reported.
+bool CountAndRead(LineSource& s, Parser& p, const char* name, bool* utf8) {
+    SourceCounts counts;
+    CountSource(s, p.text, &counts);
+    bool isUtf8 = JudgedUtf8(s);
+    s.judgeUtf8 = false;
+    if (isUtf8 && utf8 != nullptr) {
+        *utf8 = true;
+        return false;
+    }
+    if (s.failed) {
+        ReportError("Unable to open file '%s'..", name);
+        return false;
+    }
+    if (counts.lines == 0) {
+        ReportError("File '%s' is too short..", name);
+        return false;
+    }
+    if (counts.lines > INT32_MAX / 4 || counts.storage > INT32_MAX * 8LL ||
+        !AllocateTables(counts)) {
+        ReportError("%s", OUT_OF_MEMORY);
+        return false;
+    }
+    if (!Rewind(s)) {
+        ReportError("Unable to open file '%s'..", name);
+        return false;
+    }
+    // A plain line longer than the count found means the file changed.
+    p.plainLimit = static_cast<size_t>(counts.longest) + 1;
+    return ReadLines(s, p, counts.lines);
+}
+
+// What is left once every line is stored: the slack after the last line
+// and label, the run table, and the display-line table unless declined.
+bool FinishDocument(Parser& p) {
+    Document& d = document;
+    // What follows the last line and the last label may be read
+    // (TEXT_READ_SLACK): the bytes before are all lines' texts and labels,
+    // so only these are set.
+    memset(d.textStore + p.storeUsed, 0, TEXT_READ_SLACK);
+    if (d.labelStore != nullptr) memset(d.labelStore + d.labelStoreUsed, 0, TEXT_READ_SLACK);
+    FinishRunTable();
+    if (!displayTableWanted) return true;
+    // The display-line table, one entry per stored line as unwrapped;
+    // ApplyWrap resizes it to the pieces of a wrap.
+    d.displayCapacity = d.lineCount > 0 ? d.lineCount : 1;
+    d.displayLines = AllocateTable<DisplayLine>(d.displayCapacity);
+    if (d.displayLines == nullptr) {
+        ReportError("%s", OUT_OF_MEMORY);
+        return false;
+    }
+    return ApplyWrap(false);
+}
+
+// Loads from a source (see CountAndRead for *utf8).
 bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
     Document& d = document;
     Parser p = {};
-    d.fileName = strdup(name);
-    bool ok = false;
-    p.text = static_cast<char*>(malloc(WORK_SIZE));
-    p.norm = static_cast<char*>(malloc(WORK_SIZE));
+    d.fileName = AllocateTable<char>(int64_t(strlen(name)) + 1, BLOCK_SMALL);
+    if (d.fileName != nullptr) strcpy(d.fileName, name);
+    // The parser's work buffers and the file's chunk live for the load.
+    p.text = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.norm = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.gathered = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.work = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
+    p.specials = static_cast<int*>(malloc(sizeof(int) * (WORK_SIZE + 64)));
+    p.braces = static_cast<int*>(malloc(sizeof(int) * (WORK_SIZE + 64)));
     p.lineRuns = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * WORK_SIZE));
     s.buffer = s.file != nullptr ? static_cast<unsigned char*>(calloc(READ_CHUNK + READ_SLACK, 1))
                                  : nullptr;
-    if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.lineRuns == nullptr ||
-        (s.file != nullptr && s.buffer == nullptr)) {
+    bool ok = false;
+    if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.gathered == nullptr ||
+        p.work == nullptr || p.specials == nullptr || p.braces == nullptr ||
+        p.lineRuns == nullptr || (s.file != nullptr && s.buffer == nullptr)) {
         ReportError("%s", OUT_OF_MEMORY);
     } else {
-        SourceCounts counts;
-        CountSource(s, p.text, &counts);
-        bool isUtf8 = JudgedUtf8(s);
-        s.judgeUtf8 = false;
-        if (isUtf8 && utf8 != nullptr) {
-            *utf8 = true;
-        } else if (s.failed) {
-            ReportError("Unable to open file '%s'..", name);
-        } else if (counts.lines == 0) {
-            ReportError("File '%s' is too short..", name);
-        } else if (counts.lines > INT32_MAX / 4 || counts.storage > INT32_MAX * 8LL) {
-            ReportError("%s", OUT_OF_MEMORY);
-        } else {
-            d.isHypertext = counts.firstIsHypertext && counts.lines >= HYPERTEXT_MIN_LINES;
-            d.lineCapacity = static_cast<int32_t>(counts.lines + EXTRA_LINES);
-            d.lines = AllocateTable<DocLine>(d.lineCapacity);
-            d.storeSize = static_cast<size_t>(counts.storage);
-            d.textStore = static_cast<char*>(malloc(d.storeSize + TEXT_READ_SLACK));
-            if (d.textStore != nullptr) AdviseLargeBlock(d.textStore, d.storeSize);
-            // A plain line longer than the count found means the file changed.
-            p.plainLimit = static_cast<size_t>(counts.longest) + 1;
-            bool labelStoreOk = true;
-            if (d.isHypertext) {
-                d.labelStore = static_cast<char*>(malloc(d.storeSize + TEXT_READ_SLACK));
-                labelStoreOk = d.labelStore != nullptr;
-                if (labelStoreOk) AdviseLargeBlock(d.labelStore, d.storeSize);
-                // The run and link tables start at a size few documents
-                // outgrow (they double beyond it), so that they are rarely
-                // moved and can take large pages from the start; only what
-                // is written is backed.
-                d.runCapacity = counts.lines + counts.storage / 16 + 1024;
-                d.runStore = AllocateTable<AttrRun>(d.runCapacity);
-                if (d.runStore == nullptr) d.runCapacity = 0;
-                d.linkCapacity = counts.storage / 32 + 16;
-                d.linkStore = AllocateTable<DocLink>(d.linkCapacity);
-                if (d.linkStore == nullptr) d.linkCapacity = 0;
-            }
-            d.pageCapacity = static_cast<int32_t>(counts.pageEnds + EXTRA_PAGES);
-            d.storedPageEnds = AllocateTable<int32_t>(d.pageCapacity);
-            d.pageEnds = AllocateTable<int32_t>(d.pageCapacity);
-            bool labelsOk = true;
-            if (d.isHypertext && counts.labels > 0) {
-                d.labelCapacity = static_cast<int32_t>(counts.labels + EXTRA_LABELS);
-                d.storedLabels = AllocateTable<DocLabel>(d.labelCapacity);
-                d.labels = AllocateTable<DocLabel>(d.labelCapacity);
-                labelsOk = d.storedLabels != nullptr && d.labels != nullptr;
-            }
-            if (d.lines == nullptr || d.textStore == nullptr || !labelStoreOk ||
-                d.storedPageEnds == nullptr || d.pageEnds == nullptr || !labelsOk) {
-                ReportError("%s", OUT_OF_MEMORY);
-            } else if (!Rewind(s)) {
-                ReportError("Unable to open file '%s'..", name);
-            } else {
-                ok = ReadLines(s, p, counts.lines);
-            }
-        }
-    }
-    if (ok) {
-        // What follows the last line and the last label may be read
-        // (TEXT_READ_SLACK): the bytes before are all lines' texts and
-        // labels, so only these are set.
-        memset(d.textStore + p.storeUsed, 0, TEXT_READ_SLACK);
-        if (d.labelStore != nullptr) memset(d.labelStore + d.labelStoreUsed, 0, TEXT_READ_SLACK);
-        FinishRunTable();
-    }
-    if (ok && displayTableWanted) {
-        // The display-line table, one entry per stored line as unwrapped;
-        // ApplyWrap resizes it to the pieces of a wrap.
-        d.displayCapacity = d.lineCount > 0 ? d.lineCount : 1;
-        d.displayLines = AllocateTable<DisplayLine>(d.displayCapacity);
-        if (d.displayLines == nullptr) {
-            ReportError("%s", OUT_OF_MEMORY);
-            ok = false;
-        } else {
-            ok = ApplyWrap(false);
-        }
+        ok = CountAndRead(s, p, name, utf8) && FinishDocument(p);
     }
     free(p.text);
     free(p.norm);
+    free(p.gathered);
+    free(p.work);
+    free(p.specials);
+    free(p.braces);
     free(p.lineRuns);
-    free(p.lineLinks);
     free(s.buffer);
     if (!ok) FreeDocument();
     return ok;
@@ -264,19 +283,8 @@ void SetDisplayTableWanted(bool wanted) {
 }
 
 void FreeDocument() {
-    Document& d = document;
-    free(d.lines);
-    free(d.linkStore);
-    free(d.labelStore);
-    free(d.displayLines);
-    free(d.pageEnds);
-    free(d.storedPageEnds);
-    free(d.labels);
-    free(d.storedLabels);
-    free(d.textStore);
-    free(d.runStore);
-    free(d.fileName);
-    d = EmptyDocument();
+    FreeDocumentBlocks();
+    document = EmptyDocument();
 }
 
 namespace {

@@ -184,6 +184,37 @@ bool MostlyUtf8(const unsigned char* p, size_t n);
 // of those bytes for Utf8BadBytes.
 size_t DecodeUtf8InPlace(char* data, size_t size);
 
+// ---- The document's storage (storage.cpp) --------------------------------
+
+// How a block is allocated: a table zeroed, a store left as it is (both
+// handed to the large-block advice), or a small block.
+enum BlockKind { BLOCK_TABLE, BLOCK_STORE, BLOCK_SMALL };
+// A block of count records of size bytes, recorded in the document's
+// blocks; null when memory ran out.
+void* AllocateBlock(int64_t count, size_t size, BlockKind kind);
+// A recorded block (or null: a new small one) resized to count records;
+// null, the block left as it was, when memory ran out.
+void* ResizeBlock(void* block, int64_t count, size_t size);
+// Frees a recorded block before the document is freed.
+void FreeBlock(void* block);
+// Frees every recorded block: FreeDocument's release of the storage.
+void FreeDocumentBlocks();
+
+template <typename T>
+T* AllocateTable(int64_t count, BlockKind kind = BLOCK_TABLE) {
+    return static_cast<T*>(AllocateBlock(count, sizeof(T), kind));
+}
+
+// Resizes a recorded table to count records; false, the table unchanged,
+// when memory ran out.
+template <typename T>
+bool ResizeTable(T*& table, int64_t count) {
+    T* moved = static_cast<T*>(ResizeBlock(table, count, sizeof(T)));
+    if (moved == nullptr) return false;
+    table = moved;
+    return true;
+}
+
 // ---- The first pass (count.cpp) ------------------------------------------
 
 struct SourceCounts {
@@ -209,15 +240,21 @@ struct Parser {
     bool colors;
     bool links;
     bool center;
-    bool pending;          // the last stored line is continued
-    DocLink* lineLinks;    // the links of the line being parsed
-    int64_t lineLinkRoom;  // records allocated there
+    bool pending;  // the last stored line is continued
     size_t storeUsed;
     size_t plainLimit;  // plain text: one more than the longest line counted
     bool failed;
-    // Work buffers of WORK_SIZE bytes.
+    // Work buffers of WORK_SIZE + PARSE_SLACK bytes: a line read, a line's
+    // normalised form, a text line gathered to be parsed, the colour
+    // pass's output that the link pass reads.
     char* text;
     char* norm;
+    char* gathered;
+    char* work;
+    // The columns of a text line's carets and braces, and of its braces
+    // after the colour pass (WORK_SIZE + 64 each).
+    int* specials;
+    int* braces;
     // The attribute runs of the line being parsed (WORK_SIZE records, more
     // than a line can have): ends relative to the line, in order, empty
     // ones allowed.
@@ -247,7 +284,11 @@ static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
 
 [[gnu::always_inline]] inline void SetLineWord(DocLine& line, uint32_t runCount, bool centered,
                                                uint8_t attr) {
-    const uint32_t word = std::bit_cast<uint32_t>(LineWordBits{runCount, centered, attr});
+    // Copied through memcpy rather than std::bit_cast, which older C++
+    // libraries (emscripten's among them) lack; it compiles to the same.
+    const LineWordBits bits{runCount, centered, attr};
+    uint32_t word;
+    memcpy(&word, &bits, sizeof word);
     memcpy(reinterpret_cast<char*>(&line) + LINE_WORD_AT, &word, sizeof word);
 }
 
@@ -285,10 +326,39 @@ bool Fail(Parser& p, const char* format, ...) __attribute__((format(printf, 2, 3
 // The attribute and switches every page starts with.
 void ResetPageState(Parser& p);
 bool AddPageEnd(Parser& p, int32_t line);
-// One body line of length bytes, parsed into text (room for WORK_SIZE
-// bytes: the work buffer or where it would be stored): there already with
-// a NUL after it, or, with a view, still in the source at view, where
-// `readable` bytes from view may be read.
+// Bytes past a line's end that the text-line parse may read in its source
+// and write in its place: its copies and scans move 64-byte blocks, the
+// last one running up to 63 bytes on. The text block has this much after
+// the room of a whole piece (TEXT_READ_SLACK).
+const int PARSE_SLACK = 64;
+static_assert(PARSE_SLACK <= TEXT_READ_SLACK, "a line parsed in the text block fits there");
+
+// Parses a text line src[0, n) (readable to n + PARSE_SLACK) into dst
+// (room for n + PARSE_SLACK, apart from src): its colour codes and then
+// its link markers (text_line.cpp). The line's runs end up in p.lineRuns,
+// its links after the last ones of the document's table (*linkCount of
+// them, not yet counted there, in the line's own columns), p.attr moves
+// on; false when it failed (reported).
+bool ParseTextLine(Parser& p, const char* src, int n, char* dst, int* length, int* linkCount);
+// Keeps link columns inside a line of `length` columns whatever
+// overlapping markers did.
+[[gnu::always_inline]] inline void ClampLinks(DocLink* links, int count, int length) {
+    int last = length > 0 ? length - 1 : 0;
+    for (int i = 0; i < count; i++) {
+        DocLink& link = links[i];
+        if (link.endCol > last) link.endCol = last;
+        if (link.startCol > link.endCol) link.startCol = link.endCol;
+        if (link.startCol < 0) link.startCol = 0;
+    }
+}
+// Makes room for `wanted` links in the document's table; its lines follow
+// it when it moves. False when memory ran out.
+bool GrowDocumentLinks(int64_t wanted);
+
+// One body line of length bytes, parsed into text (room for WORK_SIZE +
+// PARSE_SLACK bytes: the work buffer or where it would be stored): there
+// already with a NUL after it, or, with a view, still in the source at
+// view, where `readable` bytes from view may be read.
 bool ParseBodyLine(Parser& p, char* text, int length, const char* view = nullptr,
                    size_t readable = 0);
 // Checks header line `number` (2-12) in its normalised form.

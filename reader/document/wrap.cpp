@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "reader/document/document.h"
+#include "reader/document/loader.h"
 
 namespace quilview {
 
@@ -43,10 +44,7 @@ bool ResizeDisplayTable(int64_t count) {
     Document& d = document;
     if (count < 1) count = 1;
     if (count > INT32_MAX) return false;
-    DisplayLine* moved = static_cast<DisplayLine*>(
-        realloc(d.displayLines, sizeof(DisplayLine) * static_cast<size_t>(count)));
-    if (moved == nullptr) return false;
-    d.displayLines = moved;
+    if (!loading::ResizeTable(d.displayLines, count)) return false;
     d.displayCapacity = static_cast<int32_t>(count);
     return true;
 }

@@ -1,8 +1,8 @@
 // Fuzz entry for the document loader: loads the input as a document, checks
 // what was built, wraps it on, off and on again at the screen width and at a
 // narrow width the input chooses, and looks up every label and every page;
-// then loads it padded, once walked line by line and once through the two
-// passes, and compares the two.
+// then loads it padded, once with its lines parsed where they were read
+// and once with each gathered first, and compares the two.
 // Any broken rule traps, so the fuzzer (and the corpus replay test) stop.
 #include <cstddef>
 #include <cstdint>
@@ -123,11 +123,12 @@ std::string StoredForm() {
     return out;
 }
 
-// A body line standing whole in the source is parsed in one walk, and one
-// with a carriage return by the two passes: the input followed by enough
-// plain lines for the walk to be taken, loaded with line feeds and again
-// with every line feed after a carriage return, must give one document.
-void CheckWalkAgainstTwoPasses(const uint8_t* data, size_t size) {
+// A body line standing whole in the source is parsed from there, and one
+// with a carriage return from a copy gathered first: the input followed by
+// enough plain lines for the first to be taken, loaded with line feeds and
+// again with every line feed after a carriage return, must give one
+// document.
+void CheckReadAgainstGathered(const uint8_t* data, size_t size) {
     std::string padded(reinterpret_cast<const char*>(data), size);
     padded += "\n";
     for (int k = 0; k < 400; k++)
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 document.displayLines == nullptr && document.fileName == nullptr);
     }
     FreeDocument();
-    CheckWalkAgainstTwoPasses(data, size);
+    CheckReadAgainstGathered(data, size);
     SetErrorDialog(nullptr);
     return 0;
 }

@@ -347,12 +347,12 @@ TEST_F(BodyTest, LinesParsedInPlaceAndInTheWorkBufferAgree) {
     }
 }
 
-// A body line standing whole in the source is parsed in one walk from
-// there; one with a carriage return (or among the source's last bytes) by
-// the colour pass and then the link pass. Each case, under each pair of
-// borders and each switch, must come out of both the same, and so must the
-// line after it (the colour it inherits).
-TEST_F(BodyTest, LinesWalkedInOneGoAndParsedInTwoPassesAgree) {
+// A body line standing whole in the source is parsed from there; one with
+// a carriage return (or among the source's last bytes) from a copy
+// gathered first. Each case, under each pair of borders and each switch,
+// must come out of both the same, and so must the line after it (the
+// colour it inherits).
+TEST_F(BodyTest, LinesParsedWhereReadAndGatheredAgree) {
     const std::string a60(60, 'a');
     const std::string b70(70, 'b');
     const std::string q50(50, 'Q');
@@ -397,7 +397,7 @@ TEST_F(BodyTest, LinesWalkedInOneGoAndParsedInTwoPassesAgree) {
     };
     const std::string borders[] = {"[]", "{}", "{]", "[{", "(L", "(:", "({", "^^"};
     const std::string switches[] = {"", "<NO_COLORS>", "<NO_LINKS>"};
-    // The walk wants the line away from the source's end and room for a
+    // A line is parsed where it was read away from the source's end and room for a
     // whole piece in the text block after it.
     std::string filler;
     for (int k = 0; k < 2 * loading::WORK_SIZE / 100; k++)

@@ -1,7 +1,9 @@
 // Loading as a whole: sources that give no document, the blocks a failed
 // load leaves behind, the text and label blocks' bytes after the last
 // line and label.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tests/reader/document/document_support.h"
@@ -47,6 +49,28 @@ TEST_F(LoaderTest, FailedLoadAfterGoodOneLeavesNothing) {
     EXPECT_EQ(FindLabel("A"), -1);
 }
 
+// Every table of a loaded document, wrapped too, is one of
+// the blocks FreeDocument frees: a table allocated past the owner would
+// show here as a pointer it does not record.
+TEST_F(LoaderTest, EveryTableIsARecordedBlock) {
+    std::string many;
+    for (int k = 0; k < 300; k++)
+        many += "^C:1E^{L:A}" + std::to_string(k) + "{E} ^C:XX^" + std::string(90, 'w') + " ^\n";
+    ASSERT_TRUE(Load(Qvd({"<LABEL:A>", many, "<EOP>"})));
+    ASSERT_TRUE(ApplyWrap(true, 20));
+    const Document& d = document;
+    const void* tables[] = {d.lines,    d.displayLines, d.pageEnds,  d.storedPageEnds,
+                            d.labels,   d.storedLabels, d.fileName,  d.textStore,
+                            d.runStore, d.linkStore,    d.labelStore};
+    for (const void* table : tables) {
+        ASSERT_NE(table, nullptr);
+        EXPECT_NE(std::find(d.blocks, d.blocks + d.blockCount, table), d.blocks + d.blockCount);
+    }
+    EXPECT_EQ(d.blockCount, int32_t(std::size(tables)));
+    FreeDocument();
+    EXPECT_EQ(document.blockCount, 0);
+}
+
 // Writers read lines in fixed-size blocks: every line's text can be read
 // TEXT_READ_SLACK bytes on, and what follows the last line is zeroed, also
 // when the lines fill the block exactly (plain text) or the last one was
@@ -78,9 +102,9 @@ TEST_F(LoaderTest, TextCanBeReadPastEveryLine) {
               std::string(size_t(TEXT_READ_SLACK), '\0'));
 }
 
-// So are links' labels, whether the line was parsed in one walk (labels
-// written in whole words) or in two passes (a carriage return), the last
-// label of all followed by zeros only.
+// So are links' labels, whether the line was parsed where it was read or
+// gathered first (a carriage return), the last label of all followed by
+// zeros only.
 TEST_F(LoaderTest, LabelsCanBeReadPastEveryLink) {
     const std::string longest(LINK_LABEL_MAX, 'q');
     const std::string cases[] = {
