@@ -64,15 +64,17 @@ void TakeAnswer(PictureProbe* probe, std::string_view answer) {
         probe->done = true;
         return;
     }
+    // CSI 6 ; height ; width t and CSI 4 ; height ; width t.
     std::vector<int> numbers = Numbers(params);
-    if (numbers.size() == 3 && numbers[1] > 0 && numbers[2] > 0) {
-        if (numbers[0] == CELL_SIZE_REPORT) {
-            probe->cellHeight = numbers[1];
-            probe->cellWidth = numbers[2];
-        } else if (numbers[0] == AREA_SIZE_REPORT) {
-            probe->areaHeight = numbers[1];
-            probe->areaWidth = numbers[2];
-        }
+    if (numbers.size() != 3) {
+        return;
+    }
+    if (numbers[0] == CELL_SIZE_REPORT && BelievableCell(numbers[2], numbers[1])) {
+        probe->cellHeight = numbers[1];
+        probe->cellWidth = numbers[2];
+    } else if (numbers[0] == AREA_SIZE_REPORT && BelievableArea(numbers[2], numbers[1])) {
+        probe->areaHeight = numbers[1];
+        probe->areaWidth = numbers[2];
     }
 }
 
@@ -265,6 +267,14 @@ Pictures ChoosePictures(Pictures asked, bool multiplexer, const PictureProbe& pr
     return probe.sixel ? PICTURES_SIXEL : PICTURES_BLOCKS;
 }
 
+bool BelievableCell(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_CELL_WIDTH && height <= MAX_CELL_HEIGHT;
+}
+
+bool BelievableArea(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_AREA_SIDE && height <= MAX_AREA_SIDE;
+}
+
 void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
                      const PictureProbe& probe, int* cellWidth, int* cellHeight) {
     *cellWidth = DEFAULT_CELL_WIDTH;
@@ -272,13 +282,20 @@ void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
     if (columns <= 0 || rows <= 0) {
         return;
     }
-    if (ioctlWidth >= columns && ioctlHeight >= rows) {
+    bool areaFits = probe.areaWidth >= columns && probe.areaHeight >= rows;
+    if (ioctlWidth >= columns && ioctlHeight >= rows &&
+        BelievableCell(ioctlWidth / columns, ioctlHeight / rows)) {
         *cellWidth = ioctlWidth / columns;
         *cellHeight = ioctlHeight / rows;
     } else if (probe.cellWidth > 0 && probe.cellHeight > 0) {
         *cellWidth = probe.cellWidth;
         *cellHeight = probe.cellHeight;
-    } else if (probe.areaWidth >= columns && probe.areaHeight >= rows) {
+        // Two answers that disagree: the picture stays inside the area.
+        if (areaFits) {
+            *cellWidth = std::min(*cellWidth, probe.areaWidth / columns);
+            *cellHeight = std::min(*cellHeight, probe.areaHeight / rows);
+        }
+    } else if (areaFits && BelievableCell(probe.areaWidth / columns, probe.areaHeight / rows)) {
         *cellWidth = probe.areaWidth / columns;
         *cellHeight = probe.areaHeight / rows;
     }
@@ -295,8 +312,11 @@ bool PlacePicture(int columns, int rows, int cellWidth, int cellHeight, bool kee
     }
     int64_t areaWidth = static_cast<int64_t>(columns) * cellWidth;
     int64_t areaHeight = static_cast<int64_t>(rows) * cellHeight;
-    int64_t width = std::min(areaWidth, areaHeight * ASPECT_WIDTH / ASPECT_HEIGHT);
-    int64_t height = std::min(areaHeight, width * ASPECT_HEIGHT / ASPECT_WIDTH);
+    const int64_t maxWidth = int64_t{PICTURE_WIDTH} * MAX_PICTURE_SCALE;
+    const int64_t maxHeight = int64_t{PICTURE_HEIGHT} * MAX_PICTURE_SCALE;
+    int64_t width = std::min({areaWidth, areaHeight * ASPECT_WIDTH / ASPECT_HEIGHT, maxWidth,
+                              maxHeight * ASPECT_WIDTH / ASPECT_HEIGHT});
+    int64_t height = std::min({areaHeight, width * ASPECT_HEIGHT / ASPECT_WIDTH, maxHeight});
     if (width <= 0 || height <= 0) {
         return false;
     }

@@ -62,9 +62,9 @@ struct PictureProbe {
     bool kitty = false;  // the graphics query was answered OK
     bool da1Answered = false;
     bool sixel = false;  // DA1 listed attribute 4
-    int cellWidth = 0;   // pixels, 0 when not reported
+    int cellWidth = 0;   // pixels, 0 when not reported or not believable
     int cellHeight = 0;
-    int areaWidth = 0;  // the text area in pixels, 0 when not reported
+    int areaWidth = 0;  // the text area in pixels, 0 when not reported or believable
     int areaHeight = 0;
     std::string pending;  // bytes that may be the start of an answer
     int64_t pendingSinceMs = 0;
@@ -107,8 +107,22 @@ Pictures ChoosePictures(Pictures asked, bool multiplexer, const PictureProbe& pr
 const int DEFAULT_CELL_WIDTH = 8;
 const int DEFAULT_CELL_HEIGHT = 16;
 
+// What a terminal's sizes are believed up to: no real terminal has cells
+// larger than 64x128 pixels or a text area past 16384x16384; an answer or
+// ioctl beyond these (or of 0) is ignored, as if none had come. And the
+// picture in pixels is never more than 8 times the native 320x200 per
+// axis, so no answer makes an encoder's buffer larger than 2560x1600.
+const int MAX_CELL_WIDTH = 64;
+const int MAX_CELL_HEIGHT = 128;
+const int MAX_AREA_SIDE = 16384;
+const int MAX_PICTURE_SCALE = 8;
+bool BelievableCell(int width, int height);
+bool BelievableArea(int width, int height);
+
 // The cell size in pixels: from the window size ioctl's pixel fields when
-// it fills them, else the answers to CSI 16 t, CSI 14 t, else the default.
+// it fills them, else the answers to CSI 16 t, CSI 14 t, else the default;
+// never a cell that would put the grid past the area the terminal
+// reported.
 void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
                      const PictureProbe& probe, int* cellWidth, int* cellHeight);
 
@@ -123,7 +137,8 @@ struct PicturePlacement {
     int cellRows = 0;
 };
 
-// The largest 4:3 picture that fits the terminal's cells, centred.
+// The largest 4:3 picture that fits the terminal's cells, centred, and at
+// most MAX_PICTURE_SCALE times 320x200 per axis.
 // keepLastRow leaves the bottom row out (a sixel image reaching it would
 // scroll the screen on some terminals). False when nothing fits.
 bool PlacePicture(int columns, int rows, int cellWidth, int cellHeight, bool keepLastRow,

@@ -96,7 +96,7 @@ void ChoosePictureProtocol(Pictures asked) {
     }
     tty.probe.done = true;
     tty.pictures = ChoosePictures(asked, InsideMultiplexer(term, tmux, sty), tty.probe);
-    if (tty.pixelWidth < tty.termColumns || tty.pixelHeight < tty.termRows) {
+    if (!IoctlGivesCell()) {
         PictureCellSize(tty.termColumns, tty.termRows, 0, 0, tty.probe, &tty.cellWidth,
                         &tty.cellHeight);
     }

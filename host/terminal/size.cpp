@@ -6,6 +6,11 @@
 
 namespace host {
 
+bool IoctlGivesCell() {
+    return tty.pixelWidth >= tty.termColumns && tty.pixelHeight >= tty.termRows &&
+           BelievableCell(tty.pixelWidth / tty.termColumns, tty.pixelHeight / tty.termRows);
+}
+
 void QuerySize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -13,7 +18,7 @@ void QuerySize() {
         tty.termRows = size.ws_row;
         tty.pixelWidth = size.ws_xpixel;
         tty.pixelHeight = size.ws_ypixel;
-        if (tty.pixelWidth >= tty.termColumns && tty.pixelHeight >= tty.termRows) {
+        if (IoctlGivesCell()) {
             tty.cellWidth = tty.pixelWidth / tty.termColumns;
             tty.cellHeight = tty.pixelHeight / tty.termRows;
         }

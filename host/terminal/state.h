@@ -96,6 +96,8 @@ int FrameDueMs();
 
 // size.cpp
 void QuerySize();
+// Whether the window size ioctl's pixel fields give a cell size to believe.
+bool IoctlGivesCell();
 void FollowResize();
 int TerminalRows();
 int TerminalColumns();

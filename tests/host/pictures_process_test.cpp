@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,12 +34,14 @@ struct DemoRun {
     const char* tmux = nullptr;  // $TMUX
     bool terminate = false;      // SIGTERM once a picture is out
     const char* sty = nullptr;   // $STY
+    bool pixelsInIoctl = true;   // false: the size ioctl leaves them 0, as over ssh
 };
 
 struct Result {
     int status = -1;
     std::string output;
     std::string log;
+    long peakRssKb = 0;  // the program's largest resident set
 };
 
 Result RunDemo(const DemoRun& run, int columns = 80) {
@@ -48,8 +51,8 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
     winsize size = {};
     size.ws_row = 25;
     size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_xpixel = static_cast<unsigned short>(columns * 10);
-    size.ws_ypixel = 500;
+    size.ws_xpixel = static_cast<unsigned short>(run.pixelsInIoctl ? columns * 10 : 0);
+    size.ws_ypixel = run.pixelsInIoctl ? 500 : 0;
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) {
@@ -109,7 +112,9 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
             break;
         }
     }
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peakRssKb = usage.ru_maxrss;
     close(master);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.log = ReadWholeFile(logPath);
@@ -176,6 +181,43 @@ TEST(PicturesProcess, TheTerminalsAnswersChooseTheProtocol) {
             EXPECT_EQ(Count(result.output, KITTY_DELETE), 1u);
         } else {
             EXPECT_EQ(result.output.find("a=d"), std::string::npos);
+        }
+    }
+}
+
+// Cell and area sizes no terminal has, with no pixels in the size ioctl
+// (as over ssh) so that the answers are all there is: they are ignored and
+// the picture is shown, bounded, in a process that stays small.
+TEST(PicturesProcess, AbsurdSizeAnswersLeaveTheProgramRunningAndSmall) {
+    const std::string absurd = "\x1b[6;100000;100000t\x1b[4;1048576;1048576t";
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* chosen;
+    } cases[] = {
+        {"kitty", KITTY_OK + absurd + DA1_PLAIN, "kitty"},
+        {"sixel", absurd + DA1_SIXEL, "sixel"},
+        {"blocks", absurd + DA1_PLAIN, "blocks"},
+    };
+    const long MAX_RSS_KB = 64 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run{{"--screen", "picture", "--wait-ms", "500"}, c.answer, "", nullptr, false};
+        run.pixelsInIoctl = false;
+        Result result = RunDemo(run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.log.find(std::string("pictures ") + c.chosen + "\n"), std::string::npos)
+            << result.log;
+        EXPECT_NE(result.log.find("done"), std::string::npos) << result.log;
+        EXPECT_LT(result.peakRssKb, MAX_RSS_KB);
+        // The default 8x16 cells of 80x24 rows: a 512x384 picture.
+        std::string chosen = c.chosen;
+        if (chosen == "kitty") {
+            EXPECT_NE(result.output.find(KITTY_IMAGE), std::string::npos);
+        } else if (chosen == "sixel") {
+            EXPECT_NE(result.output.find("\x1bPq\"1;1;512;384"), std::string::npos);
+        } else {
+            EXPECT_NE(result.output.find("\xe2\x96\x80"), std::string::npos);
         }
     }
 }

@@ -217,6 +217,99 @@ TEST(PictureProbe, AnswersFromATableOfTerminals) {
     }
 }
 
+// Size answers no terminal could give: ignored, so the cell size comes from
+// the grid (or the other answer), and the picture placed from them stays
+// within 8x 320x200 and within the area the terminal reported.
+TEST(PictureProbe, SizeAnswersBeyondAnyTerminalAreIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        std::string keys;  // what is left for the key decoder
+        int cellWidth, cellHeight, areaWidth, areaHeight;
+    } cases[] = {
+        {"huge cell", {{1, "\x1b[6;100000;100000t"}}, "", 0, 0, 0, 0},
+        {"huge area", {{1, "\x1b[4;1048576;1048576t"}}, "", 0, 0, 0, 0},
+        {"both huge", {{1, "\x1b[6;100000;100000t\x1b[4;1048576;1048576t"}}, "", 0, 0, 0, 0},
+        {"largest cell believed", {{1, "\x1b[6;128;64t"}}, "", 64, 128, 0, 0},
+        {"a cell one pixel too tall", {{1, "\x1b[6;129;64t"}}, "", 0, 0, 0, 0},
+        {"a cell one pixel too wide", {{1, "\x1b[6;128;65t"}}, "", 0, 0, 0, 0},
+        {"largest area believed", {{1, "\x1b[4;16384;16384t"}}, "", 0, 0, 16384, 16384},
+        {"an area one pixel too wide", {{1, "\x1b[4;800;16385t"}}, "", 0, 0, 0, 0},
+        {"zero cell", {{1, "\x1b[6;0;10t"}}, "", 0, 0, 0, 0},
+        {"empty numbers", {{1, "\x1b[6;;t"}}, "", 0, 0, 0, 0},
+        {"zero area", {{1, "\x1b[4;500;0t"}}, "", 0, 0, 0, 0},
+        {"negative: no answer, left to the keys",
+         {{1, "\x1b[6;-20;10t"}},
+         "\x1b[6;-20;10t",
+         0,
+         0,
+         0,
+         0},
+        {"overflowing digits",
+         {{1, "\x1b[6;99999999999999999999;99999999999999999999t"}},
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"too few numbers", {{1, "\x1b[6;20t"}}, "", 0, 0, 0, 0},
+        {"too many numbers", {{1, "\x1b[6;20;10;5t"}}, "", 0, 0, 0, 0},
+        {"huge cell split across reads", {{1, "\x1b[6;1000"}, {4, "00;100000t"}}, "", 0, 0, 0, 0},
+        {"a real cell split across reads", {{1, "\x1b[6;2"}, {4, "0;10t"}}, "", 10, 20, 0, 0},
+        {"a cell larger than the area reported",
+         {{1, "\x1b[6;128;64t\x1b[4;480;640t"}},
+         "",
+         64,
+         128,
+         640,
+         480},
+    };
+    const int columns = 80, rows = 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureProbe probe;
+        StartPictureProbe(&probe, 1000);
+        std::string keys;
+        for (const Chunk& chunk : c.chunks) {
+            DecodeProbeInput(&probe, chunk.bytes, 1000 + chunk.atMs, &keys);
+        }
+        DecodeProbeInput(&probe, DA1_SIXEL, 1010, &keys);
+        EXPECT_EQ(Visible(keys), Visible(c.keys));
+        EXPECT_EQ(probe.cellWidth, c.cellWidth);
+        EXPECT_EQ(probe.cellHeight, c.cellHeight);
+        EXPECT_EQ(probe.areaWidth, c.areaWidth);
+        EXPECT_EQ(probe.areaHeight, c.areaHeight);
+        int cellWidth = 0, cellHeight = 0;
+        PictureCellSize(columns, rows, 0, 0, probe, &cellWidth, &cellHeight);
+        EXPECT_TRUE(BelievableCell(cellWidth, cellHeight)) << cellWidth << "x" << cellHeight;
+        PicturePlacement place;
+        ASSERT_TRUE(PlacePicture(columns, rows, cellWidth, cellHeight, true, &place));
+        EXPECT_LE(place.width, PICTURE_WIDTH * MAX_PICTURE_SCALE);
+        EXPECT_LE(place.height, PICTURE_HEIGHT * MAX_PICTURE_SCALE);
+        if (probe.areaWidth > 0) {
+            EXPECT_LE(place.width, probe.areaWidth);
+            EXPECT_LE(place.height, probe.areaHeight);
+        }
+    }
+}
+
+// The window size ioctl's pixel fields are held to the same bounds, and the
+// largest cells give the largest picture, 8x 320x200 at most.
+TEST(PicturePlacement, NoCellSizeMakesThePictureLargerThanEightTimes) {
+    PictureProbe probe;
+    int w = 0, h = 0;
+    PictureCellSize(80, 24, 65535, 65535, probe, &w, &h);
+    EXPECT_EQ(w * 1000 + h, DEFAULT_CELL_WIDTH * 1000 + DEFAULT_CELL_HEIGHT);
+    PictureCellSize(80, 24, 80 * 64, 24 * 128, probe, &w, &h);
+    EXPECT_EQ(w * 1000 + h, 64128);
+    PicturePlacement place;
+    ASSERT_TRUE(PlacePicture(500, 200, MAX_CELL_WIDTH, MAX_CELL_HEIGHT, true, &place));
+    // Height-bound at 1600, 4:3 rounded down as everywhere.
+    EXPECT_EQ(place.width, 2133);
+    EXPECT_EQ(place.height, 1599);
+    EXPECT_LE(place.column + place.cellColumns, 500);
+}
+
 TEST(PictureProbe, WaitsUntilTheDeadlineOrAPendingSequenceIsDue) {
     PictureProbe probe;
     StartPictureProbe(&probe, 0);
