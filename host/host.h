@@ -29,6 +29,12 @@ enum Pictures { PICTURES_AUTO, PICTURES_KITTY, PICTURES_SIXEL, PICTURES_BLOCKS }
 // Their names for --pictures and TAVARIX_PICTURES, in Pictures' order.
 const char* const PICTURES_CHOICES = "auto|kitty|sixel|blocks";
 
+// How many colours a terminal is drawn in: found from the terminal
+// (auto), or forced by --colors / TAVARIX_COLORS.
+enum ColourDepth { COLOUR_DEPTH_AUTO, COLOUR_DEPTH_16, COLOUR_DEPTH_256, COLOUR_DEPTH_TRUE };
+// Their names, in ColourDepth's order.
+const char* const COLOUR_DEPTH_CHOICES = "auto|16|256|truecolor";
+
 enum FrameKind {
     FRAME_TEXT,     // cells: columns x rows of (CP437 character, attribute)
     FRAME_PICTURE,  // pixels: 320x200 indexes into a 256-entry 6-bit palette
@@ -67,8 +73,9 @@ struct HostOptions {
     // Clicks of the left button and the wheel arrive as mouse key texts
     // (MouseKeyText of host/keys.h).
     bool mouse = false;
-    // For the terminal: from ResolvePictures.
+    // For the terminal: from ResolvePictures and ResolveColourDepth.
     Pictures pictures = PICTURES_AUTO;
+    ColourDepth colours = COLOUR_DEPTH_AUTO;
     // The fewest terminal rows the program's screens fit in; a smaller
     // terminal shows a message instead, and keys typed meanwhile are
     // discarded. The fewest columns are always 80 (a wider text frame: its
@@ -84,6 +91,12 @@ const char* PicturesName(Pictures pictures);
 // for a value that is none of the four.
 bool ResolvePictures(const char* option, const char* environment, Pictures* pictures,
                      std::string* error);
+
+// The choice from --colors (null when not given), else $TAVARIX_COLORS
+// (null or empty when unset), else auto; false and a message for any
+// other value.
+bool ResolveColourDepth(const char* option, const char* environment, ColourDepth* depth,
+                        std::string* error);
 
 // Opens the presenter. On failure returns false and sets *error to a message
 // that says what is missing (no display, no terminal, ...).

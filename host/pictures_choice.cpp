@@ -1,4 +1,5 @@
-// --pictures and TAVARIX_PICTURES: how a terminal is to show pictures.
+// --pictures and TAVARIX_PICTURES (how a terminal is to show pictures),
+// --colors and TAVARIX_COLORS (in how many colours).
 #include <string>
 
 #include "host/host.h"
@@ -45,6 +46,23 @@ bool ResolvePictures(const char* option, const char* environment, Pictures* pict
                  environment + "'";
         return false;
     }
+    return true;
+}
+
+bool ResolveColourDepth(const char* option, const char* environment, ColourDepth* depth,
+                        std::string* error) {
+    *depth = COLOUR_DEPTH_AUTO;
+    const char* value = option != nullptr ? option : environment;
+    if (value == nullptr || (option == nullptr && *value == '\0')) {
+        return true;
+    }
+    int index = ChoiceIndex(COLOUR_DEPTH_CHOICES, value);
+    if (index < 0) {
+        *error = std::string(option != nullptr ? "--colors" : "TAVARIX_COLORS") +
+                 " takes auto, 16, 256 or truecolor, not '" + value + "'";
+        return false;
+    }
+    *depth = static_cast<ColourDepth>(index);
     return true;
 }
 

@@ -51,7 +51,7 @@ const double SECONDS_PER_DAY = 86400;
 const char* const USAGE =
     "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
     "               [--pictures auto|kitty|sixel|blocks] [--fullscreen] [--help]\n"
-    "               [--version]\n"
+    "               [--colors auto|16|256|truecolor] [--version]\n"
     "\n"
     "A business simulation: found supermarkets in six Finnish towns.\n"
     "\n";
@@ -60,9 +60,9 @@ const char* const USAGE_END =
     "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
     "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n"
     "TAVARIX_PICTURES=auto|kitty|sixel|blocks chooses as --pictures does, when the\n"
-    "option is not given.\n";
+    "option is not given; TAVARIX_COLORS likewise for --colors.\n";
 
-enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN };
+enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN, OPTION_COLORS };
 
 const std::vector<OptionRule> OPTION_RULES = {
     {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
@@ -74,6 +74,9 @@ const std::vector<OptionRule> OPTION_RULES = {
      "or blocks (half-block cells); inside tmux\n"
      "kitty and sixel need 'set -g allow-passthrough on'"},
     {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
+    {OPTION_COLORS, "colors", 0, "DEPTH", COLOUR_DEPTH_CHOICES,
+     "colours in a terminal: auto (what it says it has), 16, 256\n(pictures in xterm's "
+     "palette) or truecolor"},
 };
 
 struct Options {
@@ -81,6 +84,7 @@ struct Options {
     bool fullscreen = false;
     std::string audio = "auto";
     Pictures pictures = PICTURES_AUTO;
+    ColourDepth colours = COLOUR_DEPTH_AUTO;
 };
 
 bool audioDevice = false;
@@ -324,6 +328,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     }
     std::string mistake = line.error;
     const char* pictures = nullptr;
+    const char* colours = nullptr;
     if (parsed && !line.operands.empty())
         mistake = "unexpected argument '" + line.operands[0] + "'";
     for (const OptionUse& use : line.options) {
@@ -345,10 +350,16 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
             case OPTION_FULLSCREEN:
                 options->fullscreen = true;
                 break;
+            case OPTION_COLORS:
+                colours = use.value.c_str();
+                break;
         }
     }
     if (mistake.empty()) {
         ResolvePictures(pictures, std::getenv("TAVARIX_PICTURES"), &options->pictures, &mistake);
+    }
+    if (mistake.empty()) {
+        ResolveColourDepth(colours, std::getenv("TAVARIX_COLORS"), &options->colours, &mistake);
     }
     if (!mistake.empty()) {
         std::fputs(UsageMessage("tavarix", mistake).c_str(), stderr);
@@ -450,6 +461,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     host.display = options.display;
     host.fullscreen = options.fullscreen;
     host.pictures = options.pictures;
+    host.colours = options.colours;
     // 80x24 is the common terminal: the 25th row then goes where the text is.
     host.minimumRows = 24;
     host.title = "Tavarix";

@@ -163,6 +163,7 @@ void LayoutPictureText(const FrameCopy& frame, const uint32_t colours[256],
                 out.fg = colours[cell[1]];
                 out.bg = colours[0];
                 out.blink = false;
+                out.picture = true;
             }
             start = end;
         }
@@ -236,6 +237,7 @@ void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
             out.ch = UPPER_HALF_BLOCK;
             out.fg = half[0];
             out.bg = half[1];
+            out.picture = true;
         }
     }
     if (anyText) {

@@ -16,15 +16,20 @@
 
 namespace host {
 
-enum TerminalColours { COLOURS_8, COLOURS_16, COLOURS_TRUE };
+// COLOURS_256: pictures in xterm's 256-colour palette (its 6x6x6 cube and
+// 24 greys), text in the 16 ANSI colours.
+enum TerminalColours { COLOURS_8, COLOURS_16, COLOURS_256, COLOURS_TRUE };
 
-// colorterm: $COLORTERM or null; rgb: terminfo's RGB flag; colors: its
-// number of colours.
-TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors);
+// forced: --colors or TAVARIX_COLORS; for auto, colorterm is $COLORTERM or
+// null, term $TERM or null, rgb terminfo's RGB flag, colors its number of
+// colours (a TERM ending in -256color has 256 whatever terminfo says).
+TerminalColours ChooseTerminalColours(ColourDepth forced, const char* colorterm, const char* term,
+                                      bool rgb, int colors);
 
 struct TermCell {
     uint8_t ch = ' ';
     bool blink = false;
+    bool picture = false;    // a picture's cell: its colours are any RGB
     uint32_t fg = 0xAAAAAA;  // 0xRRGGBB
     uint32_t bg = 0;
     bool operator==(const TermCell&) const = default;
@@ -34,6 +39,9 @@ struct TermCell {
 std::string CellSgr(const TermCell& cell, TerminalColours colours);
 // The text colour (0-15) nearest to an RGB value.
 int NearestTextColour(uint32_t rgb);
+// The colour of xterm's 256 (16-255: the 6x6x6 cube and the 24 greys, not
+// the 16 a theme may change) that looks nearest to an RGB value.
+int NearestXtermColour(uint32_t rgb);
 
 // The fewest columns any frame needs; a wider text frame needs its width.
 const int MIN_TERMINAL_COLUMNS = 80;

@@ -1,4 +1,4 @@
-// Terminal drawing as pure functions: colours (true colour / 16 / 8) and
+// Terminal drawing as pure functions: colours (true colour / 256 / 16 / 8) and
 // only what changed per cell (pen deltas, upper or lower half block,
 // shortest cursor move; lines moved as a whole scrolled by DL/IL in a
 // scroll region). See cells.h.
@@ -31,9 +31,20 @@ void AppendRgb(std::string* out, int kind, uint32_t rgb) {
     *out += buffer;
 }
 
-int ColourCode(uint32_t rgb, TerminalColours colours, bool background) {
+// The xterm cube's six levels per channel, and its greys 8, 18, ... 238.
+const int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
+const int CUBE_FIRST = 16;
+const int GREY_FIRST = 232;
+const int GREY_COUNT = 24;
+
+// A colour as the pen knows it: a text colour (0-15, DOS order), in 256
+// colours a picture's colour of xterm's (16-255), or in true colour the RGB.
+int ColourCode(const TermCell& cell, uint32_t rgb, TerminalColours colours, bool background) {
     if (colours == COLOURS_TRUE) {
         return static_cast<int>(rgb);
+    }
+    if (colours == COLOURS_256 && cell.picture) {
+        return NearestXtermColour(rgb);
     }
     int c = NearestTextColour(rgb);
     return colours == COLOURS_8 && background ? (c & 7) : c;
@@ -42,7 +53,9 @@ int ColourCode(uint32_t rgb, TerminalColours colours, bool background) {
 void AppendColour(std::string* out, int code, bool background, TerminalColours colours) {
     if (colours == COLOURS_TRUE) {
         AppendRgb(out, background ? 48 : 38, static_cast<uint32_t>(code));
-    } else if (colours == COLOURS_16) {
+    } else if (colours == COLOURS_256 && code >= CUBE_FIRST) {
+        Append(out, background ? ";48;5;%d" : ";38;5;%d", code, 0);
+    } else if (colours == COLOURS_16 || colours == COLOURS_256) {
         int base = background ? (code < 8 ? 40 : 100) : (code < 8 ? 30 : 90);
         Append(out, ";%d", base + DOS_TO_ANSI[code & 7], 0);
     } else {
@@ -89,8 +102,8 @@ struct CellChoice {
 int CellChoices(const TermCell& cell, const TermPen& current, TerminalColours colours,
                 CellChoice choices[3]) {
     TermPen pen;
-    pen.fg = ColourCode(cell.fg, colours, false);
-    pen.bg = ColourCode(cell.bg, colours, true);
+    pen.fg = ColourCode(cell, cell.fg, colours, false);
+    pen.bg = ColourCode(cell, cell.bg, colours, true);
     pen.blink = cell.blink;
     if (colours == COLOURS_8) {
         pen.bold = pen.fg >= 8;
@@ -107,8 +120,8 @@ int CellChoices(const TermCell& cell, const TermPen& current, TerminalColours co
     choices[n++] = {cell.ch, pen};
     if (cell.ch == UPPER_HALF_BLOCK && !cell.blink) {
         TermPen lower = pen;
-        lower.fg = ColourCode(cell.bg, colours, false);
-        lower.bg = ColourCode(cell.fg, colours, true);
+        lower.fg = ColourCode(cell, cell.bg, colours, false);
+        lower.bg = ColourCode(cell, cell.fg, colours, true);
         if (colours == COLOURS_8) {
             lower.bold = lower.fg >= 8;
         }
@@ -281,11 +294,28 @@ void ScrollMovedLines(const TermLayout& want, TermLayout* shown, std::string* ou
 
 }  // namespace
 
-TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors) {
+TerminalColours ChooseTerminalColours(ColourDepth forced, const char* colorterm, const char* term,
+                                      bool rgb, int colors) {
+    switch (forced) {
+        case COLOUR_DEPTH_16:
+            return COLOURS_16;
+        case COLOUR_DEPTH_256:
+            return COLOURS_256;
+        case COLOUR_DEPTH_TRUE:
+            return COLOURS_TRUE;
+        case COLOUR_DEPTH_AUTO:
+            break;
+    }
     if (rgb || colors >= 0x1000000 ||
         (colorterm != nullptr &&
          (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))) {
         return COLOURS_TRUE;
+    }
+    const char* suffix = "-256color";
+    size_t length = term != nullptr ? std::strlen(term) : 0;
+    if (colors >= 256 || (length > std::strlen(suffix) &&
+                          std::strcmp(term + length - std::strlen(suffix), suffix) == 0)) {
+        return COLOURS_256;
     }
     return colors >= 16 ? COLOURS_16 : COLOURS_8;
 }
@@ -307,25 +337,63 @@ int NearestTextColour(uint32_t rgb) {
     return best;
 }
 
-std::string CellSgr(const TermCell& cell, TerminalColours colours) {
-    std::string out = "\x1b[0";
-    if (colours == COLOURS_TRUE) {
-        AppendRgb(&out, 38, cell.fg);
-        AppendRgb(&out, 48, cell.bg);
-    } else {
-        int fg = NearestTextColour(cell.fg);
-        int bg = NearestTextColour(cell.bg);
-        if (colours == COLOURS_16) {
-            Append(&out, ";%d;%d", (fg < 8 ? 30 : 90) + DOS_TO_ANSI[fg & 7],
-                   (bg < 8 ? 40 : 100) + DOS_TO_ANSI[bg & 7]);
-        } else {
-            // Eight colours: bright foregrounds as bold, backgrounds dimmed.
-            if (fg >= 8) {
-                out += ";1";
-            }
-            Append(&out, ";%d;%d", 30 + DOS_TO_ANSI[fg & 7], 40 + DOS_TO_ANSI[bg & 7]);
+namespace {
+
+// How far apart two colours look: the "redmean" weighting, which follows
+// the eye far better than plain RGB distance at a fraction of CIELAB's cost.
+long SeenDistance(uint32_t a, uint32_t b) {
+    long r1 = static_cast<long>(a >> 16), g1 = static_cast<long>((a >> 8) & 0xFF);
+    long b1 = static_cast<long>(a & 0xFF);
+    long r2 = static_cast<long>(b >> 16), g2 = static_cast<long>((b >> 8) & 0xFF);
+    long b2 = static_cast<long>(b & 0xFF);
+    long meanRed = (r1 + r2) / 2, dr = r1 - r2, dg = g1 - g2, db = b1 - b2;
+    return (((512 + meanRed) * dr * dr) >> 8) + 4 * dg * dg + (((767 - meanRed) * db * db) >> 8);
+}
+
+// The cube level nearest to a channel's value.
+int NearestLevel(int value) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(CUBE_LEVELS[i] - value) < std::abs(CUBE_LEVELS[best] - value)) {
+            best = i;
         }
     }
+    return best;
+}
+
+uint32_t Rgb(int r, int g, int b) {
+    return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b);
+}
+
+}  // namespace
+
+// The cube's corner nearest per channel and the grey nearest to the mean;
+// of those two (and the cube's neighbours of the corner being no better in
+// practice), the one that looks nearer.
+int NearestXtermColour(uint32_t rgb) {
+    int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF);
+    int b = static_cast<int>(rgb & 0xFF);
+    int ri = NearestLevel(r), gi = NearestLevel(g), bi = NearestLevel(b);
+    int cube = CUBE_FIRST + 36 * ri + 6 * gi + bi;
+    uint32_t cubeRgb = Rgb(CUBE_LEVELS[ri], CUBE_LEVELS[gi], CUBE_LEVELS[bi]);
+    int mean = (r + g + b) / 3;
+    int grey = std::clamp((mean - 3) / 10, 0, GREY_COUNT - 1);
+    int greyLevel = 8 + 10 * grey;
+    return SeenDistance(rgb, Rgb(greyLevel, greyLevel, greyLevel)) < SeenDistance(rgb, cubeRgb)
+               ? GREY_FIRST + grey
+               : cube;
+}
+
+std::string CellSgr(const TermCell& cell, TerminalColours colours) {
+    std::string out = "\x1b[0";
+    int fg = ColourCode(cell, cell.fg, colours, false);
+    int bg = ColourCode(cell, cell.bg, colours, true);
+    if (colours == COLOURS_8 && fg >= 8) {
+        out += ";1";  // eight colours: bright foregrounds as bold, backgrounds dimmed
+    }
+    AppendColour(&out, fg, false, colours);
+    AppendColour(&out, bg, true, colours);
     if (cell.blink) {
         out += ";5";
     }

@@ -66,8 +66,9 @@ bool OpenTerminal(const HostOptions& options, std::string* error) {
         }
         int rgb = tigetflag("RGB");
         int count = tigetnum("colors");
-        tty.colours = ChooseTerminalColours(std::getenv("COLORTERM"), rgb > 0, count);
         const char* term = std::getenv("TERM");
+        tty.colours =
+            ChooseTerminalColours(options.colours, std::getenv("COLORTERM"), term, rgb > 0, count);
         bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
         del_curterm(cur_term);
         if (dumb) {
@@ -77,7 +78,8 @@ bool OpenTerminal(const HostOptions& options, std::string* error) {
     } else {
         // No terminfo entry: ANSI sequences still work on every terminal
         // emulator in use.
-        tty.colours = ChooseTerminalColours(std::getenv("COLORTERM"), false, 8);
+        tty.colours = ChooseTerminalColours(options.colours, std::getenv("COLORTERM"),
+                                            std::getenv("TERM"), false, 8);
     }
     tty.mouseReporting = options.mouse;
     tty.minimumRows = options.minimumRows;

@@ -178,7 +178,8 @@ enum DemoOption {
     OPT_PUSH_CLOSE,
     OPT_SUSPEND_UNTIL,
     OPT_PICTURES,
-    OPT_FADE
+    OPT_FADE,
+    OPT_COLORS
 };
 
 const std::vector<OptionRule> DEMO_RULES = {
@@ -197,6 +198,7 @@ const std::vector<OptionRule> DEMO_RULES = {
     {OPT_SUSPEND_UNTIL, "suspend-until", 0, "FILE", nullptr, "give the terminal up until FILE is"},
     {OPT_PICTURES, "pictures", 0, "HOW", PICTURES_CHOICES, "how a terminal shows pictures"},
     {OPT_FADE, "fade", 0, nullptr, nullptr, "fade the picture out, then show the text"},
+    {OPT_COLORS, "colors", 0, "DEPTH", COLOUR_DEPTH_CHOICES, "colours in a terminal"},
 };
 
 // Sets one option of the demo from its use on the command line.
@@ -246,6 +248,9 @@ void TakeOption(const OptionUse& use, Demo* demo) {
             break;
         case OPT_PICTURES:
             ResolvePictures(use.value.c_str(), nullptr, &demo->options.pictures, &error);
+            break;
+        case OPT_COLORS:
+            ResolveColourDepth(use.value.c_str(), nullptr, &demo->options.colours, &error);
             break;
         case OPT_FADE:
             demo->fade = true;

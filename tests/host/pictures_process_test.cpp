@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,13 @@ const std::string ALT_SCREEN_OFF = "\x1b[?1049l";
 
 struct DemoRun {
     std::vector<std::string> args;
-    std::string answer;          // written once the DA1 query is seen; empty: none
-    std::string typedFirst;      // written before the answer
-    const char* tmux = nullptr;  // $TMUX
-    bool terminate = false;      // SIGTERM once a picture is out
-    const char* sty = nullptr;   // $STY
-    bool pixelsInIoctl = true;   // false: the size ioctl leaves them 0, as over ssh
+    std::string answer;               // written once the DA1 query is seen; empty: none
+    std::string typedFirst;           // written before the answer
+    const char* tmux = nullptr;       // $TMUX
+    bool terminate = false;           // SIGTERM once a picture is out
+    const char* sty = nullptr;        // $STY
+    bool pixelsInIoctl = true;        // false: the size ioctl leaves them 0, as over ssh
+    const char* colorterm = nullptr;  // $COLORTERM
 };
 
 struct Result {
@@ -71,6 +73,12 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
             unsetenv("TMUX");
         }
         unsetenv("TAVARIX_PICTURES");
+        unsetenv("TAVARIX_COLORS");
+        if (run.colorterm != nullptr) {
+            setenv("COLORTERM", run.colorterm, 1);
+        } else {
+            unsetenv("COLORTERM");
+        }
         std::vector<const char*> argv = {HOST_DEMO_PATH, "--display", "terminal", "--log",
                                          logPath.c_str()};
         for (const std::string& arg : run.args) {
@@ -219,6 +227,81 @@ TEST(PicturesProcess, AbsurdSizeAnswersLeaveTheProgramRunningAndSmall) {
         } else {
             EXPECT_NE(result.output.find("\xe2\x96\x80"), std::string::npos);
         }
+    }
+}
+
+// The distinct colours set by the SGR sequences the program wrote, of one
+// form: 5 for xterm's 256 ("38;5;N"), 2 for true colour ("38;2;R;G;B").
+std::set<std::string> Colours(const std::string& output, int form) {
+    std::set<std::string> found;
+    for (size_t at = output.find("\x1b["); at != std::string::npos;
+         at = output.find("\x1b[", at + 1)) {
+        size_t end = output.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || output[end] != 'm') {
+            continue;
+        }
+        std::vector<int> params;
+        std::string number;
+        for (size_t i = at + 2; i <= end; ++i) {
+            if (i == end || output[i] == ';') {
+                params.push_back(number.empty() ? 0 : std::stoi(number));
+                number.clear();
+            } else {
+                number += output[i];
+            }
+        }
+        for (size_t i = 0; i < params.size(); ++i) {
+            if ((params[i] == 38 || params[i] == 48) && i + 1 < params.size()) {
+                size_t length = params[i + 1] == 5 ? 1 : params[i + 1] == 2 ? 3 : 0;
+                std::string colour = std::to_string(params[i]);
+                for (size_t k = 1; k <= length + 1 && i + k < params.size(); ++k) {
+                    colour += ";" + std::to_string(params[i + k]);
+                }
+                if (params[i + 1] == form) {
+                    found.insert(colour);
+                }
+                i += length + 1;
+            }
+        }
+    }
+    return found;
+}
+
+// TERM=xterm-256color without COLORTERM, as over most ssh links: a picture
+// in half blocks uses xterm's 256 colours; --colors 16 keeps to the 16, and
+// COLORTERM=truecolor still gives true colour.
+TEST(PicturesProcess, TwoHundredFiftySixColoursWhereTheTerminalHasThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* colorterm;
+        bool cube, trueColour;
+    } cases[] = {
+        {"xterm-256color", {}, nullptr, true, false},
+        {"--colors 16", {"--colors", "16"}, nullptr, false, false},
+        {"COLORTERM=truecolor", {}, "truecolor", false, true},
+        {"--colors 256 over truecolor", {"--colors", "256"}, "truecolor", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run{{"--screen", "picture", "--pictures", "blocks", "--fade", "--wait-ms", "100"},
+                    DA1_PLAIN,
+                    "",
+                    nullptr,
+                    false};
+        run.args.insert(run.args.end(), c.extra.begin(), c.extra.end());
+        run.colorterm = c.colorterm;
+        Result result = RunDemo(run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.log.find("faded"), std::string::npos) << result.log;
+        size_t cube = Colours(result.output, 5).size();
+        size_t rgb = Colours(result.output, 2).size();
+        if (c.cube) {
+            EXPECT_GT(cube, 16u);
+        } else {
+            EXPECT_EQ(cube, 0u);
+        }
+        EXPECT_EQ(rgb > 0, c.trueColour) << rgb;
     }
 }
 
