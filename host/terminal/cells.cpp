@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/cp437.h"
+#include "host/keys.h"
 
 namespace host {
 
@@ -93,10 +94,16 @@ void LayoutText(const FrameCopy& frame, TermLayout* layout) {
     } else if (frame.cursorVisible && frame.cursorRow >= showRows) {
         first = frame.cursorRow - showRows + 1;
     }
+    // A frame smaller than the terminal is centred, as pictures are, so
+    // nothing jumps between a picture and a text screen.
+    layout->textLeft = (layout->columns - showColumns) / 2;
+    layout->textTop = (layout->rows - showRows) / 2;
     for (int row = 0; row < showRows; ++row) {
         for (int column = 0; column < showColumns; ++column) {
             const uint8_t* cell = &frame.cells[((first + row) * frame.columns + column) * 2];
-            TermCell& out = layout->cells[row * layout->columns + column];
+            TermCell& out =
+                layout
+                    ->cells[(layout->textTop + row) * layout->columns + layout->textLeft + column];
             out.ch = cell[0];
             out.fg = TextColourRgb(cell[1] & 15);
             out.bg = TextColourRgb((cell[1] >> 4) & 7);
@@ -105,8 +112,8 @@ void LayoutText(const FrameCopy& frame, TermLayout* layout) {
     }
     if (frame.cursorVisible && frame.cursorColumn < showColumns) {
         layout->cursorVisible = true;
-        layout->cursorColumn = frame.cursorColumn;
-        layout->cursorRow = frame.cursorRow - first;
+        layout->cursorColumn = layout->textLeft + frame.cursorColumn;
+        layout->cursorRow = layout->textTop + frame.cursorRow - first;
     }
 }
 
@@ -248,6 +255,20 @@ void LayoutPicture(const FrameCopy& frame, TermLayout* layout) {
 // The pen's code for a colour, as TermPen keeps it.
 }  // namespace
 
+bool MouseKeyToFrame(const TermLayout& layout, int frameColumns, int frameRows, std::string* key) {
+    if (key->size() != MOUSE_KEY_LENGTH || (*key)[0] != '\0' ||
+        static_cast<uint8_t>((*key)[1]) != SCAN_MOUSE || (*key)[2] != MOUSE_CLICK) {
+        return true;
+    }
+    int column = static_cast<uint8_t>((*key)[3]) - layout.textLeft;
+    int row = static_cast<uint8_t>((*key)[4]) - layout.textTop;
+    if (column < 0 || row < 0 || column >= frameColumns || row >= frameRows) {
+        return false;
+    }
+    *key = MouseKeyText(MOUSE_CLICK, column, row);
+    return true;
+}
+
 bool TerminalTooSmall(const FrameCopy& frame, int columns, int rows, int minimumRows) {
     int needed = frame.kind == FRAME_TEXT ? std::max(frame.columns, MIN_TERMINAL_COLUMNS)
                                           : MIN_TERMINAL_COLUMNS;
@@ -264,6 +285,7 @@ void LayoutTerminal(const FrameCopy& frame, int columns, int rows, TermLayout* l
     layout->cells.assign(static_cast<size_t>(layout->columns) * layout->rows, blank);
     layout->cursorVisible = false;
     layout->cursorColumn = layout->cursorRow = 0;
+    layout->textLeft = layout->textTop = 0;
     if (TerminalTooSmall(frame, layout->columns, layout->rows, minimumRows)) {
         int needed = frame.kind == FRAME_TEXT ? std::max(frame.columns, MIN_TERMINAL_COLUMNS)
                                               : MIN_TERMINAL_COLUMNS;

@@ -72,6 +72,10 @@ struct TermLayout {
     // half blocks (the foreground the upper pixel), except where text lies
     // over it. An image encoder (kitty graphics, sixel) draws this rectangle
     // itself and leaves DrawTerminal the text cells over it.
+    // Where a text frame's first cell is: a frame smaller than the
+    // terminal is centred in it.
+    int textLeft = 0;
+    int textTop = 0;
     int pictureLeft = 0;
     int pictureTop = 0;
     int pictureWidth = 0;
@@ -84,6 +88,11 @@ struct TermLayout {
 
 // True when the terminal is too small for the frame: fewer columns than 80
 // (or the text frame's width) or fewer rows than minimumRows.
+// A mouse click's key text (host/keys.h) moved from the terminal's cell to
+// the frame's, by where the layout put the frame's text; false when the
+// click is outside the frame. Any other key is left as it is.
+bool MouseKeyToFrame(const TermLayout& layout, int frameColumns, int frameRows, std::string* key);
+
 bool TerminalTooSmall(const FrameCopy& frame, int columns, int rows, int minimumRows);
 
 // Lays a frame out on a terminal of the given size: text cell for cell

@@ -37,7 +37,7 @@ bool ReadInput(std::vector<std::string>* keys) {
     return n < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
-// Lets bytes held for a late answer go on to the key tty.decoder once due.
+// Lets bytes held for a late answer go on to the key decoder once due.
 void TimeOutInput(std::vector<std::string>* keys) {
     std::string typed;
     DecodeProbeInput(&tty.probe, "", HostNowMs(), &typed);
@@ -95,7 +95,12 @@ bool ReadTerminalKey(int timeoutMs, std::string* key) {
         // Keys typed at the too-small message were typed blind: dropped.
         // Ctrl+C still ends the program, as a signal.
         if (!TerminalTooSmall(ShownFrame(), tty.termColumns, tty.termRows, tty.minimumRows)) {
-            tty.keyQueue.insert(tty.keyQueue.end(), keys.begin(), keys.end());
+            for (std::string& typed : keys) {
+                if (MouseKeyToFrame(tty.shownLayout, ShownFrame().columns, ShownFrame().rows,
+                                    &typed)) {
+                    tty.keyQueue.push_back(std::move(typed));
+                }
+            }
         }
         if (tty.keyQueue.empty() && HostNowMs() >= deadline && tty.decoder.pending.empty() &&
             tty.probe.pending.empty()) {

@@ -69,7 +69,7 @@ void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* bef
     }
 }
 
-// Asks the terminal what it shows (see tty.pictures.h) and chooses; keys typed
+// Asks the terminal what it shows (see pictures.h) and chooses; keys typed
 // meanwhile are queued.
 void ChoosePictureProtocol(Pictures asked) {
     const char* term = std::getenv("TERM");

@@ -384,6 +384,59 @@ TEST(TerminalProcess, RepaintDrawsTheWholeScreenAgain) {
         << tmux.File("log");
 }
 
+// The first and last columns and rows of a captured pane that hold more
+// than blanks, doubled: (left + right, top + bottom), the centre times two.
+std::pair<int, int> InkedCentre(const std::string& screen) {
+    int left = 1 << 20, right = -1, top = -1, bottom = -1, row = 0;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line); ++row) {
+        std::u32string cells;
+        for (size_t at = 0; at < line.size();) {
+            cells += static_cast<char32_t>(NextUtf8CodePoint(line, &at));
+        }
+        size_t first = cells.find_first_not_of(U' ');
+        if (first == std::u32string::npos) {
+            continue;
+        }
+        left = std::min(left, static_cast<int>(first));
+        right = std::max(right, static_cast<int>(cells.find_last_not_of(U' ')));
+        top = top < 0 ? row : top;
+        bottom = row;
+    }
+    return {left + right, top + bottom};
+}
+
+// At 160x50 a text screen and a picture stand on one centre, so nothing
+// jumps between them.
+TEST(TerminalProcess, TextScreenAndPictureShareOneCentre) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    std::pair<int, int> centres[2];
+    const char* screens[2] = {"text", "picture"};
+    for (int i = 0; i < 2; ++i) {
+        Tmux tmux(160, 50,
+                  Demo(std::string("--display terminal --pictures blocks --keys 1 --log log "
+                                   "--screen ") +
+                       screens[i]));
+        ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown terminal 160 50"); }))
+            << tmux.File("log");
+        std::string screen;
+        ASSERT_TRUE(WaitFor(5, [&] {
+            screen = tmux.Capture();
+            return screen.find(i == 0 ? "Host demo" : "\u2580") != std::string::npos;
+        })) << screen;
+        centres[i] = InkedCentre(screen);
+        tmux.Run("send-keys -t s q");
+        EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
+    }
+    EXPECT_LE(std::abs(centres[0].first - centres[1].first), 1)
+        << centres[0].first << " " << centres[1].first;
+    EXPECT_LE(std::abs(centres[0].second - centres[1].second), 1)
+        << centres[0].second << " " << centres[1].second;
+    EXPECT_EQ(centres[0].first, 159);  // columns 40 to 119
+}
+
 TEST(TerminalProcess, PictureAsHalfBlocksFillsAFourToThreeBox) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";

@@ -10,6 +10,7 @@
 
 #include "host/cp437.h"
 #include "host/font.h"
+#include "host/keys.h"
 #include "host/render.h"
 #include "host/terminal/cells.h"
 
@@ -424,12 +425,86 @@ TEST(TerminalCells, TallFrameKeepsTheCursorRowInView) {
     frame.cursorRow = 45;
     TermLayout layout;
     LayoutTerminal(frame, 100, 30, &layout);
-    EXPECT_EQ(LayoutRow(layout, 29)[0], 'C');
+    EXPECT_EQ(LayoutRow(layout, 29)[layout.textLeft], 'C');
     EXPECT_TRUE(layout.cursorVisible);
     EXPECT_EQ(layout.cursorRow, 29);
     frame.cursorVisible = false;
     LayoutTerminal(frame, 100, 30, &layout);
-    EXPECT_EQ(LayoutRow(layout, 0).substr(0, 3), "top");
+    EXPECT_EQ(LayoutRow(layout, 0).substr(layout.textLeft, 3), "top");
+}
+
+// The first and last rows and columns that hold something other than a
+// blank on black: where a screen lies in the terminal.
+struct Extent {
+    int left, top, right, bottom;
+};
+Extent Inked(const TermLayout& layout) {
+    Extent e{layout.columns, layout.rows, -1, -1};
+    for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+            const TermCell& cell = layout.cells[row * layout.columns + column];
+            if (cell.ch != ' ' || cell.bg != 0) {
+                e = {std::min(e.left, column), std::min(e.top, row), std::max(e.right, column),
+                     std::max(e.bottom, row)};
+            }
+        }
+    }
+    return e;
+}
+
+// An 80x25 screen in a larger terminal is centred, on the centre its
+// pictures use, and a resize centres it again; the cursor and mouse clicks
+// follow it.
+TEST(TerminalCells, TextScreensAreCentredLikePictures) {
+    FrameCopy text = TextFrame(80, 25, "", 0x07);
+    for (size_t i = 1; i < text.cells.size(); i += 2) {
+        text.cells[i] = 0x1F;  // white on blue: every cell inked
+    }
+    text.cursorVisible = true;
+    text.cursorColumn = 5;
+    text.cursorRow = 7;
+    std::vector<uint8_t> pixels(320 * 200, 1), palette(768, 0);
+    palette[3] = 63;
+    FrameCopy picture;
+    CopyFrame(PictureFrame(pixels, palette), &picture);
+    struct Case {
+        int columns, rows, left, top;
+    } cases[] = {{80, 25, 0, 0}, {160, 50, 40, 12}, {200, 60, 60, 17}, {81, 24, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        TermLayout layout;
+        LayoutTerminal(text, c.columns, c.rows, &layout, 24);
+        EXPECT_EQ(layout.textLeft, c.left);
+        EXPECT_EQ(layout.textTop, c.top);
+        EXPECT_EQ(layout.cursorColumn, c.left + 5);
+        EXPECT_EQ(layout.cursorRow, c.top + 7);
+        Extent t = Inked(layout);
+        LayoutTerminal(picture, c.columns, c.rows, &layout, 24);
+        Extent p = Inked(layout);
+        // One centre, to the half cell that odd sizes leave.
+        EXPECT_LE(std::abs((t.left + t.right) - (p.left + p.right)), 1);
+        EXPECT_LE(std::abs((t.top + t.bottom) - (p.top + p.bottom)), 1);
+    }
+    TermLayout layout;
+    LayoutTerminal(text, 160, 50, &layout);
+    struct Click {
+        int column, row;
+        bool inside;
+        int frameColumn, frameRow;
+    } clicks[] = {{40, 12, true, 0, 0},   {119, 36, true, 79, 24}, {39, 20, false, 0, 0},
+                  {120, 20, false, 0, 0}, {50, 11, false, 0, 0},   {50, 37, false, 0, 0}};
+    for (const Click& k : clicks) {
+        std::string key = MouseKeyText(MOUSE_CLICK, k.column, k.row);
+        EXPECT_EQ(MouseKeyToFrame(layout, 80, 25, &key), k.inside) << k.column << "," << k.row;
+        if (k.inside) {
+            EXPECT_EQ(key, MouseKeyText(MOUSE_CLICK, k.frameColumn, k.frameRow));
+        }
+    }
+    std::string wheel = MouseKeyText(MOUSE_WHEEL_UP, 0, 0), typed = "a";
+    EXPECT_TRUE(MouseKeyToFrame(layout, 80, 25, &wheel));
+    EXPECT_EQ(wheel, MouseKeyText(MOUSE_WHEEL_UP, 0, 0));
+    EXPECT_TRUE(MouseKeyToFrame(layout, 80, 25, &typed));
+    EXPECT_EQ(typed, "a");
 }
 
 // A palette fade (every component one step darker a frame, as the game
