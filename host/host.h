@@ -78,10 +78,20 @@ struct HostOptions {
     ColourDepth colours = COLOUR_DEPTH_AUTO;
     // The fewest terminal rows the program's screens fit in; a smaller
     // terminal shows a message instead, and keys typed meanwhile are
-    // discarded. The fewest columns are always 80 (a wider text frame: its
-    // width).
+    // discarded. The fewest columns are always MIN_TERMINAL_COLUMNS (a
+    // wider text frame: its width).
     int minimumRows = 0;
 };
+
+const int MIN_TERMINAL_COLUMNS = 80;
+
+// The size a program needs in a terminal, said the one way --help, the
+// README and the manuals say it: "In a terminal it needs at least 80
+// columns and ROWS rows.\n".
+inline std::string TerminalSizeNeeded(int rows) {
+    return "In a terminal it needs at least " + std::to_string(MIN_TERMINAL_COLUMNS) +
+           " columns and " + std::to_string(rows) + " rows.\n";
+}
 
 // "auto", "kitty", "sixel" or "blocks"; false for anything else.
 bool ParsePictures(std::string_view text, Pictures* pictures);

@@ -47,6 +47,9 @@ const int WAIT_SLICE_MS = 50;
 const double MAX_PLAY_OUT_SECONDS = 4.0;
 const int PLAY_OUT_SLICE_MS = 10;
 const double SECONDS_PER_DAY = 86400;
+// The fewest terminal rows the game is shown in: 80x24 is the common
+// terminal, and the 25th row then goes where the text is.
+const int TERMINAL_ROWS = 24;
 
 const char* const USAGE =
     "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
@@ -317,7 +320,8 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     CommandLine line;
     bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
     if (line.help) {
-        std::printf("%s%s%s", USAGE, OptionHelp(OPTION_RULES).c_str(), USAGE_END);
+        std::printf("%s%s%s%s", USAGE, OptionHelp(OPTION_RULES).c_str(), USAGE_END,
+                    TerminalSizeNeeded(TERMINAL_ROWS).c_str());
         *exitStatus = 0;
         return false;
     }
@@ -462,8 +466,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     host.fullscreen = options.fullscreen;
     host.pictures = options.pictures;
     host.colours = options.colours;
-    // 80x24 is the common terminal: the 25th row then goes where the text is.
-    host.minimumRows = 24;
+    host.minimumRows = TERMINAL_ROWS;
     host.title = "Tavarix";
     std::string error;
     if (!OpenHost(host, &error)) {

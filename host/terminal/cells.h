@@ -44,8 +44,6 @@ int NearestTextColour(uint32_t rgb);
 int NearestXtermColour(uint32_t rgb);
 
 // The fewest columns any frame needs; a wider text frame needs its width.
-const int MIN_TERMINAL_COLUMNS = 80;
-
 // CP437's half blocks, which picture cells are drawn with.
 const uint8_t UPPER_HALF_BLOCK = 0xDF;
 const uint8_t LOWER_HALF_BLOCK = 0xDC;
