@@ -81,6 +81,10 @@ struct HostOptions {
     // discarded. The fewest columns are always MIN_TERMINAL_COLUMNS (a
     // wider text frame: its width).
     int minimumRows = 0;
+    // For the terminal: a file to append what it chose and why to (the
+    // picture protocol, the colours, the cell size, when each answer to
+    // the start-up questions came), or null.
+    const char* choiceLog = nullptr;
 };
 
 const int MIN_TERMINAL_COLUMNS = 80;

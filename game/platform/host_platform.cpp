@@ -63,7 +63,8 @@ const char* const USAGE_END =
     "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
     "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n"
     "TAVARIX_PICTURES=auto|kitty|sixel|blocks chooses as --pictures does, when the\n"
-    "option is not given; TAVARIX_COLORS likewise for --colors.\n";
+    "option is not given; TAVARIX_COLORS likewise for --colors. TAVARIX_LOG=FILE\n"
+    "appends to FILE what a terminal was found to show, and why.\n";
 
 enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN, OPTION_COLORS };
 
@@ -466,6 +467,7 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     host.fullscreen = options.fullscreen;
     host.pictures = options.pictures;
     host.colours = options.colours;
+    host.choiceLog = std::getenv("TAVARIX_LOG");
     host.minimumRows = TERMINAL_ROWS;
     host.title = "Tavarix";
     std::string error;

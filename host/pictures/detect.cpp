@@ -41,7 +41,8 @@ std::vector<int> Numbers(std::string_view params) {
     return numbers;
 }
 
-void TakeAnswer(PictureProbe* probe, std::string_view answer) {
+void TakeAnswer(PictureProbe* probe, std::string_view answer, int64_t nowMs) {
+    int at = static_cast<int>(nowMs - probe->startMs);
     if (answer[1] == '_') {
         // ESC _ G keys ; message ESC backslash
         std::string_view body = answer.substr(3, answer.size() - 5);
@@ -50,6 +51,7 @@ void TakeAnswer(PictureProbe* probe, std::string_view answer) {
         std::string_view message =
             semicolon == std::string_view::npos ? "" : body.substr(semicolon + 1);
         if (keys.find(KITTY_QUERY_ID) != std::string_view::npos) {
+            probe->kittyMs = at;
             probe->kittyAnswered = true;
             probe->kitty = message == "OK";
         }
@@ -59,6 +61,7 @@ void TakeAnswer(PictureProbe* probe, std::string_view answer) {
     if (answer.back() == 'c') {
         std::vector<int> numbers = Numbers(params.substr(1));
         probe->da1Answered = true;
+        probe->da1Ms = at;
         // The first number is the terminal's class, the attributes follow.
         probe->sixel = std::find(numbers.begin() + 1, numbers.end(), DA1_SIXEL) != numbers.end();
         probe->done = true;
@@ -72,9 +75,11 @@ void TakeAnswer(PictureProbe* probe, std::string_view answer) {
     if (numbers[0] == CELL_SIZE_REPORT && BelievableCell(numbers[2], numbers[1])) {
         probe->cellHeight = numbers[1];
         probe->cellWidth = numbers[2];
+        probe->cellMs = at;
     } else if (numbers[0] == AREA_SIZE_REPORT && BelievableArea(numbers[2], numbers[1])) {
         probe->areaHeight = numbers[1];
         probe->areaWidth = numbers[2];
+        probe->areaMs = at;
     }
 }
 
@@ -132,12 +137,14 @@ std::string PictureProbeQueries(Passthrough how) {
 
 void StartPictureProbe(PictureProbe* probe, int64_t nowMs) {
     *probe = PictureProbe();
+    probe->startMs = nowMs;
     probe->deadlineMs = nowMs + PROBE_TIMEOUT_MS;
 }
 
 void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs,
                       std::string* keys) {
-    // Answers after the deadline are still taken out but change nothing.
+    // Answers after the deadline are still taken out; within LATE_ANSWER_MS
+    // they are believed too.
     if (!probe->done && nowMs >= probe->deadlineMs) {
         probe->done = true;
     }
@@ -158,7 +165,10 @@ void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs
         Scan scan = ScanAnswer(std::string_view(text).substr(i), &length);
         if (scan == SCAN_ANSWER) {
             if (!probe->done) {
-                TakeAnswer(probe, std::string_view(text).substr(i, length));
+                TakeAnswer(probe, std::string_view(text).substr(i, length), nowMs);
+            } else if (nowMs - probe->startMs < LATE_ANSWER_MS) {
+                TakeAnswer(probe, std::string_view(text).substr(i, length), nowMs);
+                probe->answeredLate = true;
             }
             i += length;
             continue;
@@ -190,6 +200,26 @@ int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs) {
         wait = wait < 0 ? left : std::min(wait, left);
     }
     return static_cast<int>(wait);
+}
+
+bool TakeLateAnswers(PictureProbe* probe) {
+    bool late = probe->answeredLate;
+    probe->answeredLate = false;
+    return late;
+}
+
+std::string DescribeProbe(const PictureProbe& probe, bool asked, Pictures wanted, Pictures chosen) {
+    auto when = [](int ms) { return ms < 0 ? std::string("none") : std::to_string(ms) + " ms"; };
+    std::string out = std::string("pictures: ") + PicturesName(chosen) + " (asked for " +
+                      PicturesName(wanted) + (asked ? "" : "; the terminal was not asked") + ")\n";
+    if (asked) {
+        out += "answers (deadline " + std::to_string(PROBE_TIMEOUT_MS) + " ms, late ones up to " +
+               std::to_string(LATE_ANSWER_MS) + " ms): graphics " + when(probe.kittyMs) +
+               (probe.kittyAnswered ? (probe.kitty ? " OK" : " refused") : "") + ", cell " +
+               when(probe.cellMs) + ", area " + when(probe.areaMs) + ", attributes " +
+               when(probe.da1Ms) + (probe.sixel ? " with sixel" : "") + "\n";
+    }
+    return out;
 }
 
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {

@@ -44,6 +44,10 @@ namespace host {
 
 // How long start-up waits for the terminal's answers, all of them together.
 const int PROBE_TIMEOUT_MS = 100;
+// Answers that come later than that (a terminal's cold start) but within
+// this long of the questions are still believed: the presenter switches to
+// what they announce from the next frame on. Later ones are only taken out.
+const int LATE_ANSWER_MS = 2000;
 
 // How graphics sequences are wrapped to get through a multiplexer.
 enum Passthrough { PASSTHROUGH_NONE, PASSTHROUGH_TMUX, PASSTHROUGH_SCREEN };
@@ -56,6 +60,7 @@ const size_t SCREEN_PIECE = 764;
 std::string PictureProbeQueries(Passthrough how);
 
 struct PictureProbe {
+    int64_t startMs = 0;
     int64_t deadlineMs = 0;
     bool done = false;  // DA1 answered or the time ran out
     bool kittyAnswered = false;
@@ -68,6 +73,10 @@ struct PictureProbe {
     int areaHeight = 0;
     std::string pending;  // bytes that may be the start of an answer
     int64_t pendingSinceMs = 0;
+    // When each answer came, in ms after the questions; -1 none came.
+    int kittyMs = -1, cellMs = -1, areaMs = -1, da1Ms = -1;
+    // An answer came after the deadline, within LATE_ANSWER_MS.
+    bool answeredLate = false;
 };
 
 // Starts waiting for the answers to PictureProbeQueries, sent at nowMs.
@@ -81,6 +90,12 @@ void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs
 // How long from nowMs until DecodeProbeInput must be called again (0: now),
 // or -1 when nothing is waited for.
 int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs);
+// True, once, after an answer came late (see LATE_ANSWER_MS): what the
+// presenter chose from the probe is to be chosen again.
+bool TakeLateAnswers(PictureProbe* probe);
+// What was chosen and why, for TAVARIX_LOG: a line each for the protocol,
+// the answers and when they came.
+std::string DescribeProbe(const PictureProbe& probe, bool asked, Pictures wanted, Pictures chosen);
 
 // --- Choosing -------------------------------------------------------------
 

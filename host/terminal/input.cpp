@@ -32,6 +32,9 @@ bool ReadInput(std::vector<std::string>* keys) {
         std::string typed;
         DecodeProbeInput(&tty.probe, input, HostNowMs(), &typed);
         DecodeTerminalInput(&tty.decoder, typed, HostNowMs(), keys);
+        if (tty.opened) {
+            FollowLateAnswers();
+        }
         return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);

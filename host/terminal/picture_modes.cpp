@@ -9,6 +9,7 @@
 // multiplexer to pass on (PassThrough), a picture with the terminal's
 // cursor saved and restored around it (ESC 7, ESC 8), so the multiplexer's
 // idea of where the cursor is stays true.
+#include <fcntl.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -69,6 +70,56 @@ void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* bef
     }
 }
 
+namespace {
+
+const char* ColoursName(TerminalColours colours) {
+    switch (colours) {
+        case COLOURS_8:
+            return "8";
+        case COLOURS_16:
+            return "16";
+        case COLOURS_256:
+            return "256";
+        case COLOURS_TRUE:
+            break;
+    }
+    return "truecolor";
+}
+
+// Appends what was chosen and why to the choice log, when there is one.
+void LogChoice(const char* when) {
+    if (tty.choiceLog == nullptr || *tty.choiceLog == '\0') {
+        return;
+    }
+    int fd = open(tty.choiceLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        return;
+    }
+    std::string text = std::string(when) + "\n" +
+                       DescribeProbe(tty.probe, tty.probeSent, tty.askedPictures, tty.pictures) +
+                       "colours: " + ColoursName(tty.colours) +
+                       "\ncell: " + std::to_string(tty.cellWidth) + "x" +
+                       std::to_string(tty.cellHeight) + " pixels (" +
+                       (IoctlGivesCell() ? "the size ioctl" : "the answers or the default") + ")\n";
+    WriteAllTo(fd, text.data(), text.size());
+    close(fd);
+}
+
+// The protocol and cell size from what the probe has so far.
+void ApplyProbe() {
+    tty.pictures = ChoosePictures(tty.askedPictures, tty.multiplexer, tty.probe);
+    if (!IoctlGivesCell()) {
+        PictureCellSize(tty.termColumns, tty.termRows, 0, 0, tty.probe, &tty.cellWidth,
+                        &tty.cellHeight);
+    }
+    if (tty.pictures == PICTURES_KITTY && !tty.kittyDeleteOnUndo) {
+        Change("", PassThrough(KittyDelete(KITTY_IMAGE_ID), tty.passthrough));
+        tty.kittyDeleteOnUndo = true;
+    }
+}
+
+}  // namespace
+
 // Asks the terminal what it shows (see pictures.h) and chooses; keys typed
 // meanwhile are queued.
 void ChoosePictureProtocol(Pictures asked) {
@@ -95,13 +146,24 @@ void ChoosePictureProtocol(Pictures asked) {
         tty.keyQueue.insert(tty.keyQueue.end(), keys.begin(), keys.end());
     }
     tty.probe.done = true;
-    tty.pictures = ChoosePictures(asked, InsideMultiplexer(term, tmux, sty), tty.probe);
-    if (!IoctlGivesCell()) {
-        PictureCellSize(tty.termColumns, tty.termRows, 0, 0, tty.probe, &tty.cellWidth,
-                        &tty.cellHeight);
+    tty.askedPictures = asked;
+    tty.multiplexer = InsideMultiplexer(term, tmux, sty);
+    tty.kittyDeleteOnUndo = false;
+    ApplyProbe();
+    LogChoice("at start-up");
+}
+
+void FollowLateAnswers() {
+    if (!TakeLateAnswers(&tty.probe)) {
+        return;
     }
-    if (tty.pictures == PICTURES_KITTY) {
-        Change("", PassThrough(KittyDelete(KITTY_IMAGE_ID), tty.passthrough));
+    Pictures before = tty.pictures;
+    ApplyProbe();
+    LogChoice("after a late answer");
+    if (tty.pictures != before || tty.sixelShown || tty.kittyShown) {
+        // The picture shown, drawn again whole in what was announced.
+        tty.shownLayout = TermLayout();
+        Redraw();
     }
 }
 

@@ -31,6 +31,10 @@ struct TerminalState {
     bool suspended = false;
     TerminalColours colours = COLOURS_16;
     Pictures pictures = PICTURES_BLOCKS;
+    Pictures askedPictures = PICTURES_AUTO;
+    bool multiplexer = false;
+    bool kittyDeleteOnUndo = false;  // the undo stack deletes the kitty image
+    const char* choiceLog = nullptr;
     PictureProbe probe;
     Passthrough passthrough = PASSTHROUGH_NONE;
     // Whether the terminal was asked anything: only then can answers come.
@@ -106,6 +110,8 @@ int TerminalColumns();
 void DrawPixelPicture(const FrameCopy& frame, TermLayout* want, std::string* before,
                       std::string* after);
 void ChoosePictureProtocol(Pictures asked);
+// Chooses again when answers came late, and redraws in what they announce.
+void FollowLateAnswers();
 
 // input.cpp
 // Reads what the terminal writes as input; false on end of file or error.

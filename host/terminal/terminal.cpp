@@ -82,6 +82,7 @@ bool OpenTerminal(const HostOptions& options, std::string* error) {
                                             std::getenv("TERM"), false, 8);
     }
     tty.mouseReporting = options.mouse;
+    tty.choiceLog = options.choiceLog;
     tty.minimumRows = options.minimumRows;
     InstallHostSignals();
     SetCrashRestore(UndoAll);
@@ -189,6 +190,7 @@ bool EnterFullScreen(std::string* error) {
         // Newest on the stack, so undone first, while on the full screen.
         Change("", PassThrough(KittyDelete(KITTY_IMAGE_ID), tty.passthrough));
     }
+    tty.kittyDeleteOnUndo = tty.pictures == PICTURES_KITTY;
     tty.kittyShown = tty.sixelShown = false;
     HoldStderr();
     QuerySize();

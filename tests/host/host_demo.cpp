@@ -400,6 +400,7 @@ void ReadKeys(const Demo& d, const DemoScreen& demo) {
 int main(int argc, char** argv) {
     Demo d;
     d.options.title = "host demo";
+    d.options.choiceLog = std::getenv("TAVARIX_LOG");
     int status = ParseDemoLine(argc, argv, &d);
     if (status >= 0) {
         return status;

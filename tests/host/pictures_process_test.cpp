@@ -37,6 +37,7 @@ struct DemoRun {
     const char* sty = nullptr;        // $STY
     bool pixelsInIoctl = true;        // false: the size ioctl leaves them 0, as over ssh
     const char* colorterm = nullptr;  // $COLORTERM
+    int answerDelayMs = 0;            // after the DA1 query is seen
 };
 
 struct Result {
@@ -44,12 +45,14 @@ struct Result {
     std::string output;
     std::string log;
     long peakRssKb = 0;  // the program's largest resident set
+    std::string choice;  // what TAVARIX_LOG received
 };
 
 Result RunDemo(const DemoRun& run, int columns = 80) {
     Result result;
     TempFolder folder("pictures-process");
     std::string logPath = (folder.path / "log").string();
+    std::string choicePath = (folder.path / "choice").string();
     winsize size = {};
     size.ws_row = 25;
     size.ws_col = static_cast<unsigned short>(columns);
@@ -74,6 +77,7 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
         }
         unsetenv("TAVARIX_PICTURES");
         unsetenv("TAVARIX_COLORS");
+        setenv("TAVARIX_LOG", choicePath.c_str(), 1);
         if (run.colorterm != nullptr) {
             setenv("COLORTERM", run.colorterm, 1);
         } else {
@@ -88,7 +92,8 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
         execv(HOST_DEMO_PATH, const_cast<char* const*>(argv.data()));
         _exit(127);
     }
-    bool answered = false, terminated = false;
+    bool asked = false, answered = false, terminated = false;
+    auto askedAt = std::chrono::steady_clock::now();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
     for (;;) {
@@ -101,7 +106,13 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
             }
             result.output.append(buffer, static_cast<size_t>(got));
         }
-        if (!answered && result.output.find(DA1_QUERY) != std::string::npos) {
+        if (!asked && result.output.find(DA1_QUERY) != std::string::npos) {
+            asked = true;
+            askedAt = std::chrono::steady_clock::now();
+        }
+        if (asked && !answered &&
+            std::chrono::steady_clock::now() - askedAt >=
+                std::chrono::milliseconds(run.answerDelayMs)) {
             answered = true;
             std::string reply = run.typedFirst + run.answer;
             if (!reply.empty() && write(master, reply.data(), reply.size()) < 0) {
@@ -126,6 +137,7 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
     close(master);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.log = ReadWholeFile(logPath);
+    result.choice = ReadWholeFile(choicePath);
     return result;
 }
 
@@ -303,6 +315,41 @@ TEST(PicturesProcess, TwoHundredFiftySixColoursWhereTheTerminalHasThem) {
         }
         EXPECT_EQ(rgb > 0, c.trueColour) << rgb;
     }
+}
+
+// A terminal that answers after the deadline (kitty's cold start): the
+// picture starts in half blocks and goes on in kitty graphics once the
+// answer is in; TAVARIX_LOG says what was chosen, then, and when.
+TEST(PicturesProcess, ALateAnswerSwitchesToWhatItAnnounces) {
+    DemoRun run{{"--screen", "picture", "--fade", "--wait-ms", "300"},
+                KITTY_OK + DA1_PLAIN,
+                "",
+                nullptr,
+                false};
+    run.answerDelayMs = 300;
+    Result result = RunDemo(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.log.find("pictures blocks\n"), std::string::npos) << result.log;
+    size_t blocks = result.output.find("\xe2\x96\x80");
+    size_t image = result.output.find(KITTY_IMAGE);
+    ASSERT_NE(blocks, std::string::npos);
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(blocks, image);
+    // Deleted before the text screen, and once more on the way out.
+    EXPECT_EQ(Count(result.output, KITTY_DELETE), 2u);
+    EXPECT_NE(result.choice.find("at start-up\npictures: blocks (asked for auto)\n"),
+              std::string::npos)
+        << result.choice;
+    size_t late = result.choice.find("after a late answer\npictures: kitty (asked for auto)\n");
+    ASSERT_NE(late, std::string::npos) << result.choice;
+    size_t graphics = result.choice.find("graphics ", late);
+    ASSERT_NE(graphics, std::string::npos);
+    int ms = std::atoi(result.choice.c_str() + graphics + 9);
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 2000);
+    EXPECT_NE(result.choice.find("colours: "), std::string::npos);
+    EXPECT_NE(result.choice.find("cell: 10x20 pixels (the size ioctl)"), std::string::npos)
+        << result.choice;
 }
 
 TEST(PicturesProcess, KeysTypedWhileAskingAreKeptAndAnswersAreNotKeys) {

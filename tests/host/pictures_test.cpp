@@ -184,9 +184,19 @@ TEST(PictureProbe, AnswersFromATableOfTerminals) {
          0,
          0,
          0},
-        {"late answers are taken out after the time is up",
-         {{150, KITTY_OK}, {150, DA1_SIXEL}, {151, "q"}},
+        {"late answers within two seconds are taken out and believed",
+         {{150, KITTY_OK}, {150, CELL_10X20}, {150, DA1_SIXEL}, {151, "q"}},
          151,
+         true,
+         PICTURES_KITTY,
+         "q",
+         10,
+         20,
+         0,
+         0},
+        {"answers later than that are only taken out",
+         {{2000, KITTY_OK}, {2000, CELL_10X20}, {2000, DA1_SIXEL}, {2001, "q"}},
+         2001,
          true,
          PICTURES_BLOCKS,
          "q",
@@ -308,6 +318,32 @@ TEST(PicturePlacement, NoCellSizeMakesThePictureLargerThanEightTimes) {
     EXPECT_EQ(place.width, 2133);
     EXPECT_EQ(place.height, 1599);
     EXPECT_LE(place.column + place.cellColumns, 500);
+}
+
+// A late answer is said once, to choose again; the description names the
+// protocol and when each answer came.
+TEST(PictureProbe, LateAnswersAreToldOnceAndDescribed) {
+    PictureProbe probe;
+    StartPictureProbe(&probe, 1000);
+    std::string keys;
+    DecodeProbeInput(&probe, "", 1000 + PROBE_TIMEOUT_MS, &keys);
+    EXPECT_TRUE(probe.done);
+    EXPECT_FALSE(TakeLateAnswers(&probe));
+    EXPECT_EQ(DescribeProbe(probe, true, PICTURES_AUTO, PICTURES_BLOCKS),
+              "pictures: blocks (asked for auto)\n"
+              "answers (deadline 100 ms, late ones up to 2000 ms): graphics none, cell none, area "
+              "none, attributes none\n");
+    DecodeProbeInput(&probe, std::string(KITTY_OK) + DA1_PLAIN, 1300, &keys);
+    EXPECT_TRUE(TakeLateAnswers(&probe));
+    EXPECT_FALSE(TakeLateAnswers(&probe));
+    EXPECT_EQ(ChoosePictures(PICTURES_AUTO, false, probe), PICTURES_KITTY);
+    EXPECT_EQ(DescribeProbe(probe, true, PICTURES_AUTO, PICTURES_KITTY),
+              "pictures: kitty (asked for auto)\n"
+              "answers (deadline 100 ms, late ones up to 2000 ms): graphics 300 ms OK, cell none, "
+              "area none, attributes 300 ms\n");
+    EXPECT_EQ(keys, "");
+    EXPECT_EQ(DescribeProbe(probe, false, PICTURES_BLOCKS, PICTURES_BLOCKS),
+              "pictures: blocks (asked for blocks; the terminal was not asked)\n");
 }
 
 TEST(PictureProbe, WaitsUntilTheDeadlineOrAPendingSequenceIsDue) {
