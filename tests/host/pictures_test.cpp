@@ -640,6 +640,41 @@ TEST(KittyEncoder, AFadeReplacesOneImageAndTheDeleteFreesIt) {
     EXPECT_EQ(Visible(KittyDelete(KITTY_IMAGE_ID)), "\\e_Ga=d,d=I,i=1957,q=2\\e\\");
 }
 
+// The pixels of a sixel stream decoded by libsixel that differ from the
+// picture's by more than the percentages' rounding (8-bit values within 2).
+int WrongSixelPixels(const std::string& stream, const TestPicture& picture,
+                     const PicturePlacement& place) {
+    std::string sixel = stream.substr(stream.find("\x1bP"));
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, colours = 0;
+    if (sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                         static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                         &colours, nullptr) != SIXEL_OK) {
+        ADD_FAILURE() << "libsixel cannot decode it";
+        return -1;
+    }
+    EXPECT_EQ(width, place.width);
+    EXPECT_EQ(height, place.height);
+    int wrong = 0;
+    for (int y = 0; y < std::min(height, place.height); ++y) {
+        for (int x = 0; x < std::min(width, place.width); ++x) {
+            const unsigned char* c = &palette[pixels[y * width + x] * 3];
+            uint32_t want = picture.Expected(x, y, place.width, place.height);
+            int shifts[] = {16, 8, 0};
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(c[k] - static_cast<int>((want >> shifts[k]) & 0xFF)) > 2 &&
+                    wrong++ < 3) {
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+    std::free(pixels);
+    std::free(palette);
+    return wrong;
+}
+
 TEST(SixelEncoder, DecodesBackToTheSamePixelsAtTheSameSize) {
     TestPicture picture;
     struct Size {
@@ -656,36 +691,35 @@ TEST(SixelEncoder, DecodesBackToTheSamePixelsAtTheSameSize) {
         ASSERT_EQ(stream.compare(0, std::strlen(cursor), cursor), 0)
             << Visible(stream.substr(0, 40));
         ASSERT_EQ(stream.substr(stream.size() - 2), "\x1b\\");
-
-        std::string sixel = stream.substr(stream.find("\x1bP"));
-        unsigned char* pixels = nullptr;
-        unsigned char* palette = nullptr;
-        int width = 0, height = 0, colours = 0;
-        ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                   static_cast<int>(sixel.size()), &pixels, &width, &height,
-                                   &palette, &colours, nullptr),
-                  SIXEL_OK);
-        EXPECT_EQ(width, place.width);
-        EXPECT_EQ(height, place.height);
-        // Sixel colours are percentages: 8-bit values come back within 2.
-        int wrong = 0;
-        for (int y = 0; y < std::min(height, place.height); ++y) {
-            for (int x = 0; x < std::min(width, place.width); ++x) {
-                const unsigned char* c = &palette[pixels[y * width + x] * 3];
-                uint32_t want = picture.Expected(x, y, place.width, place.height);
-                int shifts[] = {16, 8, 0};
-                for (int k = 0; k < 3; ++k) {
-                    if (std::abs(c[k] - static_cast<int>((want >> shifts[k]) & 0xFF)) > 2 &&
-                        wrong++ < 3) {
-                        ADD_FAILURE() << "pixel " << x << "," << y;
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0);
-        std::free(pixels);
-        std::free(palette);
+        EXPECT_EQ(WrongSixelPixels(stream, picture, place), 0);
     }
+}
+
+// A fade keeps the bands and writes the registers anew: each step decodes
+// to the picture in that step's palette; new pixels, or a new place, are
+// encoded afresh, never shown through the bands kept.
+TEST(SixelEncoder, AFadeStepIsTheKeptImageInItsNewColours) {
+    TestPicture picture;
+    PicturePlacement place, other;
+    ASSERT_TRUE(PlacePicture(80, 25, 10, 20, true, &place));
+    ASSERT_TRUE(PlacePicture(100, 30, 10, 20, true, &other));
+    std::string first = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+    EXPECT_EQ(WrongSixelPixels(first, picture, place), 0);
+    for (int step = 0; step < 3; ++step) {
+        for (uint8_t& v : picture.palette) {
+            v = static_cast<uint8_t>(v > 10 ? v - 10 : 0);
+        }
+        std::string faded = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(WrongSixelPixels(faded, picture, place), 0);
+    }
+    std::fill(picture.pixels.begin(), picture.pixels.begin() + 320 * 50, 7);
+    EXPECT_EQ(WrongSixelPixels(SixelPicture(picture.pixels.data(), picture.palette.data(), place),
+                               picture, place),
+              0);
+    EXPECT_EQ(WrongSixelPixels(SixelPicture(picture.pixels.data(), picture.palette.data(), other),
+                               picture, other),
+              0);
 }
 
 // --- Through a multiplexer ---------------------------------------------------
