@@ -7,4 +7,9 @@ namespace host {
 
 extern const Presenter WINDOW_PRESENTER;
 
+// display_loss.cpp: the X server's going away ends the program through
+// the quit path for SIGHUP; after that the window is not touched.
+void CatchDisplayLoss(const char* videoDriver);
+bool DisplayLost();
+
 }  // namespace host
