@@ -346,11 +346,14 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     });
     std::string display = ":" + ReadWholeFile(displayFile);
     if (started) display.pop_back();
-    ASSERT_TRUE(started && g.Start(data.path,
-                                   "DISPLAY=" + display +
-                                       " SDL_AUDIODRIVER=dummy \"$GAME\" --display window --audio "
-                                       "none; echo $? > \"$HERE/status\"; sleep 60",
-                                   false));
+    ASSERT_TRUE(
+        started &&
+        g.Start(data.path,
+                "DISPLAY=" + display +
+                    " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"$GAME\" --display "
+                    "window --audio "
+                    "none; echo $? > \"$HERE/status\"; sleep 60",
+                false));
     // Once everything is unpacked, the display goes.
     EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return g.Leftovers().size() == 18; }));
     kill(xvfb, SIGTERM);

@@ -101,9 +101,11 @@ TEST(WindowX11, LosingTheDisplayEndsTheProgramAsAHangUp) {
     std::string errPath = (folder.path / "err").string();
     std::string log = (folder.path / "log").string();
     Child demo;
+    // SDL's libraries keep allocations to the end, which a sanitizer
+    // build's leak checker would report with a status of its own.
     demo.pid =
         Spawn({"sh", "-c",
-               std::string("exec '") + HOST_DEMO_PATH +
+               std::string("ASAN_OPTIONS=detect_leaks=0 exec '") + HOST_DEMO_PATH +
                    "' --display window --wait-ms 20000 --log '" + log + "' 2>'" + errPath + "'"},
               display, -1);
     ASSERT_TRUE(WaitFor(10, [&] {
