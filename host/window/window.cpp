@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -491,6 +492,9 @@ void PresentWindow() {
         return;
     }
     PumpEvents();
+    if (TakeWindowSystemFailure()) {
+        HostQuit(SIGHUP);
+    }
     frameDirty = true;
     if (MsToRefreshOver(HostNowMs()) > 0) {
         presentPending = true;
@@ -510,6 +514,9 @@ bool ReadWindowKey(int timeoutMs, std::string* key) {
             HostQuit(PendingQuitSignal());
         }
         PumpEvents();
+        if (TakeWindowSystemFailure()) {
+            HostQuit(SIGHUP);
+        }
         if (!keyQueue.empty()) {
             *key = keyQueue.front();
             keyQueue.pop_front();
