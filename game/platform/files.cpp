@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "game/platform/machine.h"
@@ -42,25 +41,8 @@ std::string FindEntry(const std::string& name) {
     return found;
 }
 
-// The unpacked names, in lower case: DOS matched them without case.
-std::set<std::string> unpackedNames;
-
-std::string Lower(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower)
-        c = char(std::tolower(uint8_t(c)));
-    return lower;
-}
-
-// The entry, unpacked anew (once) when it was unpacked and is gone.
-std::string FindEntryOrUnpackAgain(const std::string& name) {
-    std::string entry = FindEntry(name);
-    if (entry.empty() && UnpackAgain(name)) entry = FindEntry(name);
-    return entry;
-}
-
 bool ReadWhole(const std::string& name, std::string* bytes) {
-    std::string entry = FindEntryOrUnpackAgain(name);
+    std::string entry = FindEntry(name);
     if (entry.empty()) return false;
     std::ifstream in(runFolder + "/" + entry, std::ios::binary);
     if (!in) return false;
@@ -147,21 +129,7 @@ const std::string& DataFolder() {
 }
 
 bool FileExists(const std::string& name) {
-    return !FindEntryOrUnpackAgain(name).empty();
-}
-
-void RememberUnpackedNames() {
-    DIR* folder = opendir(runFolder.c_str());
-    if (folder == nullptr) return;
-    while (dirent* entry = readdir(folder)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") unpackedNames.insert(Lower(name));
-    }
-    closedir(folder);
-}
-
-bool WasUnpacked(const std::string& name) {
-    return unpackedNames.count(Lower(name)) != 0;
+    return !FindEntry(name).empty();
 }
 
 std::vector<double> ParseNumbers(const std::string& text, int count, bool* complete,
@@ -220,10 +188,8 @@ void DeleteFiles(const std::string& pattern) {
         if (WildcardMatch(pattern.c_str(), name.c_str())) doomed.push_back(name);
     }
     closedir(folder);
-    for (const std::string& name : doomed) {
+    for (const std::string& name : doomed)
         unlink((runFolder + "/" + name).c_str());
-        unpackedNames.erase(Lower(name));
-    }
 }
 
 }  // namespace tavarix

@@ -10,9 +10,7 @@
 // the install's bin folder to its data that the build compiles in
 // (../share/tavarix; ../share/games/tavarix in Debian's games layout), so
 // that DESTDIR and moved installs still find it. The run
-// folder is a private mkdtemp folder (mode 0700) under $XDG_RUNTIME_DIR
-// when that is the user's own, else $TMPDIR or /tmp; when its files are
-// found gone (a cleaner), they are unpacked again into a new one. It is
+// folder is a private mkdtemp folder (mode 0700) under $TMPDIR or /tmp,
 // removed on every way out: EndProgram, FatalFileError, a closed window or
 // a termination signal (through the host's quit handler), a crash signal
 // (the crash handler unlinks its files), a plain exit. The clean-up first
@@ -21,7 +19,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -404,23 +401,9 @@ std::string FindDataFolder() {
     return (std::filesystem::path(folder) / TAVX_DATA_FROM_BINDIR).lexically_normal().string();
 }
 
-// $XDG_RUNTIME_DIR when it is set and fit for private files: a folder of
-// this user's that no one else may enter (on tmpfs, and never cleaned
-// behind a running program by the rules for it); else $TMPDIR or /tmp.
-std::string RunFolderBase() {
-    std::string runtime = RealEnvironment("XDG_RUNTIME_DIR");
-    struct stat info;
-    if (!runtime.empty() && runtime[0] == '/' && stat(runtime.c_str(), &info) == 0 &&
-        S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0 &&
-        access(runtime.c_str(), W_OK | X_OK) == 0) {
-        return runtime;
-    }
-    std::string base = RealEnvironment("TMPDIR");
-    return base.empty() ? "/tmp" : base;
-}
-
 bool MakeRunFolder() {
-    std::string base = RunFolderBase();
+    std::string base = RealEnvironment("TMPDIR");
+    if (base.empty()) base = "/tmp";
     std::string pattern = base + "/tavarix-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -436,15 +419,6 @@ bool MakeRunFolder() {
         if (crashFolderFd >= 0) SetHostCrashCleanUp(RemoveRunFolderNow);
     }
     return true;
-}
-
-// What is left of the old run folder goes; a new one takes its place.
-bool RemakeRunFolder() {
-    ForgetCrashFolder();
-    std::error_code ignored;
-    std::filesystem::remove_all(runFolder, ignored);
-    runFolder.clear();
-    return MakeRunFolder();
 }
 
 }  // namespace
@@ -476,7 +450,6 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
 
     dataFolder = FindDataFolder();
     if (!MakeRunFolder()) return false;
-    remakeRunFolder = RemakeRunFolder;
     cleanedUp = false;
     std::atexit(CleanUpAtExit);
 

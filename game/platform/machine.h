@@ -66,18 +66,6 @@ double LocalTimeOfDay();
 std::string RealEnvironment(const char* name);
 extern std::string runFolder;
 extern std::string dataFolder;
-// Makes a new private run folder in place of the old one (removed first),
-// or null where the platform has none to make (the test platform).
-extern bool (*remakeRunFolder)();
-// When a file that was unpacked is gone (a cleaner took the run folder or
-// its files), unpacks every archive again into a new run folder; false
-// when the name was never unpacked or that fails (unpack.cpp).
-bool UnpackAgain(const std::string& name);
-// The names of the run folder's files as unpacked, and whether a name is
-// one of them; DeleteFiles forgets what it deletes on purpose, so that no
-// unpacking brings it back (files.cpp).
-void RememberUnpackedNames();
-bool WasUnpacked(const std::string& name);
 
 // ---- Console and display (console.cpp, display.cpp) ----------------------
 

@@ -8,14 +8,11 @@
 
 #include <zip.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "game/platform/machine.h"
 #include "game/platform/platform.h"
 #include "host/options.h"
 
@@ -95,9 +92,6 @@ bool CopyEntry(zip_t* zip, zip_uint64_t index, const std::string& rawName, const
     }
     return ok;
 }
-
-// Every archive unpacked so far, to unpack again when its files are gone.
-std::vector<std::string> unpackedArchives;
 
 }  // namespace
 
@@ -200,26 +194,6 @@ void UnpackDataArchive(const char* archive) {
         std::string message = "Archive cannot be unpacked, " + error;
         FatalFileError(message.c_str(), host::PrintableText(path));
     }
-    if (std::find(unpackedArchives.begin(), unpackedArchives.end(), path) ==
-        unpackedArchives.end()) {
-        unpackedArchives.push_back(path);
-    }
-    RememberUnpackedNames();
-}
-
-bool (*remakeRunFolder)() = nullptr;
-
-bool UnpackAgain(const std::string& name) {
-    if (!WasUnpacked(name) || remakeRunFolder == nullptr || !remakeRunFolder()) {
-        return false;
-    }
-    for (const std::string& path : unpackedArchives) {
-        std::string error;
-        if (!UnpackArchive(path, RunFolder(), &error)) return false;
-    }
-    std::fprintf(stderr, "tavarix: the run folder's files were gone; unpacked again into %s\n",
-                 host::PrintableText(RunFolder()).c_str());
-    return true;
 }
 
 }  // namespace tavarix

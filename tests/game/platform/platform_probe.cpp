@@ -3,12 +3,9 @@
 // asks: "end" (EndProgram 0), "fatal" (reads a missing file), "wait" (waits
 // for a key, to be ended by a signal), "run" (runs "sh -c 'pwd'" in /),
 // "sound" (starts a block of 20 000 bytes at 11 111 per second, pauses for
-// half a second and ends while it plays), "refresh" (unpacks PICDATA.BIN,
-// reads MENU.KUV, removes the run folder as a cleaner would, reads it again
-// and says where from).
+// half a second and ends while it plays).
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "game/platform/platform.h"
@@ -27,14 +24,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (std::strcmp(action, "fatal") == 0) ReadFileBytes("MENU.KUV");
     if (std::strcmp(action, "wait") == 0) WaitKey();
-    if (std::strcmp(action, "refresh") == 0) {
-        UnpackDataArchive("PICDATA.BIN");
-        size_t first = ReadFileBytes("MENU.KUV").size();
-        std::filesystem::remove_all(RunFolder());
-        size_t again = ReadFileBytes("menu.kuv").size();
-        std::printf("read %zu %zu\nrun2 %s\n", first, again, RunFolder().c_str());
-        std::fflush(stdout);
-    }
     if (std::strcmp(action, "run") == 0) {
         bool ran = RunProgram({"sh", "-c", "pwd"}, "/");
         bool missing = RunProgram({"no-such-program-here"}, "/");

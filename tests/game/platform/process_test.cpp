@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_support.h"
-
 namespace {
 
 struct Outcome {
@@ -137,7 +135,7 @@ TEST(PlatformProcess, AStartThatFailsAfterGoodOptionsExits1) {
     // Status 2 is for a mistake on the command line only.
     const std::pair<std::vector<std::string>, std::vector<std::string>> failures[] = {
         {{"end", "--display", "window", "--audio", "wav:/nonexistent-folder/x.wav"}, {}},
-        {With("end"), {"TMPDIR=/nonexistent-folder", "XDG_RUNTIME_DIR="}},
+        {With("end"), {"TMPDIR=/nonexistent-folder"}},
     };
     for (const auto& [arguments, env] : failures) {
         Outcome failed = Probe(arguments, env);
@@ -169,39 +167,6 @@ TEST(PlatformProcess, RunFolderIsPrivateAndRemovedOnEveryWayOut) {
     std::string termRun = Field(term.out, "run");
     ASSERT_FALSE(termRun.empty());
     EXPECT_FALSE(std::filesystem::exists(termRun));
-}
-
-// The run folder under XDG_RUNTIME_DIR when that is the user's own; taken
-// away between two reads (a tmp cleaner), its files are unpacked again into
-// a new folder and the program goes on; none is left at the end.
-TEST(PlatformProcess, ARemovedRunFolderIsUnpackedAgain) {
-    TempFolder runtime("probe-runtime");
-    ASSERT_FALSE(runtime.path.empty());
-    std::filesystem::permissions(runtime.path, std::filesystem::perms::owner_all);
-    struct Case {
-        const char* name;
-        std::string xdg;
-        bool inRuntime;
-    } cases[] = {
-        {"XDG_RUNTIME_DIR", runtime.path.string(), true},
-        {"no XDG_RUNTIME_DIR", "", false},
-        {"XDG_RUNTIME_DIR open to others", "/tmp", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Outcome o = Probe(With("refresh"), {"TAVARIX_DATA=" DATA_PATH, "XDG_RUNTIME_DIR=" + c.xdg});
-        if (o.status != 0 && o.err.find("display") != std::string::npos)
-            GTEST_SKIP() << "no window presenter here: " << o.err;
-        ASSERT_EQ(o.status, 0) << o.err;
-        std::string first = Field(o.out, "run"), second = Field(o.out, "run2");
-        EXPECT_EQ(Field(o.out, "read"), "64007 64007");
-        EXPECT_NE(first, second);
-        EXPECT_EQ(first.rfind(runtime.path.string() + "/tavarix-", 0) == 0, c.inRuntime) << first;
-        EXPECT_EQ(second.rfind(runtime.path.string() + "/tavarix-", 0) == 0, c.inRuntime) << second;
-        EXPECT_NE(o.err.find("unpacked again into"), std::string::npos) << o.err;
-        EXPECT_FALSE(std::filesystem::exists(first));
-        EXPECT_FALSE(std::filesystem::exists(second));
-    }
 }
 
 TEST(PlatformProcess, RunsAProgramInItsFolderAndSaysWhenItCannot) {
