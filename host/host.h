@@ -29,6 +29,12 @@ enum Pictures { PICTURES_AUTO, PICTURES_KITTY, PICTURES_SIXEL, PICTURES_BLOCKS }
 // Their names for --pictures and TAVARIX_PICTURES, in Pictures' order.
 const char* const PICTURES_CHOICES = "auto|kitty|sixel|blocks";
 
+// How many colours a terminal is drawn in: found from the terminal
+// (auto), or forced by --colors / TAVARIX_COLORS.
+enum ColourDepth { COLOUR_DEPTH_AUTO, COLOUR_DEPTH_16, COLOUR_DEPTH_256, COLOUR_DEPTH_TRUE };
+// Their names, in ColourDepth's order.
+const char* const COLOUR_DEPTH_CHOICES = "auto|16|256|truecolor";
+
 enum FrameKind {
     FRAME_TEXT,     // cells: columns x rows of (CP437 character, attribute)
     FRAME_PICTURE,  // pixels: 320x200 indexes into a 256-entry 6-bit palette
@@ -67,14 +73,29 @@ struct HostOptions {
     // Clicks of the left button and the wheel arrive as mouse key texts
     // (MouseKeyText of host/keys.h).
     bool mouse = false;
-    // For the terminal: from ResolvePictures.
+    // For the terminal: from ResolvePictures and ResolveColourDepth.
     Pictures pictures = PICTURES_AUTO;
+    ColourDepth colours = COLOUR_DEPTH_AUTO;
     // The fewest terminal rows the program's screens fit in; a smaller
     // terminal shows a message instead, and keys typed meanwhile are
-    // discarded. The fewest columns are always 80 (a wider text frame: its
-    // width).
+    // discarded. The fewest columns are always MIN_TERMINAL_COLUMNS (a
+    // wider text frame: its width).
     int minimumRows = 0;
+    // For the terminal: a file to append what it chose and why to (the
+    // picture protocol, the colours, the cell size, when each answer to
+    // the start-up questions came), or null.
+    const char* choiceLog = nullptr;
 };
+
+const int MIN_TERMINAL_COLUMNS = 80;
+
+// The size a program needs in a terminal, said the one way --help, the
+// README and the manuals say it: "In a terminal it needs at least 80
+// columns and ROWS rows.\n".
+inline std::string TerminalSizeNeeded(int rows) {
+    return "In a terminal it needs at least " + std::to_string(MIN_TERMINAL_COLUMNS) +
+           " columns and " + std::to_string(rows) + " rows.\n";
+}
 
 // "auto", "kitty", "sixel" or "blocks"; false for anything else.
 bool ParsePictures(std::string_view text, Pictures* pictures);
@@ -84,6 +105,12 @@ const char* PicturesName(Pictures pictures);
 // for a value that is none of the four.
 bool ResolvePictures(const char* option, const char* environment, Pictures* pictures,
                      std::string* error);
+
+// The choice from --colors (null when not given), else $TAVARIX_COLORS
+// (null or empty when unset), else auto; false and a message for any
+// other value.
+bool ResolveColourDepth(const char* option, const char* environment, ColourDepth* depth,
+                        std::string* error);
 
 // Opens the presenter. On failure returns false and sets *error to a message
 // that says what is missing (no display, no terminal, ...).
@@ -111,8 +138,9 @@ const char* const HELD_SCREEN_VARIABLE = "TAVX_HELD_SCREEN";
 // Shows the frame; a no-op when it equals the frame last shown and nothing
 // (a resize, an expose) asks for a redraw.
 void PresentFrame(const Frame& frame);
-// Draws the whole screen again from the frame last shown, whatever the
-// terminal holds now (Ctrl+L); the window needs none and ignores it.
+// Draws the whole screen again from the frame last shown (Ctrl+L): the
+// terminal is cleared and redrawn, forgetting what was believed to be on
+// it; the window, which always knows, ignores it.
 void RepaintScreen();
 
 // Waits up to timeoutMs (0: just look, never busy-waits longer) for a key.

@@ -1,16 +1,17 @@
 // Encoding one picture frame for a terminal: processor time and bytes per
 // frame for the kitty graphics protocol, sixel and half-block cells, on a
-// terminal of 80x25 cells of 10x20 pixels (800x500) and on a 1920x1080
-// pixel cell area (192x54 cells). The picture is host_demo's: diagonal
+// terminal of 80x25 cells of 10x20 pixels (800x500), of 160x50 (1600x1000)
+// and on a 1920x1080 pixel cell area (192x54 cells). Each frame is the
+// next step of a palette fade, as the game sends them. The picture is host_demo's: diagonal
 // bands through all 256 colours, which run-lengths and deflate find no
 // easier than a drawn picture.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 #include "host/render.h"
-#include "host/terminal_cells.h"
+#include "host/terminal/cells.h"
 
 using namespace host;
 
@@ -81,6 +82,9 @@ BENCHMARK(EncodePicture)
     ->Args({80, 25, 0})
     ->Args({80, 25, 1})
     ->Args({80, 25, 2})
+    ->Args({160, 50, 0})
+    ->Args({160, 50, 1})
+    ->Args({160, 50, 2})
     ->Args({192, 54, 0})
     ->Args({192, 54, 1})
     ->Args({192, 54, 2})

@@ -47,11 +47,14 @@ const int WAIT_SLICE_MS = 50;
 const double MAX_PLAY_OUT_SECONDS = 4.0;
 const int PLAY_OUT_SLICE_MS = 10;
 const double SECONDS_PER_DAY = 86400;
+// The fewest terminal rows the game is shown in: 80x24 is the common
+// terminal, and the 25th row then goes where the text is.
+const int TERMINAL_ROWS = 24;
 
 const char* const USAGE =
     "Usage: tavarix [--display auto|window|terminal] [--audio auto|none|wav:PATH]\n"
     "               [--pictures auto|kitty|sixel|blocks] [--fullscreen] [--help]\n"
-    "               [--language fi|en] [--version]\n"
+    "               [--language fi|en] [--colors auto|16|256|truecolor] [--version]\n"
     "\n"
     "A business simulation: found supermarkets in six Finnish towns.\n"
     "\n";
@@ -60,12 +63,20 @@ const char* const USAGE_END =
     "TAVARIX_DATA=DIR reads the game's data from DIR; TAVARIX_CLOCK=SECONDS\n"
     "freezes the clock at SECONDS since midnight, which makes a game reproducible.\n"
     "TAVARIX_PICTURES=auto|kitty|sixel|blocks chooses as --pictures does, when the\n"
-    "option is not given.\n"
+    "option is not given; TAVARIX_COLORS likewise for --colors. TAVARIX_LOG=FILE\n"
+    "appends to FILE what a terminal was found to show, and why.\n"
     "The language: --language, else TAVARIX_LANGUAGE=fi|en, else the first of\n"
     "LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set, as gettext programs choose\n"
     "(LANGUAGE=de:en and LANG=en_GB.UTF-8 play in English); Finnish otherwise.\n";
 
-enum OptionId { OPTION_DISPLAY, OPTION_AUDIO, OPTION_PICTURES, OPTION_FULLSCREEN, OPTION_LANGUAGE };
+enum OptionId {
+    OPTION_DISPLAY,
+    OPTION_AUDIO,
+    OPTION_PICTURES,
+    OPTION_FULLSCREEN,
+    OPTION_LANGUAGE,
+    OPTION_COLORS
+};
 
 const std::vector<OptionRule> OPTION_RULES = {
     {OPTION_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES,
@@ -78,6 +89,9 @@ const std::vector<OptionRule> OPTION_RULES = {
      "kitty and sixel need 'set -g allow-passthrough on'"},
     {OPTION_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "start the window in full screen"},
     {OPTION_LANGUAGE, "language", 0, "LANG", "fi|en", "fi (Finnish, the original) or en (English)"},
+    {OPTION_COLORS, "colors", 0, "DEPTH", COLOUR_DEPTH_CHOICES,
+     "colours in a terminal: auto (what it says it has), 16, 256\n(pictures in xterm's "
+     "palette) or truecolor"},
 };
 
 struct Options {
@@ -86,6 +100,7 @@ struct Options {
     std::string audio = "auto";
     Pictures pictures = PICTURES_AUTO;
     Language language = LANGUAGE_FI;
+    ColourDepth colours = COLOUR_DEPTH_AUTO;
 };
 
 bool audioDevice = false;
@@ -308,7 +323,8 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     CommandLine line;
     bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
     if (line.help) {
-        std::printf("%s%s%s", USAGE, OptionHelp(OPTION_RULES).c_str(), USAGE_END);
+        std::printf("%s%s%s%s", USAGE, OptionHelp(OPTION_RULES).c_str(), USAGE_END,
+                    TerminalSizeNeeded(TERMINAL_ROWS).c_str());
         *exitStatus = 0;
         return false;
     }
@@ -320,6 +336,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     std::string mistake = line.error;
     const char* pictures = nullptr;
     const char* language = nullptr;
+    const char* colours = nullptr;
     if (parsed && !line.operands.empty())
         mistake = "unexpected argument '" + line.operands[0] + "'";
     for (const OptionUse& use : line.options) {
@@ -344,11 +361,17 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
             case OPTION_LANGUAGE:
                 language = use.value.c_str();
                 break;
+            case OPTION_COLORS:
+                colours = use.value.c_str();
+                break;
         }
     }
     if (mistake.empty()) mistake = ResolveLanguage(language, &options->language);
     if (mistake.empty()) {
         ResolvePictures(pictures, std::getenv("TAVARIX_PICTURES"), &options->pictures, &mistake);
+    }
+    if (mistake.empty()) {
+        ResolveColourDepth(colours, std::getenv("TAVARIX_COLORS"), &options->colours, &mistake);
     }
     if (!mistake.empty()) {
         std::fputs(UsageMessage("tavarix", mistake).c_str(), stderr);
@@ -445,8 +468,9 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     host.display = options.display;
     host.fullscreen = options.fullscreen;
     host.pictures = options.pictures;
-    // 80x24 is the common terminal: the 25th row then goes where the text is.
-    host.minimumRows = 24;
+    host.colours = options.colours;
+    host.choiceLog = std::getenv("TAVARIX_LOG");
+    host.minimumRows = TERMINAL_ROWS;
     host.title = "Tavarix";
     std::string error;
     if (!OpenHost(host, &error)) {

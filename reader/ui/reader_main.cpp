@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/options.h"
 #include "host/version.h"
 #include "reader/document/document.h"
 #include "reader/export/export.h"
 #include "reader/platform/large_pages.h"
+#include "reader/platform/platform.h"
 #include "reader/ui/ui.h"
 #include "reader/ui/viewer.h"
 
@@ -192,6 +194,7 @@ int ReaderMain(int argc, char** argv) {
         WriteOutput(USAGE);
         WriteOutput(host::OptionHelp(OPTION_RULES).c_str());
         WriteOutput(USAGE_END);
+        WriteOutput(host::TerminalSizeNeeded(MIN_SCREEN_ROWS).c_str());
         FlushOutput();
         return 0;
     }

@@ -7,10 +7,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,28 +30,34 @@ const std::string ALT_SCREEN_OFF = "\x1b[?1049l";
 
 struct DemoRun {
     std::vector<std::string> args;
-    std::string answer;          // written once the DA1 query is seen; empty: none
-    std::string typedFirst;      // written before the answer
-    const char* tmux = nullptr;  // $TMUX
-    bool terminate = false;      // SIGTERM once a picture is out
-    const char* sty = nullptr;   // $STY
+    std::string answer;               // written once the DA1 query is seen; empty: none
+    std::string typedFirst;           // written before the answer
+    const char* tmux = nullptr;       // $TMUX
+    bool terminate = false;           // SIGTERM once a picture is out
+    const char* sty = nullptr;        // $STY
+    bool pixelsInIoctl = true;        // false: the size ioctl leaves them 0, as over ssh
+    const char* colorterm = nullptr;  // $COLORTERM
+    int answerDelayMs = 0;            // after the DA1 query is seen
 };
 
 struct Result {
     int status = -1;
     std::string output;
     std::string log;
+    long peakRssKb = 0;  // the program's largest resident set
+    std::string choice;  // what TAVARIX_LOG received
 };
 
 Result RunDemo(const DemoRun& run, int columns = 80) {
     Result result;
     TempFolder folder("pictures-process");
     std::string logPath = (folder.path / "log").string();
+    std::string choicePath = (folder.path / "choice").string();
     winsize size = {};
     size.ws_row = 25;
     size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_xpixel = static_cast<unsigned short>(columns * 10);
-    size.ws_ypixel = 500;
+    size.ws_xpixel = static_cast<unsigned short>(run.pixelsInIoctl ? columns * 10 : 0);
+    size.ws_ypixel = run.pixelsInIoctl ? 500 : 0;
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) {
@@ -68,6 +76,13 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
             unsetenv("TMUX");
         }
         unsetenv("TAVARIX_PICTURES");
+        unsetenv("TAVARIX_COLORS");
+        setenv("TAVARIX_LOG", choicePath.c_str(), 1);
+        if (run.colorterm != nullptr) {
+            setenv("COLORTERM", run.colorterm, 1);
+        } else {
+            unsetenv("COLORTERM");
+        }
         std::vector<const char*> argv = {HOST_DEMO_PATH, "--display", "terminal", "--log",
                                          logPath.c_str()};
         for (const std::string& arg : run.args) {
@@ -77,7 +92,8 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
         execv(HOST_DEMO_PATH, const_cast<char* const*>(argv.data()));
         _exit(127);
     }
-    bool answered = false, terminated = false;
+    bool asked = false, answered = false, terminated = false;
+    auto askedAt = std::chrono::steady_clock::now();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
     for (;;) {
@@ -90,7 +106,13 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
             }
             result.output.append(buffer, static_cast<size_t>(got));
         }
-        if (!answered && result.output.find(DA1_QUERY) != std::string::npos) {
+        if (!asked && result.output.find(DA1_QUERY) != std::string::npos) {
+            asked = true;
+            askedAt = std::chrono::steady_clock::now();
+        }
+        if (asked && !answered &&
+            std::chrono::steady_clock::now() - askedAt >=
+                std::chrono::milliseconds(run.answerDelayMs)) {
             answered = true;
             std::string reply = run.typedFirst + run.answer;
             if (!reply.empty() && write(master, reply.data(), reply.size()) < 0) {
@@ -109,10 +131,13 @@ Result RunDemo(const DemoRun& run, int columns = 80) {
             break;
         }
     }
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peakRssKb = usage.ru_maxrss;
     close(master);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.log = ReadWholeFile(logPath);
+    result.choice = ReadWholeFile(choicePath);
     return result;
 }
 
@@ -178,6 +203,153 @@ TEST(PicturesProcess, TheTerminalsAnswersChooseTheProtocol) {
             EXPECT_EQ(result.output.find("a=d"), std::string::npos);
         }
     }
+}
+
+// Cell and area sizes no terminal has, with no pixels in the size ioctl
+// (as over ssh) so that the answers are all there is: they are ignored and
+// the picture is shown, bounded, in a process that stays small.
+TEST(PicturesProcess, AbsurdSizeAnswersLeaveTheProgramRunningAndSmall) {
+    const std::string absurd = "\x1b[6;100000;100000t\x1b[4;1048576;1048576t";
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* chosen;
+    } cases[] = {
+        {"kitty", KITTY_OK + absurd + DA1_PLAIN, "kitty"},
+        {"sixel", absurd + DA1_SIXEL, "sixel"},
+        {"blocks", absurd + DA1_PLAIN, "blocks"},
+    };
+    const long MAX_RSS_KB = 64 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run{{"--screen", "picture", "--wait-ms", "500"}, c.answer, "", nullptr, false};
+        run.pixelsInIoctl = false;
+        Result result = RunDemo(run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.log.find(std::string("pictures ") + c.chosen + "\n"), std::string::npos)
+            << result.log;
+        EXPECT_NE(result.log.find("done"), std::string::npos) << result.log;
+        EXPECT_LT(result.peakRssKb, MAX_RSS_KB);
+        // The default 8x16 cells of 80x24 rows: a 512x384 picture.
+        std::string chosen = c.chosen;
+        if (chosen == "kitty") {
+            EXPECT_NE(result.output.find(KITTY_IMAGE), std::string::npos);
+        } else if (chosen == "sixel") {
+            EXPECT_NE(result.output.find("\x1bPq\"1;1;512;384"), std::string::npos);
+        } else {
+            EXPECT_NE(result.output.find("\xe2\x96\x80"), std::string::npos);
+        }
+    }
+}
+
+// The distinct colours set by the SGR sequences the program wrote, of one
+// form: 5 for xterm's 256 ("38;5;N"), 2 for true colour ("38;2;R;G;B").
+std::set<std::string> Colours(const std::string& output, int form) {
+    std::set<std::string> found;
+    for (size_t at = output.find("\x1b["); at != std::string::npos;
+         at = output.find("\x1b[", at + 1)) {
+        size_t end = output.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || output[end] != 'm') {
+            continue;
+        }
+        std::vector<int> params;
+        std::string number;
+        for (size_t i = at + 2; i <= end; ++i) {
+            if (i == end || output[i] == ';') {
+                params.push_back(number.empty() ? 0 : std::stoi(number));
+                number.clear();
+            } else {
+                number += output[i];
+            }
+        }
+        for (size_t i = 0; i < params.size(); ++i) {
+            if ((params[i] == 38 || params[i] == 48) && i + 1 < params.size()) {
+                size_t length = params[i + 1] == 5 ? 1 : params[i + 1] == 2 ? 3 : 0;
+                std::string colour = std::to_string(params[i]);
+                for (size_t k = 1; k <= length + 1 && i + k < params.size(); ++k) {
+                    colour += ";" + std::to_string(params[i + k]);
+                }
+                if (params[i + 1] == form) {
+                    found.insert(colour);
+                }
+                i += length + 1;
+            }
+        }
+    }
+    return found;
+}
+
+// TERM=xterm-256color without COLORTERM, as over most ssh links: a picture
+// in half blocks uses xterm's 256 colours; --colors 16 keeps to the 16, and
+// COLORTERM=truecolor still gives true colour.
+TEST(PicturesProcess, TwoHundredFiftySixColoursWhereTheTerminalHasThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* colorterm;
+        bool cube, trueColour;
+    } cases[] = {
+        {"xterm-256color", {}, nullptr, true, false},
+        {"--colors 16", {"--colors", "16"}, nullptr, false, false},
+        {"COLORTERM=truecolor", {}, "truecolor", false, true},
+        {"--colors 256 over truecolor", {"--colors", "256"}, "truecolor", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run{{"--screen", "picture", "--pictures", "blocks", "--fade", "--wait-ms", "100"},
+                    DA1_PLAIN,
+                    "",
+                    nullptr,
+                    false};
+        run.args.insert(run.args.end(), c.extra.begin(), c.extra.end());
+        run.colorterm = c.colorterm;
+        Result result = RunDemo(run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.log.find("faded"), std::string::npos) << result.log;
+        size_t cube = Colours(result.output, 5).size();
+        size_t rgb = Colours(result.output, 2).size();
+        if (c.cube) {
+            EXPECT_GT(cube, 16u);
+        } else {
+            EXPECT_EQ(cube, 0u);
+        }
+        EXPECT_EQ(rgb > 0, c.trueColour) << rgb;
+    }
+}
+
+// A terminal that answers after the deadline (kitty's cold start): the
+// picture starts in half blocks and goes on in kitty graphics once the
+// answer is in; TAVARIX_LOG says what was chosen, then, and when.
+TEST(PicturesProcess, ALateAnswerSwitchesToWhatItAnnounces) {
+    DemoRun run{{"--screen", "picture", "--fade", "--wait-ms", "300"},
+                KITTY_OK + DA1_PLAIN,
+                "",
+                nullptr,
+                false};
+    run.answerDelayMs = 300;
+    Result result = RunDemo(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.log.find("pictures blocks\n"), std::string::npos) << result.log;
+    size_t blocks = result.output.find("\xe2\x96\x80");
+    size_t image = result.output.find(KITTY_IMAGE);
+    ASSERT_NE(blocks, std::string::npos);
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(blocks, image);
+    // Deleted before the text screen, and once more on the way out.
+    EXPECT_EQ(Count(result.output, KITTY_DELETE), 2u);
+    EXPECT_NE(result.choice.find("at start-up\npictures: blocks (asked for auto)\n"),
+              std::string::npos)
+        << result.choice;
+    size_t late = result.choice.find("after a late answer\npictures: kitty (asked for auto)\n");
+    ASSERT_NE(late, std::string::npos) << result.choice;
+    size_t graphics = result.choice.find("graphics ", late);
+    ASSERT_NE(graphics, std::string::npos);
+    int ms = std::atoi(result.choice.c_str() + graphics + 9);
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 2000);
+    EXPECT_NE(result.choice.find("colours: "), std::string::npos);
+    EXPECT_NE(result.choice.find("cell: 10x20 pixels (the size ioctl)"), std::string::npos)
+        << result.choice;
 }
 
 TEST(PicturesProcess, KeysTypedWhileAskingAreKeptAndAnswersAreNotKeys) {

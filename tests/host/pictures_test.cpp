@@ -1,6 +1,6 @@
 // Pictures in pixels: asking the terminal, choosing, placing, and what the
 // kitty and sixel encoders emit, decoded back (libpng, libsixel).
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -184,9 +184,19 @@ TEST(PictureProbe, AnswersFromATableOfTerminals) {
          0,
          0,
          0},
-        {"late answers are taken out after the time is up",
-         {{150, KITTY_OK}, {150, DA1_SIXEL}, {151, "q"}},
+        {"late answers within two seconds are taken out and believed",
+         {{150, KITTY_OK}, {150, CELL_10X20}, {150, DA1_SIXEL}, {151, "q"}},
          151,
+         true,
+         PICTURES_KITTY,
+         "q",
+         10,
+         20,
+         0,
+         0},
+        {"answers later than that are only taken out",
+         {{2000, KITTY_OK}, {2000, CELL_10X20}, {2000, DA1_SIXEL}, {2001, "q"}},
+         2001,
          true,
          PICTURES_BLOCKS,
          "q",
@@ -215,6 +225,125 @@ TEST(PictureProbe, AnswersFromATableOfTerminals) {
         EXPECT_EQ(probe.areaWidth, c.areaWidth);
         EXPECT_EQ(probe.areaHeight, c.areaHeight);
     }
+}
+
+// Size answers no terminal could give: ignored, so the cell size comes from
+// the grid (or the other answer), and the picture placed from them stays
+// within 8x 320x200 and within the area the terminal reported.
+TEST(PictureProbe, SizeAnswersBeyondAnyTerminalAreIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        std::string keys;  // what is left for the key decoder
+        int cellWidth, cellHeight, areaWidth, areaHeight;
+    } cases[] = {
+        {"huge cell", {{1, "\x1b[6;100000;100000t"}}, "", 0, 0, 0, 0},
+        {"huge area", {{1, "\x1b[4;1048576;1048576t"}}, "", 0, 0, 0, 0},
+        {"both huge", {{1, "\x1b[6;100000;100000t\x1b[4;1048576;1048576t"}}, "", 0, 0, 0, 0},
+        {"largest cell believed", {{1, "\x1b[6;128;64t"}}, "", 64, 128, 0, 0},
+        {"a cell one pixel too tall", {{1, "\x1b[6;129;64t"}}, "", 0, 0, 0, 0},
+        {"a cell one pixel too wide", {{1, "\x1b[6;128;65t"}}, "", 0, 0, 0, 0},
+        {"largest area believed", {{1, "\x1b[4;16384;16384t"}}, "", 0, 0, 16384, 16384},
+        {"an area one pixel too wide", {{1, "\x1b[4;800;16385t"}}, "", 0, 0, 0, 0},
+        {"zero cell", {{1, "\x1b[6;0;10t"}}, "", 0, 0, 0, 0},
+        {"empty numbers", {{1, "\x1b[6;;t"}}, "", 0, 0, 0, 0},
+        {"zero area", {{1, "\x1b[4;500;0t"}}, "", 0, 0, 0, 0},
+        {"negative: no answer, left to the keys",
+         {{1, "\x1b[6;-20;10t"}},
+         "\x1b[6;-20;10t",
+         0,
+         0,
+         0,
+         0},
+        {"overflowing digits",
+         {{1, "\x1b[6;99999999999999999999;99999999999999999999t"}},
+         "",
+         0,
+         0,
+         0,
+         0},
+        {"too few numbers", {{1, "\x1b[6;20t"}}, "", 0, 0, 0, 0},
+        {"too many numbers", {{1, "\x1b[6;20;10;5t"}}, "", 0, 0, 0, 0},
+        {"huge cell split across reads", {{1, "\x1b[6;1000"}, {4, "00;100000t"}}, "", 0, 0, 0, 0},
+        {"a real cell split across reads", {{1, "\x1b[6;2"}, {4, "0;10t"}}, "", 10, 20, 0, 0},
+        {"a cell larger than the area reported",
+         {{1, "\x1b[6;128;64t\x1b[4;480;640t"}},
+         "",
+         64,
+         128,
+         640,
+         480},
+    };
+    const int columns = 80, rows = 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureProbe probe;
+        StartPictureProbe(&probe, 1000);
+        std::string keys;
+        for (const Chunk& chunk : c.chunks) {
+            DecodeProbeInput(&probe, chunk.bytes, 1000 + chunk.atMs, &keys);
+        }
+        DecodeProbeInput(&probe, DA1_SIXEL, 1010, &keys);
+        EXPECT_EQ(Visible(keys), Visible(c.keys));
+        EXPECT_EQ(probe.cellWidth, c.cellWidth);
+        EXPECT_EQ(probe.cellHeight, c.cellHeight);
+        EXPECT_EQ(probe.areaWidth, c.areaWidth);
+        EXPECT_EQ(probe.areaHeight, c.areaHeight);
+        int cellWidth = 0, cellHeight = 0;
+        PictureCellSize(columns, rows, 0, 0, probe, &cellWidth, &cellHeight);
+        EXPECT_TRUE(BelievableCell(cellWidth, cellHeight)) << cellWidth << "x" << cellHeight;
+        PicturePlacement place;
+        ASSERT_TRUE(PlacePicture(columns, rows, cellWidth, cellHeight, true, &place));
+        EXPECT_LE(place.width, PICTURE_WIDTH * MAX_PICTURE_SCALE);
+        EXPECT_LE(place.height, PICTURE_HEIGHT * MAX_PICTURE_SCALE);
+        if (probe.areaWidth > 0) {
+            EXPECT_LE(place.width, probe.areaWidth);
+            EXPECT_LE(place.height, probe.areaHeight);
+        }
+    }
+}
+
+// The window size ioctl's pixel fields are held to the same bounds, and the
+// largest cells give the largest picture, 8x 320x200 at most.
+TEST(PicturePlacement, NoCellSizeMakesThePictureLargerThanEightTimes) {
+    PictureProbe probe;
+    int w = 0, h = 0;
+    PictureCellSize(80, 24, 65535, 65535, probe, &w, &h);
+    EXPECT_EQ(w * 1000 + h, DEFAULT_CELL_WIDTH * 1000 + DEFAULT_CELL_HEIGHT);
+    PictureCellSize(80, 24, 80 * 64, 24 * 128, probe, &w, &h);
+    EXPECT_EQ(w * 1000 + h, 64128);
+    PicturePlacement place;
+    ASSERT_TRUE(PlacePicture(500, 200, MAX_CELL_WIDTH, MAX_CELL_HEIGHT, true, &place));
+    // Height-bound at 1600, 4:3 rounded down as everywhere.
+    EXPECT_EQ(place.width, 2133);
+    EXPECT_EQ(place.height, 1599);
+    EXPECT_LE(place.column + place.cellColumns, 500);
+}
+
+// A late answer is said once, to choose again; the description names the
+// protocol and when each answer came.
+TEST(PictureProbe, LateAnswersAreToldOnceAndDescribed) {
+    PictureProbe probe;
+    StartPictureProbe(&probe, 1000);
+    std::string keys;
+    DecodeProbeInput(&probe, "", 1000 + PROBE_TIMEOUT_MS, &keys);
+    EXPECT_TRUE(probe.done);
+    EXPECT_FALSE(TakeLateAnswers(&probe));
+    EXPECT_EQ(DescribeProbe(probe, true, PICTURES_AUTO, PICTURES_BLOCKS),
+              "pictures: blocks (asked for auto)\n"
+              "answers (deadline 100 ms, late ones up to 2000 ms): graphics none, cell none, area "
+              "none, attributes none\n");
+    DecodeProbeInput(&probe, std::string(KITTY_OK) + DA1_PLAIN, 1300, &keys);
+    EXPECT_TRUE(TakeLateAnswers(&probe));
+    EXPECT_FALSE(TakeLateAnswers(&probe));
+    EXPECT_EQ(ChoosePictures(PICTURES_AUTO, false, probe), PICTURES_KITTY);
+    EXPECT_EQ(DescribeProbe(probe, true, PICTURES_AUTO, PICTURES_KITTY),
+              "pictures: kitty (asked for auto)\n"
+              "answers (deadline 100 ms, late ones up to 2000 ms): graphics 300 ms OK, cell none, "
+              "area none, attributes 300 ms\n");
+    EXPECT_EQ(keys, "");
+    EXPECT_EQ(DescribeProbe(probe, false, PICTURES_BLOCKS, PICTURES_BLOCKS),
+              "pictures: blocks (asked for blocks; the terminal was not asked)\n");
 }
 
 TEST(PictureProbe, WaitsUntilTheDeadlineOrAPendingSequenceIsDue) {
@@ -511,6 +640,41 @@ TEST(KittyEncoder, AFadeReplacesOneImageAndTheDeleteFreesIt) {
     EXPECT_EQ(Visible(KittyDelete(KITTY_IMAGE_ID)), "\\e_Ga=d,d=I,i=1957,q=2\\e\\");
 }
 
+// The pixels of a sixel stream decoded by libsixel that differ from the
+// picture's by more than the percentages' rounding (8-bit values within 2).
+int WrongSixelPixels(const std::string& stream, const TestPicture& picture,
+                     const PicturePlacement& place) {
+    std::string sixel = stream.substr(stream.find("\x1bP"));
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, colours = 0;
+    if (sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                         static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                         &colours, nullptr) != SIXEL_OK) {
+        ADD_FAILURE() << "libsixel cannot decode it";
+        return -1;
+    }
+    EXPECT_EQ(width, place.width);
+    EXPECT_EQ(height, place.height);
+    int wrong = 0;
+    for (int y = 0; y < std::min(height, place.height); ++y) {
+        for (int x = 0; x < std::min(width, place.width); ++x) {
+            const unsigned char* c = &palette[pixels[y * width + x] * 3];
+            uint32_t want = picture.Expected(x, y, place.width, place.height);
+            int shifts[] = {16, 8, 0};
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(c[k] - static_cast<int>((want >> shifts[k]) & 0xFF)) > 2 &&
+                    wrong++ < 3) {
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+    std::free(pixels);
+    std::free(palette);
+    return wrong;
+}
+
 TEST(SixelEncoder, DecodesBackToTheSamePixelsAtTheSameSize) {
     TestPicture picture;
     struct Size {
@@ -527,36 +691,35 @@ TEST(SixelEncoder, DecodesBackToTheSamePixelsAtTheSameSize) {
         ASSERT_EQ(stream.compare(0, std::strlen(cursor), cursor), 0)
             << Visible(stream.substr(0, 40));
         ASSERT_EQ(stream.substr(stream.size() - 2), "\x1b\\");
-
-        std::string sixel = stream.substr(stream.find("\x1bP"));
-        unsigned char* pixels = nullptr;
-        unsigned char* palette = nullptr;
-        int width = 0, height = 0, colours = 0;
-        ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                   static_cast<int>(sixel.size()), &pixels, &width, &height,
-                                   &palette, &colours, nullptr),
-                  SIXEL_OK);
-        EXPECT_EQ(width, place.width);
-        EXPECT_EQ(height, place.height);
-        // Sixel colours are percentages: 8-bit values come back within 2.
-        int wrong = 0;
-        for (int y = 0; y < std::min(height, place.height); ++y) {
-            for (int x = 0; x < std::min(width, place.width); ++x) {
-                const unsigned char* c = &palette[pixels[y * width + x] * 3];
-                uint32_t want = picture.Expected(x, y, place.width, place.height);
-                int shifts[] = {16, 8, 0};
-                for (int k = 0; k < 3; ++k) {
-                    if (std::abs(c[k] - static_cast<int>((want >> shifts[k]) & 0xFF)) > 2 &&
-                        wrong++ < 3) {
-                        ADD_FAILURE() << "pixel " << x << "," << y;
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0);
-        std::free(pixels);
-        std::free(palette);
+        EXPECT_EQ(WrongSixelPixels(stream, picture, place), 0);
     }
+}
+
+// A fade keeps the bands and writes the registers anew: each step decodes
+// to the picture in that step's palette; new pixels, or a new place, are
+// encoded afresh, never shown through the bands kept.
+TEST(SixelEncoder, AFadeStepIsTheKeptImageInItsNewColours) {
+    TestPicture picture;
+    PicturePlacement place, other;
+    ASSERT_TRUE(PlacePicture(80, 25, 10, 20, true, &place));
+    ASSERT_TRUE(PlacePicture(100, 30, 10, 20, true, &other));
+    std::string first = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+    EXPECT_EQ(WrongSixelPixels(first, picture, place), 0);
+    for (int step = 0; step < 3; ++step) {
+        for (uint8_t& v : picture.palette) {
+            v = static_cast<uint8_t>(v > 10 ? v - 10 : 0);
+        }
+        std::string faded = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(WrongSixelPixels(faded, picture, place), 0);
+    }
+    std::fill(picture.pixels.begin(), picture.pixels.begin() + 320 * 50, 7);
+    EXPECT_EQ(WrongSixelPixels(SixelPicture(picture.pixels.data(), picture.palette.data(), place),
+                               picture, place),
+              0);
+    EXPECT_EQ(WrongSixelPixels(SixelPicture(picture.pixels.data(), picture.palette.data(), other),
+                               picture, other),
+              0);
 }
 
 // --- Through a multiplexer ---------------------------------------------------

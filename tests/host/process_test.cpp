@@ -62,13 +62,11 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-using TempDir = TempFolder;
-
 // A tmux server of its own with one pane of the given size, running a
 // shell script that waits for the file "go" in the folder first, so the
 // pane's output can be piped before anything is written.
 struct Tmux {
-    TempDir dir;
+    TempFolder dir{"host-test"};
     std::string socket;
     Tmux(int columns, int rows, const std::string& script) {
         socket = "host-test-" + std::to_string(getpid()) + "-" + dir.path.filename().string();
@@ -360,6 +358,85 @@ TEST(TerminalProcess, NarrowTerminalGetsAMessageAndResizeRedraws) {
     EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
 }
 
+// Ctrl+L after something else wrote over the screen: everything is drawn
+// again from the cells, though the frame itself did not change.
+TEST(TerminalProcess, RepaintDrawsTheWholeScreenAgain) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(80, 25, Demo("--display terminal --keys 3 --log log"));
+    std::string expected = ExpectedScreen(25);
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    std::string tty = Output("tmux -u -L '" + tmux.socket + "' display -p -t s '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    std::ofstream(tty) << "\x1b[2J\x1b[3;5Hsomething else wrote here" << std::flush;
+    ASSERT_TRUE(WaitFor(5, [&] {
+        return tmux.Capture().find("something else wrote here") != std::string::npos;
+    })) << tmux.Capture();
+    // A key that changes nothing leaves the damage where it is.
+    tmux.Run("send-keys -t s x");
+    ASSERT_TRUE(WaitFor(5, [&] { return KeyLines(tmux.File("log")) == 1; }));
+    EXPECT_NE(tmux.Capture(), expected);
+    tmux.Run("send-keys -t s C-l");
+    EXPECT_TRUE(WaitFor(5, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    tmux.Run("send-keys -t s q");
+    EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("key 12\nkey 113\ndone"); }))
+        << tmux.File("log");
+}
+
+// The first and last columns and rows of a captured pane that hold more
+// than blanks, doubled: (left + right, top + bottom), the centre times two.
+std::pair<int, int> InkedCentre(const std::string& screen) {
+    int left = 1 << 20, right = -1, top = -1, bottom = -1, row = 0;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line); ++row) {
+        std::u32string cells;
+        for (size_t at = 0; at < line.size();) {
+            cells += static_cast<char32_t>(NextUtf8CodePoint(line, &at));
+        }
+        size_t first = cells.find_first_not_of(U' ');
+        if (first == std::u32string::npos) {
+            continue;
+        }
+        left = std::min(left, static_cast<int>(first));
+        right = std::max(right, static_cast<int>(cells.find_last_not_of(U' ')));
+        top = top < 0 ? row : top;
+        bottom = row;
+    }
+    return {left + right, top + bottom};
+}
+
+// At 160x50 a text screen and a picture stand on one centre, so nothing
+// jumps between them.
+TEST(TerminalProcess, TextScreenAndPictureShareOneCentre) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    std::pair<int, int> centres[2];
+    const char* screens[2] = {"text", "picture"};
+    for (int i = 0; i < 2; ++i) {
+        Tmux tmux(160, 50,
+                  Demo(std::string("--display terminal --pictures blocks --keys 1 --log log "
+                                   "--screen ") +
+                       screens[i]));
+        ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown terminal 160 50"); }))
+            << tmux.File("log");
+        std::string screen;
+        ASSERT_TRUE(WaitFor(5, [&] {
+            screen = tmux.Capture();
+            return screen.find(i == 0 ? "Host demo" : "\u2580") != std::string::npos;
+        })) << screen;
+        centres[i] = InkedCentre(screen);
+        tmux.Run("send-keys -t s q");
+        EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
+    }
+    EXPECT_LE(std::abs(centres[0].first - centres[1].first), 1)
+        << centres[0].first << " " << centres[1].first;
+    EXPECT_LE(std::abs(centres[0].second - centres[1].second), 1)
+        << centres[0].second << " " << centres[1].second;
+    EXPECT_EQ(centres[0].first, 159);  // columns 40 to 119
+}
+
 TEST(TerminalProcess, PictureAsHalfBlocksFillsAFourToThreeBox) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
@@ -429,7 +506,7 @@ int RunWindowDemo(const fs::path& dir, const std::string& args) {
 }
 
 TEST(WindowProcess, ScreenshotOfAPictureHoldsExactlyItsColours) {
-    TempDir dir;
+    TempFolder dir("host-test");
     ASSERT_EQ(RunWindowDemo(dir.path, "--display window --screen picture --prtscr --log log"), 0)
         << ReadFile(dir.path / "out");
     ASSERT_NE(ReadFile(dir.path / "log").find("shown window"), std::string::npos);
@@ -463,7 +540,7 @@ TEST(WindowProcess, ScreenshotOfAPictureHoldsExactlyItsColours) {
 }
 
 TEST(WindowProcess, TextScreenshotHasNineDotCellsInTextColours) {
-    TempDir dir;
+    TempFolder dir("host-test");
     ASSERT_EQ(RunWindowDemo(dir.path, "--display window --screen text --save text.png"), 0)
         << ReadFile(dir.path / "out");
     int width = 0, height = 0;
@@ -508,7 +585,7 @@ TEST(WindowProcess, KeyTextAndMouseEventsBecomeDosKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        TempDir dir;
+        TempFolder dir("host-test");
         ASSERT_EQ(RunWindowDemo(dir.path, std::string("--display window --log log ") + c.arguments),
                   0)
             << ReadFile(dir.path / "out");
@@ -518,14 +595,14 @@ TEST(WindowProcess, KeyTextAndMouseEventsBecomeDosKeys) {
 }
 
 TEST(WindowProcess, ClosingTheWindowCallsTheQuitHandlerAndEndsCleanly) {
-    TempDir dir;
+    TempFolder dir("host-test");
     EXPECT_EQ(RunWindowDemo(dir.path, "--display window --push-close --keys 1 --log log"), 0)
         << ReadFile(dir.path / "out");
     EXPECT_EQ(ReadFile(dir.path / "log"), "shown window 0 0\nquit\n");
 }
 
 TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
-    TempDir dir;
+    TempFolder dir("host-test");
     std::string command = "cd '" + dir.path.string() +
                           "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 " +
                           Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
@@ -542,7 +619,7 @@ TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
     EXPECT_GT(frames, 0);
     EXPECT_EQ(frames & (frames - 1), 0) << frames;
 
-    TempDir none;
+    TempFolder none("host-test");
     command = "cd '" + none.path.string() +
               "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver timeout 20 " +
               Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
@@ -555,7 +632,7 @@ TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
 }
 
 TEST(WindowProcess, WithoutConsoleFontsTextIsStillDrawnAndThatIsSaidOnce) {
-    TempDir dir;
+    TempFolder dir("host-test");
     fs::create_directory(dir.path / "fonts");
     std::string command = "cd '" + dir.path.string() +
                           "' && TAVX_CONSOLE_FONTS=fonts SDL_VIDEODRIVER=offscreen timeout 20 " +
@@ -572,7 +649,7 @@ TEST(WindowProcess, WithoutConsoleFontsTextIsStillDrawnAndThatIsSaidOnce) {
 }
 
 TEST(WindowProcess, CtrlZInTheStartingTerminalStopsTheProgram) {
-    TempDir dir;
+    TempFolder dir("host-test");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -595,7 +672,7 @@ TEST(WindowProcess, CtrlZInTheStartingTerminalStopsTheProgram) {
 }
 
 TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
-    TempDir dir;
+    TempFolder dir("host-test");
     std::string command = "cd '" + dir.path.string() +
                           "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
                           "timeout 20 " + Demo("--display auto") + " </dev/null >out 2>&1";
@@ -609,7 +686,7 @@ TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
 // a headless driver; the program must say so instead of waiting for keys
 // that can never come.
 TEST(WindowProcess, WindowAskedForWithoutDisplayIsAClearError) {
-    TempDir dir;
+    TempFolder dir("host-test");
     std::string command = "cd '" + dir.path.string() +
                           "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                           "timeout 20 " + Demo("--display window") + " </dev/null >out 2>&1";

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <tuple>
 
 #include "host/cp437.h"
 #include "host/font.h"
+#include "host/keys.h"
 #include "host/render.h"
-#include "host/terminal_cells.h"
+#include "host/terminal/cells.h"
 
 using namespace host;
 
@@ -243,13 +245,63 @@ TEST(Render, FramesWithMissingDataAreBlank) {
 }
 
 TEST(TerminalCells, ColourDepthChoice) {
-    EXPECT_EQ(ChooseTerminalColours("truecolor", false, 8), COLOURS_TRUE);
-    EXPECT_EQ(ChooseTerminalColours("24bit", false, 256), COLOURS_TRUE);
-    EXPECT_EQ(ChooseTerminalColours(nullptr, true, 256), COLOURS_TRUE);
-    EXPECT_EQ(ChooseTerminalColours(nullptr, false, 0x1000000), COLOURS_TRUE);
-    EXPECT_EQ(ChooseTerminalColours("yes", false, 256), COLOURS_16);
-    EXPECT_EQ(ChooseTerminalColours(nullptr, false, 16), COLOURS_16);
-    EXPECT_EQ(ChooseTerminalColours(nullptr, false, 8), COLOURS_8);
+    struct Case {
+        ColourDepth forced;
+        const char* colorterm;
+        const char* term;
+        bool rgb;
+        int colors;
+        TerminalColours want;
+    } cases[] = {
+        {COLOUR_DEPTH_AUTO, "truecolor", "xterm", false, 8, COLOURS_TRUE},
+        {COLOUR_DEPTH_AUTO, "24bit", "xterm-256color", false, 256, COLOURS_TRUE},
+        {COLOUR_DEPTH_AUTO, nullptr, "xterm-direct", true, 256, COLOURS_TRUE},
+        {COLOUR_DEPTH_AUTO, nullptr, nullptr, false, 0x1000000, COLOURS_TRUE},
+        {COLOUR_DEPTH_AUTO, "yes", "xterm", false, 256, COLOURS_256},
+        {COLOUR_DEPTH_AUTO, nullptr, "tmux-256color", false, 8, COLOURS_256},
+        {COLOUR_DEPTH_AUTO, nullptr, "-256color", false, 16, COLOURS_16},
+        {COLOUR_DEPTH_AUTO, nullptr, "xterm-256colour", false, 16, COLOURS_16},
+        {COLOUR_DEPTH_AUTO, nullptr, nullptr, false, 16, COLOURS_16},
+        {COLOUR_DEPTH_AUTO, nullptr, "vt100", false, 8, COLOURS_8},
+        {COLOUR_DEPTH_16, "truecolor", "xterm-256color", true, 256, COLOURS_16},
+        {COLOUR_DEPTH_256, nullptr, "vt100", false, 8, COLOURS_256},
+        {COLOUR_DEPTH_TRUE, nullptr, "linux", false, 8, COLOURS_TRUE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseTerminalColours(c.forced, c.colorterm, c.term, c.rgb, c.colors), c.want)
+            << c.forced << " " << (c.colorterm ? c.colorterm : "-") << " "
+            << (c.term ? c.term : "-") << " " << c.rgb << " " << c.colors;
+    }
+    ColourDepth depth;
+    std::string error;
+    EXPECT_TRUE(ResolveColourDepth("256", "16", &depth, &error));
+    EXPECT_EQ(depth, COLOUR_DEPTH_256);
+    EXPECT_TRUE(ResolveColourDepth(nullptr, "truecolor", &depth, &error));
+    EXPECT_EQ(depth, COLOUR_DEPTH_TRUE);
+    EXPECT_TRUE(ResolveColourDepth(nullptr, "", &depth, &error));
+    EXPECT_EQ(depth, COLOUR_DEPTH_AUTO);
+    EXPECT_FALSE(ResolveColourDepth("88", nullptr, &depth, &error));
+    EXPECT_EQ(error, "--colors takes auto, 16, 256 or truecolor, not '88'");
+    EXPECT_FALSE(ResolveColourDepth(nullptr, "lots", &depth, &error));
+    EXPECT_EQ(error, "TAVARIX_COLORS takes auto, 16, 256 or truecolor, not 'lots'");
+}
+
+// xterm's cube and greys, and what looks nearest among them: exact
+// members map to themselves, greys to the grey ramp, colours to the cube.
+TEST(TerminalCells, NearestXtermColour) {
+    struct Case {
+        uint32_t rgb;
+        int want;
+    } cases[] = {
+        {0x000000, 16},  {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46},  {0x0000FF, 21},
+        {0x5F87AF, 67},  {0x080808, 232}, {0xEEEEEE, 255}, {0x767676, 243}, {0x808080, 244},
+        {0xAA5500, 130}, {0x121212, 233}, {0x0A0A0A, 232}, {0xD70000, 160},
+    };
+    for (const Case& c : cases) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06X", c.rgb);
+        EXPECT_EQ(NearestXtermColour(c.rgb), c.want) << hex;
+    }
 }
 
 TEST(TerminalCells, SgrSwapsRedAndBlueForAnsi) {
@@ -267,6 +319,7 @@ TEST(TerminalCells, SgrSwapsRedAndBlueForAnsi) {
         {12, 0, false, COLOURS_8, "\x1b[0;1;31;40m"},
         {1, 4, false, COLOURS_TRUE, "\x1b[0;38;2;0;0;170;48;2;170;0;0m"},
         {6, 0, false, COLOURS_TRUE, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+        {9, 6, false, COLOURS_256, "\x1b[0;94;43m"},  // text keeps the 16 colours
     };
     for (const Case& c : cases) {
         TermCell cell;
@@ -275,6 +328,14 @@ TEST(TerminalCells, SgrSwapsRedAndBlueForAnsi) {
         cell.blink = c.blink;
         EXPECT_EQ(CellSgr(cell, c.colours), c.sgr) << c.fg << " on " << c.bg;
     }
+    // A picture's cell in 256 colours: the cube's, whatever the text palette.
+    TermCell cell;
+    cell.picture = true;
+    cell.fg = TextColourRgb(1);
+    cell.bg = 0x5F87AF;
+    EXPECT_EQ(CellSgr(cell, COLOURS_256), "\x1b[0;38;5;19;48;5;67m");
+    cell.picture = false;
+    EXPECT_EQ(CellSgr(cell, COLOURS_256), "\x1b[0;34;47m");
 }
 
 std::string LayoutRow(const TermLayout& layout, int row) {
@@ -364,12 +425,136 @@ TEST(TerminalCells, TallFrameKeepsTheCursorRowInView) {
     frame.cursorRow = 45;
     TermLayout layout;
     LayoutTerminal(frame, 100, 30, &layout);
-    EXPECT_EQ(LayoutRow(layout, 29)[0], 'C');
+    EXPECT_EQ(LayoutRow(layout, 29)[layout.textLeft], 'C');
     EXPECT_TRUE(layout.cursorVisible);
     EXPECT_EQ(layout.cursorRow, 29);
     frame.cursorVisible = false;
     LayoutTerminal(frame, 100, 30, &layout);
-    EXPECT_EQ(LayoutRow(layout, 0).substr(0, 3), "top");
+    EXPECT_EQ(LayoutRow(layout, 0).substr(layout.textLeft, 3), "top");
+}
+
+// The first and last rows and columns that hold something other than a
+// blank on black: where a screen lies in the terminal.
+struct Extent {
+    int left, top, right, bottom;
+};
+Extent Inked(const TermLayout& layout) {
+    Extent e{layout.columns, layout.rows, -1, -1};
+    for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+            const TermCell& cell = layout.cells[row * layout.columns + column];
+            if (cell.ch != ' ' || cell.bg != 0) {
+                e = {std::min(e.left, column), std::min(e.top, row), std::max(e.right, column),
+                     std::max(e.bottom, row)};
+            }
+        }
+    }
+    return e;
+}
+
+// An 80x25 screen in a larger terminal is centred, on the centre its
+// pictures use, and a resize centres it again; the cursor and mouse clicks
+// follow it.
+TEST(TerminalCells, TextScreensAreCentredLikePictures) {
+    FrameCopy text = TextFrame(80, 25, "", 0x07);
+    for (size_t i = 1; i < text.cells.size(); i += 2) {
+        text.cells[i] = 0x1F;  // white on blue: every cell inked
+    }
+    text.cursorVisible = true;
+    text.cursorColumn = 5;
+    text.cursorRow = 7;
+    std::vector<uint8_t> pixels(320 * 200, 1), palette(768, 0);
+    palette[3] = 63;
+    FrameCopy picture;
+    CopyFrame(PictureFrame(pixels, palette), &picture);
+    struct Case {
+        int columns, rows, left, top;
+    } cases[] = {{80, 25, 0, 0}, {160, 50, 40, 12}, {200, 60, 60, 17}, {81, 24, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        TermLayout layout;
+        LayoutTerminal(text, c.columns, c.rows, &layout, 24);
+        EXPECT_EQ(layout.textLeft, c.left);
+        EXPECT_EQ(layout.textTop, c.top);
+        EXPECT_EQ(layout.cursorColumn, c.left + 5);
+        EXPECT_EQ(layout.cursorRow, c.top + 7);
+        Extent t = Inked(layout);
+        LayoutTerminal(picture, c.columns, c.rows, &layout, 24);
+        Extent p = Inked(layout);
+        // One centre, to the half cell that odd sizes leave.
+        EXPECT_LE(std::abs((t.left + t.right) - (p.left + p.right)), 1);
+        EXPECT_LE(std::abs((t.top + t.bottom) - (p.top + p.bottom)), 1);
+    }
+    TermLayout layout;
+    LayoutTerminal(text, 160, 50, &layout);
+    struct Click {
+        int column, row;
+        bool inside;
+        int frameColumn, frameRow;
+    } clicks[] = {{40, 12, true, 0, 0},   {119, 36, true, 79, 24}, {39, 20, false, 0, 0},
+                  {120, 20, false, 0, 0}, {50, 11, false, 0, 0},   {50, 37, false, 0, 0}};
+    for (const Click& k : clicks) {
+        std::string key = MouseKeyText(MOUSE_CLICK, k.column, k.row);
+        EXPECT_EQ(MouseKeyToFrame(layout, 80, 25, &key), k.inside) << k.column << "," << k.row;
+        if (k.inside) {
+            EXPECT_EQ(key, MouseKeyText(MOUSE_CLICK, k.frameColumn, k.frameRow));
+        }
+    }
+    std::string wheel = MouseKeyText(MOUSE_WHEEL_UP, 0, 0), typed = "a";
+    EXPECT_TRUE(MouseKeyToFrame(layout, 80, 25, &wheel));
+    EXPECT_EQ(wheel, MouseKeyText(MOUSE_WHEEL_UP, 0, 0));
+    EXPECT_TRUE(MouseKeyToFrame(layout, 80, 25, &typed));
+    EXPECT_EQ(typed, "a");
+}
+
+// A palette fade (every component one step darker a frame, as the game
+// fades) in 256 colours: the picture is in xterm's cube and greys, many of
+// them, and most steps change what the terminal shows.
+TEST(TerminalCells, FadeInTwoHundredFiftySixColoursShowsItsSteps) {
+    std::vector<uint8_t> pixels(320 * 200), palette(768);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            pixels[y * 320 + x] = static_cast<uint8_t>((x + 2 * y) & 255);
+        }
+    }
+    for (TerminalColours colours : {COLOURS_256, COLOURS_16}) {
+        for (int i = 0; i < 256; ++i) {
+            palette[i * 3] = static_cast<uint8_t>(i % 64);
+            palette[i * 3 + 1] = static_cast<uint8_t>((i / 4) % 64);
+            palette[i * 3 + 2] = static_cast<uint8_t>(63 - i % 64);
+        }
+        TermLayout shown;
+        int changedSteps = 0;
+        std::set<std::string> codes;
+        std::string lastSeen;
+        for (int step = 0; step <= 63; ++step) {
+            FrameCopy copy;
+            CopyFrame(PictureFrame(pixels, palette), &copy);
+            TermLayout want;
+            LayoutTerminal(copy, 80, 25, &want);
+            std::string out = DrawTerminal(want, &shown, colours);
+            // What the terminal shows: each cell's glyph and colours as sent.
+            std::string seen;
+            for (const TermCell& cell : want.cells) {
+                seen += CellSgr(cell, colours) + static_cast<char>(cell.ch);
+            }
+            changedSteps += step > 0 && seen != lastSeen;
+            lastSeen = seen;
+            for (size_t at = out.find(";5;"); at != std::string::npos;
+                 at = out.find(";5;", at + 1)) {
+                codes.insert(out.substr(at - 2, out.find_first_of(";m", at + 3) - at + 2));
+            }
+            for (uint8_t& v : palette) {
+                v = static_cast<uint8_t>(v > 0 ? v - 1 : 0);
+            }
+        }
+        if (colours == COLOURS_256) {
+            EXPECT_GE(changedSteps, 20);
+            EXPECT_GT(codes.size(), 16u);
+        } else {
+            EXPECT_TRUE(codes.empty()) << *codes.begin();
+        }
+    }
 }
 
 TEST(TerminalCells, PictureAsHalfBlocksKeepsFourToThree) {

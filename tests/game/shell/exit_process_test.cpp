@@ -372,7 +372,7 @@ TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
 }
 
 // The window's display going away under the game (the X server ends): the
-// display's library ends the process, and the run folder still goes.
+// game ends as on a hang-up (status 129), and the run folder still goes.
 TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     if (!HaveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempFolder x{"tavarix-exit-x"};
@@ -397,7 +397,8 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     if (started) display.pop_back();
     ASSERT_TRUE(started && g.Start(data.path,
                                    "DISPLAY=" + display +
-                                       " SDL_AUDIODRIVER=dummy \"$GAME\" --display window --audio "
+                                       " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                                       "\"$GAME\" --display window --audio "
                                        "none; echo $? > \"$HERE/status\"; sleep 60",
                                    false));
     // Once everything is unpacked (the run folder, a KUV and a PAL file for
@@ -407,7 +408,7 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return StatusWritten(g); }));
-    EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
+    EXPECT_EQ(ReadWholeFile(g.Path("status")), "129\n");
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
 

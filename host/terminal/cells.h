@@ -16,15 +16,20 @@
 
 namespace host {
 
-enum TerminalColours { COLOURS_8, COLOURS_16, COLOURS_TRUE };
+// COLOURS_256: pictures in xterm's 256-colour palette (its 6x6x6 cube and
+// 24 greys), text in the 16 ANSI colours.
+enum TerminalColours { COLOURS_8, COLOURS_16, COLOURS_256, COLOURS_TRUE };
 
-// colorterm: $COLORTERM or null; rgb: terminfo's RGB flag; colors: its
-// number of colours.
-TerminalColours ChooseTerminalColours(const char* colorterm, bool rgb, int colors);
+// forced: --colors or TAVARIX_COLORS; for auto, colorterm is $COLORTERM or
+// null, term $TERM or null, rgb terminfo's RGB flag, colors its number of
+// colours (a TERM ending in -256color has 256 whatever terminfo says).
+TerminalColours ChooseTerminalColours(ColourDepth forced, const char* colorterm, const char* term,
+                                      bool rgb, int colors);
 
 struct TermCell {
     uint8_t ch = ' ';
     bool blink = false;
+    bool picture = false;    // a picture's cell: its colours are any RGB
     uint32_t fg = 0xAAAAAA;  // 0xRRGGBB
     uint32_t bg = 0;
     bool operator==(const TermCell&) const = default;
@@ -34,9 +39,14 @@ struct TermCell {
 std::string CellSgr(const TermCell& cell, TerminalColours colours);
 // The text colour (0-15) nearest to an RGB value.
 int NearestTextColour(uint32_t rgb);
+// The colour of xterm's 256 (16-255: the 6x6x6 cube and the 24 greys, not
+// the 16 a theme may change) that looks nearest to an RGB value.
+int NearestXtermColour(uint32_t rgb);
 
 // The fewest columns any frame needs; a wider text frame needs its width.
-const int MIN_TERMINAL_COLUMNS = 80;
+// CP437's half blocks, which picture cells are drawn with.
+const uint8_t UPPER_HALF_BLOCK = 0xDF;
+const uint8_t LOWER_HALF_BLOCK = 0xDC;
 
 // The colours and blink the terminal draws with, as sent: fg and bg are
 // 0xRRGGBB in true colour, else a text colour (0-15; backgrounds 0-7 with
@@ -60,6 +70,10 @@ struct TermLayout {
     // half blocks (the foreground the upper pixel), except where text lies
     // over it. An image encoder (kitty graphics, sixel) draws this rectangle
     // itself and leaves DrawTerminal the text cells over it.
+    // Where a text frame's first cell is: a frame smaller than the
+    // terminal is centred in it.
+    int textLeft = 0;
+    int textTop = 0;
     int pictureLeft = 0;
     int pictureTop = 0;
     int pictureWidth = 0;
@@ -72,6 +86,11 @@ struct TermLayout {
 
 // True when the terminal is too small for the frame: fewer columns than 80
 // (or the text frame's width) or fewer rows than minimumRows.
+// A mouse click's key text (host/keys.h) moved from the terminal's cell to
+// the frame's, by where the layout put the frame's text; false when the
+// click is outside the frame. Any other key is left as it is.
+bool MouseKeyToFrame(const TermLayout& layout, int frameColumns, int frameRows, std::string* key);
+
 bool TerminalTooSmall(const FrameCopy& frame, int columns, int rows, int minimumRows);
 
 // Lays a frame out on a terminal of the given size: text cell for cell

@@ -1,13 +1,12 @@
 // Asking the terminal what it shows, choosing and placing pictures. See
 // pictures.h.
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "host/keys.h"
-#include "host/options.h"
 #include "host/render.h"
 
 namespace host {
@@ -42,7 +41,8 @@ std::vector<int> Numbers(std::string_view params) {
     return numbers;
 }
 
-void TakeAnswer(PictureProbe* probe, std::string_view answer) {
+void TakeAnswer(PictureProbe* probe, std::string_view answer, int64_t nowMs) {
+    int at = static_cast<int>(nowMs - probe->startMs);
     if (answer[1] == '_') {
         // ESC _ G keys ; message ESC backslash
         std::string_view body = answer.substr(3, answer.size() - 5);
@@ -51,6 +51,7 @@ void TakeAnswer(PictureProbe* probe, std::string_view answer) {
         std::string_view message =
             semicolon == std::string_view::npos ? "" : body.substr(semicolon + 1);
         if (keys.find(KITTY_QUERY_ID) != std::string_view::npos) {
+            probe->kittyMs = at;
             probe->kittyAnswered = true;
             probe->kitty = message == "OK";
         }
@@ -60,20 +61,25 @@ void TakeAnswer(PictureProbe* probe, std::string_view answer) {
     if (answer.back() == 'c') {
         std::vector<int> numbers = Numbers(params.substr(1));
         probe->da1Answered = true;
+        probe->da1Ms = at;
         // The first number is the terminal's class, the attributes follow.
         probe->sixel = std::find(numbers.begin() + 1, numbers.end(), DA1_SIXEL) != numbers.end();
         probe->done = true;
         return;
     }
+    // CSI 6 ; height ; width t and CSI 4 ; height ; width t.
     std::vector<int> numbers = Numbers(params);
-    if (numbers.size() == 3 && numbers[1] > 0 && numbers[2] > 0) {
-        if (numbers[0] == CELL_SIZE_REPORT) {
-            probe->cellHeight = numbers[1];
-            probe->cellWidth = numbers[2];
-        } else if (numbers[0] == AREA_SIZE_REPORT) {
-            probe->areaHeight = numbers[1];
-            probe->areaWidth = numbers[2];
-        }
+    if (numbers.size() != 3) {
+        return;
+    }
+    if (numbers[0] == CELL_SIZE_REPORT && BelievableCell(numbers[2], numbers[1])) {
+        probe->cellHeight = numbers[1];
+        probe->cellWidth = numbers[2];
+        probe->cellMs = at;
+    } else if (numbers[0] == AREA_SIZE_REPORT && BelievableArea(numbers[2], numbers[1])) {
+        probe->areaHeight = numbers[1];
+        probe->areaWidth = numbers[2];
+        probe->areaMs = at;
     }
 }
 
@@ -131,12 +137,14 @@ std::string PictureProbeQueries(Passthrough how) {
 
 void StartPictureProbe(PictureProbe* probe, int64_t nowMs) {
     *probe = PictureProbe();
+    probe->startMs = nowMs;
     probe->deadlineMs = nowMs + PROBE_TIMEOUT_MS;
 }
 
 void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs,
                       std::string* keys) {
-    // Answers after the deadline are still taken out but change nothing.
+    // Answers after the deadline are still taken out; within LATE_ANSWER_MS
+    // they are believed too.
     if (!probe->done && nowMs >= probe->deadlineMs) {
         probe->done = true;
     }
@@ -157,7 +165,10 @@ void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs
         Scan scan = ScanAnswer(std::string_view(text).substr(i), &length);
         if (scan == SCAN_ANSWER) {
             if (!probe->done) {
-                TakeAnswer(probe, std::string_view(text).substr(i, length));
+                TakeAnswer(probe, std::string_view(text).substr(i, length), nowMs);
+            } else if (nowMs - probe->startMs < LATE_ANSWER_MS) {
+                TakeAnswer(probe, std::string_view(text).substr(i, length), nowMs);
+                probe->answeredLate = true;
             }
             i += length;
             continue;
@@ -191,46 +202,24 @@ int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs) {
     return static_cast<int>(wait);
 }
 
-bool ParsePictures(std::string_view text, Pictures* pictures) {
-    int index = ChoiceIndex(PICTURES_CHOICES, std::string(text));
-    if (index < 0) {
-        return false;
-    }
-    *pictures = static_cast<Pictures>(index);
-    return true;
+bool TakeLateAnswers(PictureProbe* probe) {
+    bool late = probe->answeredLate;
+    probe->answeredLate = false;
+    return late;
 }
 
-const char* PicturesName(Pictures pictures) {
-    switch (pictures) {
-        case PICTURES_KITTY:
-            return "kitty";
-        case PICTURES_SIXEL:
-            return "sixel";
-        case PICTURES_BLOCKS:
-            return "blocks";
-        case PICTURES_AUTO:
-            break;
+std::string DescribeProbe(const PictureProbe& probe, bool asked, Pictures wanted, Pictures chosen) {
+    auto when = [](int ms) { return ms < 0 ? std::string("none") : std::to_string(ms) + " ms"; };
+    std::string out = std::string("pictures: ") + PicturesName(chosen) + " (asked for " +
+                      PicturesName(wanted) + (asked ? "" : "; the terminal was not asked") + ")\n";
+    if (asked) {
+        out += "answers (deadline " + std::to_string(PROBE_TIMEOUT_MS) + " ms, late ones up to " +
+               std::to_string(LATE_ANSWER_MS) + " ms): graphics " + when(probe.kittyMs) +
+               (probe.kittyAnswered ? (probe.kitty ? " OK" : " refused") : "") + ", cell " +
+               when(probe.cellMs) + ", area " + when(probe.areaMs) + ", attributes " +
+               when(probe.da1Ms) + (probe.sixel ? " with sixel" : "") + "\n";
     }
-    return "auto";
-}
-
-bool ResolvePictures(const char* option, const char* environment, Pictures* pictures,
-                     std::string* error) {
-    *pictures = PICTURES_AUTO;
-    if (option != nullptr) {
-        if (!ParsePictures(option, pictures)) {
-            *error =
-                std::string("--pictures takes auto, kitty, sixel or blocks, not '") + option + "'";
-            return false;
-        }
-        return true;
-    }
-    if (environment != nullptr && *environment != '\0' && !ParsePictures(environment, pictures)) {
-        *error = std::string("TAVARIX_PICTURES takes auto, kitty, sixel or blocks, not '") +
-                 environment + "'";
-        return false;
-    }
-    return true;
+    return out;
 }
 
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
@@ -308,6 +297,14 @@ Pictures ChoosePictures(Pictures asked, bool multiplexer, const PictureProbe& pr
     return probe.sixel ? PICTURES_SIXEL : PICTURES_BLOCKS;
 }
 
+bool BelievableCell(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_CELL_WIDTH && height <= MAX_CELL_HEIGHT;
+}
+
+bool BelievableArea(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_AREA_SIDE && height <= MAX_AREA_SIDE;
+}
+
 void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
                      const PictureProbe& probe, int* cellWidth, int* cellHeight) {
     *cellWidth = DEFAULT_CELL_WIDTH;
@@ -315,13 +312,20 @@ void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
     if (columns <= 0 || rows <= 0) {
         return;
     }
-    if (ioctlWidth >= columns && ioctlHeight >= rows) {
+    bool areaFits = probe.areaWidth >= columns && probe.areaHeight >= rows;
+    if (ioctlWidth >= columns && ioctlHeight >= rows &&
+        BelievableCell(ioctlWidth / columns, ioctlHeight / rows)) {
         *cellWidth = ioctlWidth / columns;
         *cellHeight = ioctlHeight / rows;
     } else if (probe.cellWidth > 0 && probe.cellHeight > 0) {
         *cellWidth = probe.cellWidth;
         *cellHeight = probe.cellHeight;
-    } else if (probe.areaWidth >= columns && probe.areaHeight >= rows) {
+        // Two answers that disagree: the picture stays inside the area.
+        if (areaFits) {
+            *cellWidth = std::min(*cellWidth, probe.areaWidth / columns);
+            *cellHeight = std::min(*cellHeight, probe.areaHeight / rows);
+        }
+    } else if (areaFits && BelievableCell(probe.areaWidth / columns, probe.areaHeight / rows)) {
         *cellWidth = probe.areaWidth / columns;
         *cellHeight = probe.areaHeight / rows;
     }
@@ -338,8 +342,11 @@ bool PlacePicture(int columns, int rows, int cellWidth, int cellHeight, bool kee
     }
     int64_t areaWidth = static_cast<int64_t>(columns) * cellWidth;
     int64_t areaHeight = static_cast<int64_t>(rows) * cellHeight;
-    int64_t width = std::min(areaWidth, areaHeight * ASPECT_WIDTH / ASPECT_HEIGHT);
-    int64_t height = std::min(areaHeight, width * ASPECT_HEIGHT / ASPECT_WIDTH);
+    const int64_t maxWidth = int64_t{PICTURE_WIDTH} * MAX_PICTURE_SCALE;
+    const int64_t maxHeight = int64_t{PICTURE_HEIGHT} * MAX_PICTURE_SCALE;
+    int64_t width = std::min({areaWidth, areaHeight * ASPECT_WIDTH / ASPECT_HEIGHT, maxWidth,
+                              maxHeight * ASPECT_WIDTH / ASPECT_HEIGHT});
+    int64_t height = std::min({areaHeight, width * ASPECT_HEIGHT / ASPECT_WIDTH, maxHeight});
     if (width <= 0 || height <= 0) {
         return false;
     }

@@ -44,6 +44,10 @@ namespace host {
 
 // How long start-up waits for the terminal's answers, all of them together.
 const int PROBE_TIMEOUT_MS = 100;
+// Answers that come later than that (a terminal's cold start) but within
+// this long of the questions are still believed: the presenter switches to
+// what they announce from the next frame on. Later ones are only taken out.
+const int LATE_ANSWER_MS = 2000;
 
 // How graphics sequences are wrapped to get through a multiplexer.
 enum Passthrough { PASSTHROUGH_NONE, PASSTHROUGH_TMUX, PASSTHROUGH_SCREEN };
@@ -56,18 +60,23 @@ const size_t SCREEN_PIECE = 764;
 std::string PictureProbeQueries(Passthrough how);
 
 struct PictureProbe {
+    int64_t startMs = 0;
     int64_t deadlineMs = 0;
     bool done = false;  // DA1 answered or the time ran out
     bool kittyAnswered = false;
     bool kitty = false;  // the graphics query was answered OK
     bool da1Answered = false;
     bool sixel = false;  // DA1 listed attribute 4
-    int cellWidth = 0;   // pixels, 0 when not reported
+    int cellWidth = 0;   // pixels, 0 when not reported or not believable
     int cellHeight = 0;
-    int areaWidth = 0;  // the text area in pixels, 0 when not reported
+    int areaWidth = 0;  // the text area in pixels, 0 when not reported or believable
     int areaHeight = 0;
     std::string pending;  // bytes that may be the start of an answer
     int64_t pendingSinceMs = 0;
+    // When each answer came, in ms after the questions; -1 none came.
+    int kittyMs = -1, cellMs = -1, areaMs = -1, da1Ms = -1;
+    // An answer came after the deadline, within LATE_ANSWER_MS.
+    bool answeredLate = false;
 };
 
 // Starts waiting for the answers to PictureProbeQueries, sent at nowMs.
@@ -81,6 +90,12 @@ void DecodeProbeInput(PictureProbe* probe, std::string_view input, int64_t nowMs
 // How long from nowMs until DecodeProbeInput must be called again (0: now),
 // or -1 when nothing is waited for.
 int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs);
+// True, once, after an answer came late (see LATE_ANSWER_MS): what the
+// presenter chose from the probe is to be chosen again.
+bool TakeLateAnswers(PictureProbe* probe);
+// What was chosen and why, for TAVARIX_LOG: a line each for the protocol,
+// the answers and when they came.
+std::string DescribeProbe(const PictureProbe& probe, bool asked, Pictures wanted, Pictures chosen);
 
 // --- Choosing -------------------------------------------------------------
 
@@ -107,8 +122,22 @@ Pictures ChoosePictures(Pictures asked, bool multiplexer, const PictureProbe& pr
 const int DEFAULT_CELL_WIDTH = 8;
 const int DEFAULT_CELL_HEIGHT = 16;
 
+// What a terminal's sizes are believed up to: no real terminal has cells
+// larger than 64x128 pixels or a text area past 16384x16384; an answer or
+// ioctl beyond these (or of 0) is ignored, as if none had come. And the
+// picture in pixels is never more than 8 times the native 320x200 per
+// axis, so no answer makes an encoder's buffer larger than 2560x1600.
+const int MAX_CELL_WIDTH = 64;
+const int MAX_CELL_HEIGHT = 128;
+const int MAX_AREA_SIDE = 16384;
+const int MAX_PICTURE_SCALE = 8;
+bool BelievableCell(int width, int height);
+bool BelievableArea(int width, int height);
+
 // The cell size in pixels: from the window size ioctl's pixel fields when
-// it fills them, else the answers to CSI 16 t, CSI 14 t, else the default.
+// it fills them, else the answers to CSI 16 t, CSI 14 t, else the default;
+// never a cell that would put the grid past the area the terminal
+// reported.
 void PictureCellSize(int columns, int rows, int ioctlWidth, int ioctlHeight,
                      const PictureProbe& probe, int* cellWidth, int* cellHeight);
 
@@ -123,7 +152,8 @@ struct PicturePlacement {
     int cellRows = 0;
 };
 
-// The largest 4:3 picture that fits the terminal's cells, centred.
+// The largest 4:3 picture that fits the terminal's cells, centred, and at
+// most MAX_PICTURE_SCALE times 320x200 per axis.
 // keepLastRow leaves the bottom row out (a sixel image reaching it would
 // scroll the screen on some terminals). False when nothing fits.
 bool PlacePicture(int columns, int rows, int cellWidth, int cellHeight, bool keepLastRow,
