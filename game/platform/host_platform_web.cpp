@@ -1,0 +1,137 @@
+// The platform in a browser page (the emscripten build): the emulated PC
+// shown by host/web's presenter.
+//
+// Options come from the page's address (page/web.js turns ?audio=none into
+// --audio none): --audio auto|none. The data folder is /data in the page's
+// memory file system, where the page's data package puts the archives, the
+// help and the glyphs; the run folder is /run there, gone with the page. A
+// page has no processes and no signals: the help runs the reader in the same
+// page (RunProgram); the end tells the page, which shows the last screen.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/platform/machine.h"
+#include "host/host.h"
+#include "host/options.h"
+
+namespace tavarix {
+
+using namespace host;
+
+namespace {
+
+const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
+const char* const DATA_FOLDER = "/data";
+const char* const RUN_FOLDER = "/run";
+
+enum OptionId { OPTION_AUDIO };
+
+const std::vector<OptionRule> OPTION_RULES = {
+    {OPTION_AUDIO, "audio", 0, "WHERE", "auto|none", "auto (the page's sound) or none"},
+};
+
+// clang-format off
+EM_JS(void, WebGameEnded, (int status, const char* message), {
+    Module.web.ended(status, UTF8ToString(message));
+});
+// clang-format on
+
+void Present() {
+    PresentFrame(CurrentFrame());
+}
+
+bool ReadKey(int timeoutMs, std::string* key) {
+    return ReadHostKey(timeoutMs, key);
+}
+
+// Keys typed meanwhile are kept for the next read.
+void Sleep(double seconds) {
+    double deadline = SteadySeconds() + seconds;
+    for (;;) {
+        double left = deadline - SteadySeconds();
+        if (left <= 0) return;
+        std::string key;
+        if (ReadHostKey(std::max(1, int(left * 1000)), &key)) BufferKey(key);
+    }
+}
+
+bool Run(const std::vector<std::string>&, const std::string&) {
+    return false;
+}
+
+std::vector<std::string> Arguments() {
+    return {"--display", "window"};
+}
+
+void NoLock() {}
+
+[[noreturn]] void End(int status, const std::string& message) {
+    CatchUpCard();
+    std::error_code ignored;
+    std::filesystem::remove_all(RUN_FOLDER, ignored);
+    if (!message.empty()) std::fputs(message.c_str(), stderr);
+    WebGameEnded(status, message.c_str());
+    emscripten_force_exit(status);
+    std::abort();
+}
+
+bool ParseOptions(int argc, char** argv, int* exitStatus) {
+    CommandLine line;
+    bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
+    std::string mistake = line.error;
+    if (parsed && !line.operands.empty())
+        mistake = "unexpected argument '" + line.operands[0] + "'";
+    if (!mistake.empty()) {
+        std::fputs(UsageMessage("tavarix", mistake).c_str(), stderr);
+        *exitStatus = EXIT_USAGE;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StartPlatform(int argc, char** argv, int* exitStatus) {
+    *exitStatus = 1;
+    if (!ParseOptions(argc, argv, exitStatus)) return false;
+    setenv("BLASTER", BLASTER_SETTINGS, 1);
+    hooks = {
+        .present = Present,
+        .readKey = ReadKey,
+        .sleepSeconds = Sleep,
+        .monotonicSeconds = SteadySeconds,
+        .timeOfDaySeconds = LocalTimeOfDay,
+        .environment = RealEnvironment,
+        .runProgram = Run,
+        .displayArguments = Arguments,
+        .end = End,
+        .lockAudio = NoLock,
+        .unlockAudio = NoLock,
+        .portAccess = nullptr,
+    };
+    SetCardClockDriven(true);
+    ResetMachine();
+    dataFolder = DATA_FOLDER;
+    runFolder = RUN_FOLDER;
+    if (mkdir(RUN_FOLDER, 0700) != 0 && errno != EEXIST) {
+        std::perror("tavarix: cannot make the run folder");
+        return false;
+    }
+    HostOptions host;
+    host.title = "Tavarix";
+    std::string error;
+    if (!OpenHost(host, &error)) {
+        std::fprintf(stderr, "tavarix: %s\n", error.c_str());
+        return false;
+    }
+    SetPictureFont(HostFontGlyphs(8));
+    return true;
+}
+
+}  // namespace tavarix

@@ -1,0 +1,236 @@
+// The browser presenter: host.h over the page's canvas, keyboard and mouse.
+//
+// Frames are rendered here to RGBA (render.cpp, as the window renders them)
+// and handed to the page's script (page/web.js, the object Module.web),
+// which puts them on a canvas of the frame's own size and scales that to
+// 4:3 on the shown canvas; the text of each frame goes to a page element
+// too. Keys arrive from KeyboardEvent as the key's name ("ArrowUp", "a",
+// "Ä") and its modifiers and become DOS key text by host/keys.h. Waiting
+// for a key or a timer returns to the browser's event loop (ASYNCIFY): a
+// promise that a key or the timer resolves. There is no process to end and
+// no signal: the page's close is the end.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/host.h"
+#include "host/keys.h"
+#include "host/render.h"
+#include "host/web/web_keys.h"
+
+namespace host {
+
+namespace {
+
+const char* const GLYPH_FILE = "/data/glyphs.bin";
+const int GLYPHS_8_BYTES = 256 * 8;
+const int GLYPHS_16_BYTES = 256 * 16;
+const int FOREVER = -1;
+
+FrameCopy shown;
+bool blinkOn = true;
+bool cursorOn = true;
+int64_t blinkToggledMs = 0;
+int64_t cursorToggledMs = 0;
+
+// clang-format off
+EM_JS(void, WebShowPixels, (const uint8_t* rgba, int width, int height), {
+    Module.web.showPixels(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, WebShowText, (const char* utf8), {
+    Module.web.showText(UTF8ToString(utf8));
+});
+// The next key event as "MODS KEY" (malloc'd; the caller frees it), or null.
+EM_JS(char*, WebNextKey, (), {
+    const key = Module.web.nextKey();
+    if (key === null) return 0;
+    const size = lengthBytesUTF8(key) + 1;
+    const text = _malloc(size);
+    stringToUTF8(key, text, size);
+    return text;
+});
+// Resolves when a key comes or after ms (negative: only a key).
+EM_ASYNC_JS(void, WebWaitKey, (int ms), {
+    await Module.web.waitKey(ms);
+});
+// clang-format on
+
+int64_t NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The frame's characters as lines of UTF-8, trailing blanks dropped: the
+// text screens for screen readers, copying and the tests.
+std::string FrameText(const FrameCopy& frame) {
+    const std::vector<uint8_t>* cells = &frame.cells;
+    int columns = frame.columns, rows = frame.rows, step = 2;
+    if (frame.kind == FRAME_PICTURE) {
+        cells = &frame.pictureText;
+        columns = PICTURE_TEXT_COLUMNS;
+        rows = PICTURE_TEXT_ROWS;
+    } else if (frame.kind != FRAME_TEXT) {
+        return "";
+    }
+    if (cells->size() < size_t(columns) * rows * step) return "";
+    std::string text;
+    for (int row = 0; row < rows; row++) {
+        std::string line;
+        size_t kept = 0;
+        for (int column = 0; column < columns; column++) {
+            uint8_t c = (*cells)[(size_t(row) * columns + column) * step];
+            line += (c == 0 || c == ' ') ? " " : Cp437GlyphUtf8(c);
+            if (c != 0 && c != ' ') kept = line.size();
+        }
+        line.resize(kept);
+        text += line;
+        text += '\n';
+    }
+    while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+        text.pop_back();
+    return text == "\n" ? "" : text;
+}
+
+void Draw() {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    RenderFrame(shown, blinkOn, cursorOn, &pixels, &width, &height);
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        rgba[i * 4] = uint8_t(pixels[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(pixels[i]);
+        rgba[i * 4 + 3] = 255;
+    }
+    WebShowPixels(rgba.data(), width, height);
+}
+
+// Blink and cursor phases by the clock; true when one changed.
+bool StepBlink(int64_t now) {
+    bool changed = false;
+    if (now - blinkToggledMs >= BLINK_HALF_PERIOD_MS) {
+        blinkOn = !blinkOn;
+        blinkToggledMs = now;
+        changed = true;
+    }
+    if (now - cursorToggledMs >= CURSOR_HALF_PERIOD_MS) {
+        cursorOn = !cursorOn;
+        cursorToggledMs = now;
+        changed = shown.cursorVisible || changed;
+    }
+    return changed;
+}
+
+int BlinkWaitMs(int64_t now) {
+    int64_t next =
+        std::min(blinkToggledMs + BLINK_HALF_PERIOD_MS, cursorToggledMs + CURSOR_HALF_PERIOD_MS);
+    return int(std::max<int64_t>(next - now, 0));
+}
+
+bool TakeKey(std::string* key) {
+    for (;;) {
+        char* event = WebNextKey();
+        if (event == nullptr) return false;
+        *key = WebKeyText(event);
+        std::free(event);
+        if (!key->empty()) return true;
+    }
+}
+
+}  // namespace
+
+bool OpenHost(const HostOptions&, std::string*) {
+    blinkToggledMs = cursorToggledMs = NowMs();
+    return true;
+}
+
+DisplayKind HostDisplayKind() {
+    return DISPLAY_WINDOW;
+}
+
+Pictures HostPictures() {
+    return PICTURES_BLOCKS;
+}
+
+void CloseHost() {}
+void SuspendHost() {}
+void ResumeHost() {}
+void SuspendHostForChild() {}
+
+void PresentFrame(const Frame& frame) {
+    if (SameFrame(shown, frame)) return;
+    CopyFrame(frame, &shown);
+    Draw();
+    WebShowText(FrameText(shown).c_str());
+}
+
+bool ReadHostKey(int timeoutMs, std::string* key) {
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        if (TakeKey(key)) return true;
+        int64_t now = NowMs();
+        if (FrameBlinks(shown) && StepBlink(now)) Draw();
+        if (timeoutMs >= 0 && now >= deadline) return false;
+        int wait = timeoutMs < 0 ? FOREVER : int(deadline - now);
+        if (FrameBlinks(shown)) {
+            int blink = BlinkWaitMs(now);
+            wait = wait == FOREVER ? blink : std::min(wait, blink);
+        }
+        WebWaitKey(wait);
+    }
+}
+
+// A page is closed, not quit: nothing is left to clean up then.
+void SetHostQuitHandler(void (*)()) {}
+
+// No signals and no processes in a page.
+void HoldHostSignals() {}
+void SetHostCrashCleanUp(void (*)()) {}
+void IgnoreFileSizeSignal() {}
+int WaitHostChild(int) {
+    return 0;
+}
+
+// The page's audio comes in a later step; the card keeps its clock's pace.
+bool OpenHostAudio(void (*)(float*, int, int, void*), void*, int*) {
+    return false;
+}
+void LockHostAudio() {}
+void UnlockHostAudio() {}
+void CloseHostAudio() {}
+
+// The page makes its PNGs from the canvas.
+bool SaveFramePng(const Frame&, const char*) {
+    return false;
+}
+
+int HostTerminalRows() {
+    return 0;
+}
+
+int HostTerminalColumns() {
+    return 0;
+}
+
+// The glyphs the native build extracted from the console fonts
+// (host/web/fonts_main.cpp), shipped with the page.
+const uint8_t* HostFontGlyphs(int height) {
+    static std::vector<uint8_t> glyphs;
+    if (glyphs.empty()) {
+        glyphs.assign(GLYPHS_8_BYTES + GLYPHS_16_BYTES, 0);
+        std::FILE* in = std::fopen(GLYPH_FILE, "rb");
+        size_t got = in ? std::fread(glyphs.data(), 1, glyphs.size(), in) : 0;
+        if (in) std::fclose(in);
+        if (got != glyphs.size()) std::fprintf(stderr, "%s is missing or short\n", GLYPH_FILE);
+    }
+    return height == 8 ? glyphs.data() : glyphs.data() + GLYPHS_8_BYTES;
+}
+
+}  // namespace host
