@@ -55,9 +55,10 @@ EM_JS(char*, WebNextKey, (), {
     stringToUTF8(key, text, size);
     return text;
 });
-// Resolves when a key comes or after ms (negative: only a key).
-EM_ASYNC_JS(void, WebWaitKey, (int ms), {
-    await Module.web.waitKey(ms);
+// Resolves when a key comes or after ms (negative: only a key). forKey:
+// the program waits for the user (the page says so, for tests and tools).
+EM_ASYNC_JS(void, WebWaitKey, (int ms, bool forKey), {
+    await Module.web.waitKey(ms, forKey);
 });
 // clang-format on
 
@@ -183,7 +184,7 @@ bool ReadHostKey(int timeoutMs, std::string* key) {
             int blink = BlinkWaitMs(now);
             wait = wait == FOREVER ? blink : std::min(wait, blink);
         }
-        WebWaitKey(wait);
+        WebWaitKey(wait, timeoutMs < 0);
     }
 }
 

@@ -108,19 +108,38 @@ const TavxPage = (() => {
       $("screen-text").textContent = text;
     },
     nextKey() {
-      return keys.length ? keys.shift() : null;
+      if (!keys.length) return null;
+      web.takenAt = web.waits;
+      return keys.shift();
     },
-    waitKey(ms) {
+    // Waits of any kind begun, and their count when the last key was
+    // taken: once the queue is empty and a wait has begun since, the
+    // program has done what the keys asked.
+    waits: 0,
+    takenAt: 0,
+    settled() {
+      return keys.length === 0 && web.waits > web.takenAt;
+    },
+    // Whether the program waits for a key with no end, and how many such
+    // waits have begun: tests and the benchmark wait on these.
+    waitingForKey: false,
+    keyWaits: 0,
+    waitKey(ms, forKey) {
+      web.waits++;
       if (keys.length) return Promise.resolve();
+      if (forKey && !web.waitingForKey) web.keyWaits++;
+      web.waitingForKey = forKey;
       return new Promise((resolve) => {
         let timer = null;
         wake = () => {
           if (timer !== null) clearTimeout(timer);
+          web.waitingForKey = false;
           resolve();
         };
         if (ms >= 0) {
           timer = setTimeout(() => {
             wake = null;
+            if (!forKey) web.waitingForKey = false;
             resolve();
           }, ms);
         }
@@ -152,6 +171,11 @@ const TavxPage = (() => {
       },
       onAbort: (what) => showMessage("The program stopped: " + what),
     };
+    // The program's end unwinds its stack with an ExitStatus, which is no
+    // error of the page.
+    window.addEventListener("unhandledrejection", (event) => {
+      if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();
+    });
     document.addEventListener("keydown", onKey);
     window.addEventListener("resize", paint);
     document.addEventListener("fullscreenchange", paint);

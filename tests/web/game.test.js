@@ -1,0 +1,105 @@
+// The game's page in Chromium: the intro picture pixel for pixel as the
+// native platform draws it, the keys through the menu into a new game with
+// Finnish letters in its name, a day, and the farewell at the end.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { spawnSync } = require("child_process");
+const web = require("./support.js");
+
+let served, browser, page, work;
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), "tavx-web-"));
+  served = await web.startServer();
+  browser = await web.openBrowser();
+  page = await web.openPage(browser, `http://127.0.0.1:${served.port}/?audio=none`);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (served) served.server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The frame's pixels against a PNG, in the page: the count of pixels that
+// differ and both sizes.
+function compareFrame(pngUrl) {
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, image.width, image.height).data;
+    const frame = document.getElementById("frame");
+    const got = frame.getContext("2d").getImageData(0, 0, frame.width, frame.height).data;
+    let differ = 0;
+    for (let i = 0; i < Math.min(want.length, got.length); i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differ++;
+    }
+    return { differ, want: [image.width, image.height], got: [frame.width, frame.height] };
+  }, pngUrl);
+}
+
+test("the intro picture equals the native frame pixel for pixel", async () => {
+  const png = path.join(work, "zizio.png");
+  const probe = spawnSync(process.env.TAVX_FRAME_PROBE,
+                          [path.join(process.env.TAVX_BUILD, "game/shell"), work, png]);
+  assert.strictEqual(probe.status, 0, String(probe.stderr));
+  await web.waitForKeyWait(page, 0);
+  const url = "data:image/png;base64," + fs.readFileSync(png).toString("base64");
+  assert.deepStrictEqual(await compareFrame(url), { differ: 0, want: [320, 200], got: [320, 200] });
+});
+
+test("keys reach the menu and start a game named with Finnish letters", async () => {
+  for (let i = 0; i < 3; i++) await web.press(page, "Enter");
+  await web.press(page, "1");
+  await web.waitForText(page, "Keksi supermarketketjullesi nimi:");
+  await web.type(page, "Äijälä Öy");
+  assert.match(await web.screenText(page), /║Äijälä Öy█ *║/);
+  await web.press(page, "Enter");
+  await web.waitForText(page, "Pääjohtajan nimi:");
+  await web.type(page, "Pomo");
+  await web.press(page, "Enter");
+  await web.press(page, "1");
+  await web.waitForText(page, "Päivä:");
+  assert.match(await web.screenText(page), /Nimi: +Äijälä Öy\n/);
+  assert.match(await web.screenText(page), /Enter +siirry seuraavaan päivään +Esc +Lopetus/);
+});
+
+function dayOf(text) {
+  const found = /Päivä: *(\d+)/.exec(text);
+  return found ? Number(found[1]) : null;
+}
+
+test("Enter advances the day", async () => {
+  const day = dayOf(await web.screenText(page));
+  assert.notStrictEqual(day, null);
+  // A day's event may come in between, each closed by Enter.
+  for (let tries = 0; tries < 6 && dayOf(await web.screenText(page)) !== day + 1; tries++) {
+    await web.press(page, "Enter");
+  }
+  assert.strictEqual(dayOf(await web.screenText(page)), day + 1);
+});
+
+test("quitting shows the farewell and ends the program", async () => {
+  await web.press(page, "Escape");
+  for (let tries = 0; tries < 6 && (await web.screenText(page)).includes("Päivä:"); tries++) {
+    await web.press(page, "Escape");
+  }
+  const frames = await page.evaluate(() => TavxPage.web.frames);
+  await web.press(page, "Escape");
+  await web.press(page, "k");
+  assert.ok(await page.evaluate(() => TavxPage.web.frames) > frames, "the farewell is drawn");
+  await page.keys.send("Input.dispatchKeyEvent",
+                       { type: "keyDown", key: "Enter", text: "\r", windowsVirtualKeyCode: 13 });
+  await web.waitFor(page, "the end", () => document.body.dataset.ended === "0");
+  assert.deepStrictEqual(page.errors, []);
+});
