@@ -94,7 +94,8 @@ struct DocLine {
     uint32_t centered : 1;   // read while "<CENTER>" was in force
     uint32_t attr : 8;       // the attribute of a line in one attribute
 };
-static_assert(sizeof(DocLine) == 32, "a stored line's record stays 32 bytes");
+// Two pointers and four words: 32 bytes on 64-bit targets, 24 on 32-bit ones.
+static_assert(sizeof(DocLine) == 2 * sizeof(void*) + 16, "a stored line's record stays small");
 
 // Most runs one line can have.
 const uint32_t LINE_RUNS_MAX = (1u << 23) - 1;

@@ -223,7 +223,11 @@ static_assert(sizeof(LineWordBits) == sizeof(uint32_t) &&
 
 [[gnu::always_inline]] inline void SetLineWord(DocLine& line, uint32_t runCount, bool centered,
                                                uint8_t attr) {
-    const uint32_t word = std::bit_cast<uint32_t>(LineWordBits{runCount, centered, attr});
+    // Copied through memcpy rather than std::bit_cast, which older C++
+    // libraries (emscripten's among them) lack; it compiles to the same.
+    const LineWordBits bits{runCount, centered, attr};
+    uint32_t word;
+    memcpy(&word, &bits, sizeof word);
     memcpy(reinterpret_cast<char*>(&line) + LINE_WORD_AT, &word, sizeof word);
 }
 
