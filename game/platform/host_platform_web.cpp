@@ -8,7 +8,9 @@
 // page has no processes and no signals: the help runs the reader in the same
 // page (RunProgram); the end tells the page, which shows the last screen.
 #include <emscripten.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include "game/platform/machine.h"
 #include "host/host.h"
 #include "host/options.h"
+#include "host/web/web_host.h"
 
 namespace tavarix {
 
@@ -61,8 +64,20 @@ void Sleep(double seconds) {
     }
 }
 
-bool Run(const std::vector<std::string>&, const std::string&) {
-    return false;
+// The only program the game runs is the reader, for its help: in the page
+// it runs in this program, in the working folder asked for.
+bool Run(const std::vector<std::string>& argv, const std::string& workingFolder) {
+    if (argv.empty() || argv[0] != "quilview") return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr || chdir(workingFolder.c_str()) != 0) return false;
+    RunPageReader(int(argv.size()), args.data());
+    if (chdir(here) != 0) std::perror("tavarix: cannot go back to the working folder");
+    ForgetPresented();
+    return true;
 }
 
 std::vector<std::string> Arguments() {

@@ -38,6 +38,7 @@ bool blinkOn = true;
 bool cursorOn = true;
 int64_t blinkToggledMs = 0;
 int64_t cursorToggledMs = 0;
+bool mouse = false;
 
 // clang-format off
 EM_JS(void, WebShowPixels, (const uint8_t* rgba, int width, int height), {
@@ -135,11 +136,23 @@ int BlinkWaitMs(int64_t now) {
     return int(std::max<int64_t>(next - now, 0));
 }
 
+// "M EVENT X Y WIDTH HEIGHT": a click or a turn of the wheel at (X, Y) of
+// the shown screen, WIDTH x HEIGHT in the same units; the mouse key text
+// over a text frame when the program asked for the mouse.
+std::string MouseText(const char* event) {
+    int kind = 0, x = 0, y = 0, width = 0, height = 0;
+    if (!mouse || shown.kind != FRAME_TEXT ||
+        std::sscanf(event, "M %d %d %d %d %d", &kind, &x, &y, &width, &height) != 5)
+        return "";
+    return WindowMouseKeyText(MouseEvent(kind), x, y, 0, 0, width, height, shown.columns,
+                              shown.rows);
+}
+
 bool TakeKey(std::string* key) {
     for (;;) {
         char* event = WebNextKey();
         if (event == nullptr) return false;
-        *key = WebKeyText(event);
+        *key = event[0] == 'M' ? MouseText(event) : WebKeyText(event);
         std::free(event);
         if (!key->empty()) return true;
     }
@@ -147,7 +160,8 @@ bool TakeKey(std::string* key) {
 
 }  // namespace
 
-bool OpenHost(const HostOptions&, std::string*) {
+bool OpenHost(const HostOptions& options, std::string*) {
+    mouse = options.mouse;
     blinkToggledMs = cursorToggledMs = NowMs();
     return true;
 }

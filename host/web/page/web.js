@@ -1,35 +1,31 @@
 // The page side of host/web's presenter, for both pages: the frames on a
 // canvas (the frame's own pixels on #frame, scaled to 4:3 on #screen: by
 // the largest whole factor first, sharp, then smoothly the rest of the way),
-// the text of each screen in #screen-text, keys as "MODS KEY" for the
-// program to take (web_keys.cpp makes DOS key text of them), full screen,
-// PNG downloads and the end of the program. Module.web is what the C++ side
-// calls.
+// the text of each screen in #screen-text, keys and mouse events for the
+// program to take (web_keys.cpp and web_host.cpp make DOS key text of
+// them), full screen, PNG downloads, the files a program writes offered as
+// downloads, and the end of the program.
+//
+// Each run of a program is a session: the object the C++ side calls as
+// Module.web. A page that starts a program anew (the reader opening
+// another document) closes the old session, whose waits then never end.
 "use strict";
 
 const TavxPage = (() => {
   const KEYMOD_SHIFT = 1, KEYMOD_CTRL = 2, KEYMOD_ALT = 4;
+  const MOUSE_CLICK = 1, MOUSE_WHEEL_UP = 2, MOUSE_WHEEL_DOWN = 3;
   const MODIFIER_KEYS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS",
     "CapsLock", "NumLock", "ScrollLock", "Fn", "Dead", "Unidentified", "Process"]);
   const $ = (id) => document.getElementById(id);
-  const keys = [];
-  let wake = null;
   let pngName = "screen.png";
   let sharp = null;
+  let session = null;
+  const inputListeners = [];
 
   function showMessage(text) {
     const box = $("message");
     box.textContent = text;
-    box.classList.add("shown");
-  }
-
-  function pushKey(text) {
-    keys.push(text);
-    if (wake) {
-      const resolve = wake;
-      wake = null;
-      resolve();
-    }
+    box.classList.toggle("shown", text !== "");
   }
 
   // The frame scaled into the largest 4:3 box that fits the stage.
@@ -57,19 +53,27 @@ const TavxPage = (() => {
     c.drawImage(sharp, 0, 0, screen.width, screen.height);
   }
 
+  function download(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
   function savePng() {
-    $("frame").toBlob((blob) => {
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(blob);
-      link.download = pngName;
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    }, "image/png");
+    $("frame").toBlob((blob) => download(blob, pngName), "image/png");
   }
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if ($("stage").requestFullscreen) $("stage").requestFullscreen().catch(() => {});
+  }
+
+  function input() {
+    for (const listener of inputListeners) listener();
   }
 
   function onKey(event) {
@@ -79,98 +83,168 @@ const TavxPage = (() => {
       savePng();
     } else if (event.metaKey || MODIFIER_KEYS.has(event.key)) {
       return;
-    } else {
+    } else if (session) {
       const altGraph = event.getModifierState && event.getModifierState("AltGraph");
       const mods = (event.shiftKey ? KEYMOD_SHIFT : 0) |
                    (event.ctrlKey && !altGraph ? KEYMOD_CTRL : 0) |
                    (event.altKey && !altGraph ? KEYMOD_ALT : 0);
-      pushKey(mods + " " + event.key);
+      session.pushKey(mods + " " + event.key);
     }
     event.preventDefault();
-    if (web.onInput) web.onInput();
+    input();
   }
 
-  const web = {
-    onInput: null,
-    showPixels(rgba, width, height) {
-      const frame = $("frame");
-      if (frame.width !== width || frame.height !== height) {
-        frame.width = width;
-        frame.height = height;
-      }
-      frame.getContext("2d").putImageData(
-        new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-      web.frames++;
-      paint();
-    },
-    frames: 0,
-    showText(text) {
-      $("screen-text").textContent = text;
-    },
-    nextKey() {
-      if (!keys.length) return null;
-      web.takenAt = web.waits;
-      return keys.shift();
-    },
-    // Waits of any kind begun, and their count when the last key was
-    // taken: once the queue is empty and a wait has begun since, the
-    // program has done what the keys asked.
-    waits: 0,
-    takenAt: 0,
-    settled() {
-      return keys.length === 0 && web.waits > web.takenAt;
-    },
-    // Whether the program waits for a key with no end, and how many such
-    // waits have begun: tests and the benchmark wait on these.
-    waitingForKey: false,
-    keyWaits: 0,
-    waitKey(ms, forKey) {
-      web.waits++;
-      if (keys.length) return Promise.resolve();
-      if (forKey && !web.waitingForKey) web.keyWaits++;
-      web.waitingForKey = forKey;
-      return new Promise((resolve) => {
-        let timer = null;
-        wake = () => {
-          if (timer !== null) clearTimeout(timer);
-          web.waitingForKey = false;
-          resolve();
-        };
-        if (ms >= 0) {
-          timer = setTimeout(() => {
-            wake = null;
-            if (!forKey) web.waitingForKey = false;
-            resolve();
-          }, ms);
-        }
-      });
-    },
-    ended(status, message) {
-      document.body.dataset.ended = String(status);
-      if (message) showMessage(message);
-    },
-    pushKey,
-  };
+  // Mouse events in the shown screen's own CSS pixels.
+  function mouse(kind, event) {
+    const screen = $("screen");
+    if (!session) return;
+    session.pushKey(`M ${kind} ${Math.floor(event.offsetX)} ${Math.floor(event.offsetY)} ` +
+                    `${screen.clientWidth} ${screen.clientHeight}`);
+    input();
+  }
 
-  function start(script, png) {
-    pngName = png;
-    if (typeof WebAssembly !== "object") {
-      showMessage("This browser cannot run WebAssembly, which the program needs.");
-      return;
-    }
-    const params = new URLSearchParams(location.search);
-    const args = [];
-    if (params.get("audio")) args.push("--audio", params.get("audio"));
-    window.Module = {
-      arguments: args,
+  function newSession() {
+    const keys = [];
+    let wake = null;
+    const web = {
+      closed: false,
+      frames: 0,
+      // Whether the program waits for a key with no end, and how many such
+      // waits have begun; all waits begun, and their count when the last
+      // key was taken. Tests and the benchmark wait on these.
+      waitingForKey: false,
+      keyWaits: 0,
+      waits: 0,
+      takenAt: 0,
+      downloads: [],
+      pushKey(text) {
+        keys.push(text);
+        if (wake) {
+          const resolve = wake;
+          wake = null;
+          resolve();
+        }
+      },
+      settled() {
+        return keys.length === 0 && web.waits > web.takenAt;
+      },
+      showPixels(rgba, width, height) {
+        if (web.closed) return;
+        const frame = $("frame");
+        if (frame.width !== width || frame.height !== height) {
+          frame.width = width;
+          frame.height = height;
+        }
+        frame.getContext("2d").putImageData(
+          new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        web.frames++;
+        if (web.onFirstFrame && web.frames === 1) web.onFirstFrame();
+        paint();
+      },
+      showText(text) {
+        if (!web.closed) $("screen-text").textContent = text;
+      },
+      nextKey() {
+        if (web.closed || !keys.length) return null;
+        web.takenAt = web.waits;
+        return keys.shift();
+      },
+      waitKey(ms, forKey) {
+        if (web.closed) return new Promise(() => {});
+        web.waits++;
+        if (keys.length) return Promise.resolve();
+        if (forKey && !web.waitingForKey) web.keyWaits++;
+        web.waitingForKey = forKey;
+        return new Promise((resolve) => {
+          let timer = null;
+          wake = () => {
+            if (timer !== null) clearTimeout(timer);
+            web.waitingForKey = false;
+            resolve();
+          };
+          if (ms >= 0) {
+            timer = setTimeout(() => {
+              wake = null;
+              if (!forKey) web.waitingForKey = false;
+              resolve();
+            }, ms);
+          }
+        });
+      },
+      ended(status, message) {
+        document.body.dataset.ended = String(status);
+        if (message) showMessage(message);
+      },
+      close() {
+        web.closed = true;
+        wake = null;
+      },
+    };
+    return web;
+  }
+
+  // Starts the program: options.factory (the emscripten module's factory
+  // function, from options.script), options.args, options.files ({path:
+  // bytes} put in the memory file system first), options.downloads (offer
+  // the files the program renames into place).
+  function run(options) {
+    if (session) session.close();
+    delete document.body.dataset.ended;
+    showMessage("");
+    const web = newSession();
+    session = web;
+    const module = {
+      arguments: options.args || [],
       web,
       print: (text) => console.log(text),
       printErr: (text) => {
         console.error(text);
-        showMessage(text);
+        if (!web.closed) showMessage(text);
       },
       onAbort: (what) => showMessage("The program stopped: " + what),
+      onExit: (status) => web.ended(status, ""),
+      preRun: [(m) => {
+        for (const [file, bytes] of Object.entries(options.files || {})) {
+          m.FS.mkdirTree(file.substring(0, file.lastIndexOf("/")) || "/");
+          m.FS.writeFile(file, bytes);
+        }
+        if (options.downloads) {
+          // The file output writes a temporary file and renames it into
+          // place: the rename is the moment the file is whole.
+          const rename = m.FS.rename;
+          m.FS.rename = (from, to) => {
+            rename(from, to);
+            const bytes = m.FS.readFile(to);
+            const name = to.substring(to.lastIndexOf("/") + 1);
+            web.downloads.push({ name, size: bytes.length });
+            download(new Blob([bytes]), name);
+          };
+        }
+      }],
     };
+    window[options.factory](module).catch((error) => {
+      if (!error || error.name !== "ExitStatus") showMessage("The program stopped: " + error);
+    });
+    return web;
+  }
+
+  function loadScript(script) {
+    return new Promise((resolve, reject) => {
+      const tag = document.createElement("script");
+      tag.src = script;
+      tag.onload = resolve;
+      tag.onerror = () => reject(new Error(script + " could not be loaded."));
+      document.body.appendChild(tag);
+    });
+  }
+
+  // Sets the page up for a program: its script, its screenshot's name.
+  async function start(script, png) {
+    pngName = png;
+    if (typeof WebAssembly !== "object") {
+      showMessage("This browser cannot run WebAssembly, which the program needs.");
+      return false;
+    }
     // The program's end unwinds its stack with an ExitStatus, which is no
     // error of the page.
     window.addEventListener("unhandledrejection", (event) => {
@@ -179,15 +253,27 @@ const TavxPage = (() => {
     document.addEventListener("keydown", onKey);
     window.addEventListener("resize", paint);
     document.addEventListener("fullscreenchange", paint);
+    const screen = $("screen");
+    screen.addEventListener("click", (event) => mouse(MOUSE_CLICK, event));
+    screen.addEventListener("wheel", (event) => {
+      event.preventDefault();
+      if (event.deltaY) mouse(event.deltaY < 0 ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN, event);
+    }, { passive: false });
     $("png-button").addEventListener("click", savePng);
     $("fullscreen-button").addEventListener("click", toggleFullscreen);
     $("text-button").addEventListener("click", () => $("screen-text").classList.toggle("hidden"));
-    const tag = document.createElement("script");
-    tag.src = script;
-    tag.onerror = () => showMessage(script + " could not be loaded.");
-    document.body.appendChild(tag);
-    $("screen").focus();
+    try {
+      await loadScript(script);
+    } catch (error) {
+      showMessage(error.message);
+      return false;
+    }
+    screen.focus();
+    return true;
   }
 
-  return { start, web };
+  return {
+    start, run, showMessage, onInput: (f) => inputListeners.push(f),
+    get web() { return session; },
+  };
 })();
