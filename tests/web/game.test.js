@@ -1,6 +1,7 @@
 // The game's page in Chromium: the intro picture pixel for pixel as the
-// native platform draws it, the keys through the menu into a new game with
-// Finnish letters in its name, a day, and the farewell at the end.
+// native platform draws it, the help in the reader and back, the keys
+// through the menu into a new game with Finnish letters in its name, a day,
+// and the farewell at the end.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
@@ -58,8 +59,23 @@ test("the intro picture equals the native frame pixel for pixel", async () => {
   assert.deepStrictEqual(await compareFrame(url), { differ: 0, want: [320, 200], got: [320, 200] });
 });
 
-test("keys reach the menu and start a game named with Finnish letters", async () => {
+test("the help opens the reader in the page and Esc returns to the menu", async () => {
   for (let i = 0; i < 3; i++) await web.press(page, "Enter");
+  const menu = await page.evaluate(() => TavxPage.web.frames);
+  await web.press(page, "5");
+  await web.waitForText(page, "File: 'tavx.qvd'");
+  const rows = await page.evaluate(() => document.getElementById("frame").height / 8);
+  assert.strictEqual(rows, 50, "the reader's 80x50 screen");
+  await web.press(page, "Escape");
+  await web.waitFor(page, "the menu picture", () => {
+    const frame = document.getElementById("frame");
+    return frame.width === 320 && frame.height === 200;
+  });
+  assert.ok(await page.evaluate(() => TavxPage.web.frames) > menu);
+  assert.strictEqual(await web.screenText(page), "", "the menu picture has no text");
+});
+
+test("keys reach the menu and start a game named with Finnish letters", async () => {
   await web.press(page, "1");
   await web.waitForText(page, "Keksi supermarketketjullesi nimi:");
   await web.type(page, "Äijälä Öy");

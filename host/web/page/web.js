@@ -111,7 +111,7 @@ const TavxPage = (() => {
       frames: 0,
       // Whether the program waits for a key with no end, and how many such
       // waits have begun; all waits begun, and their count when the last
-      // key was taken. Tests and the benchmark wait on these.
+      // key was taken. Tests and the benchmark wait on these (settled).
       waitingForKey: false,
       keyWaits: 0,
       waits: 0,
@@ -125,8 +125,12 @@ const TavxPage = (() => {
           resolve();
         }
       },
+      // The program has done what the keys asked: it took them all and
+      // waits for a key with no end, or has begun a second wait since (a
+      // dialog's drop of keys typed ahead polls once before it waits).
       settled() {
-        return keys.length === 0 && web.waits > web.takenAt;
+        return keys.length === 0 && web.waits > web.takenAt &&
+               (web.waitingForKey || web.waits >= web.takenAt + 2);
       },
       showPixels(rgba, width, height) {
         if (web.closed) return;
@@ -214,7 +218,15 @@ const TavxPage = (() => {
           const rename = m.FS.rename;
           m.FS.rename = (from, to) => {
             rename(from, to);
-            const bytes = m.FS.readFile(to);
+            // The page reads what the program wrote, whatever its mode.
+            const checked = !m.FS.ignorePermissions;
+            m.FS.ignorePermissions = true;
+            let bytes;
+            try {
+              bytes = m.FS.readFile(to);
+            } finally {
+              if (checked) m.FS.ignorePermissions = false;
+            }
             const name = to.substring(to.lastIndexOf("/") + 1);
             web.downloads.push({ name, size: bytes.length });
             download(new Blob([bytes]), name);
