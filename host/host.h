@@ -112,6 +112,11 @@ const char* const HELD_SCREEN_VARIABLE = "TAVX_HELD_SCREEN";
 // (a resize, an expose) asks for a redraw.
 void PresentFrame(const Frame& frame);
 
+// Draws the whole screen again from the frame last shown (Ctrl+L): the
+// terminal is cleared and redrawn, forgetting what was believed to be on
+// it; the window, which always knows, ignores it.
+void RepaintScreen();
+
 // Waits up to timeoutMs (0: just look, never busy-waits longer) for a key.
 // Returns true and sets *key to its DOS key text, or false on timeout.
 // While waiting it keeps the display alive (resize, expose, blink).

@@ -5,7 +5,8 @@
 // 13 for Enter, 8 for Backspace, 27 for Esc), or two bytes, 0 and the scan
 // code, for an extended key. Both presenters reduce their events to a
 // HostKey plus modifiers (or to typed text) and come here, so the scan codes
-// live in one place. Everything in this file is a pure function.
+// live in one place: the terminal's byte decoder is host/terminal/decoder.h,
+// the window's key mapping host/window/window_keys.h. Everything in this file is a pure function.
 #pragma once
 
 #include <cstdint>
@@ -98,8 +99,6 @@ std::string DosCharKeyText(char32_t ch, int mods);
 // The scan code of Alt with an ASCII letter or digit, or 0 when there is none.
 uint8_t AltScanCode(char ch);
 
-// --- Terminal input -------------------------------------------------------
-
 // A lone Esc is told from the start of an escape sequence by the pause after
 // it: the bytes of one sequence arrive together, a person pressing Esc then
 // another key takes far longer. Esc arriving together with a key that has
@@ -108,42 +107,7 @@ uint8_t AltScanCode(char ch);
 // DOS gave Alt codes is taken as Alt (ESC x is Alt-X).
 const int ESC_TIMEOUT_MS = 25;
 
-// Bytes of an unfinished sequence, kept between reads.
-struct TerminalDecoder {
-    std::string pending;
-    int64_t pendingSinceMs = 0;
-};
-
-// Decodes raw terminal input (xterm, tmux, rxvt and Linux console
-// encodings; UTF-8 text; SGR mouse reports, mode 1006: a press of the left
-// button and the wheel, other buttons, releases and motion dropped) that arrived at nowMs into DOS
-// key texts, appended to *keys. Call it with empty input when TerminalDecoderWaitMs says so, to let
-// a lone Esc out.
-void DecodeTerminalInput(TerminalDecoder* decoder, std::string_view input, int64_t nowMs,
-                         std::vector<std::string>* keys);
-// How long from nowMs until the pending bytes must be given up on (0: now),
-// or -1 when nothing is pending.
-int TerminalDecoderWaitMs(const TerminalDecoder& decoder, int64_t nowMs);
-
-// --- Window input ---------------------------------------------------------
-
-// The DOS key text of an SDL key press (SDL_Keycode and SDL_Keymod values)
-// for the keys that do not arrive as text: named keys, Ctrl+letter,
-// Alt+letter, keypad navigation without Num Lock. Empty for a key whose
-// character comes as text input, or for a key DOS has no code for.
-std::string WindowKeyText(int32_t sdlKeycode, uint16_t sdlMod);
-// The mouse key text of an event at point (x, y) of a window whose text
-// frame of columns x rows fills the box at (boxX, boxY), boxWidth x
-// boxHeight points; empty outside the box. The wheel gives column and row 0:
-// where it turns does not matter.
-std::string WindowMouseKeyText(MouseEvent event, int x, int y, int boxX, int boxY, int boxWidth,
-                               int boxHeight, int columns, int rows);
-// True when WindowKeyText takes a character key as an Alt or Ctrl chord, so
-// the text input event the window system may also send for it must be
-// dropped.
-bool WindowKeyIsChord(int32_t sdlKeycode, uint16_t sdlMod);
-// The DOS key texts of a text input event (UTF-8): one per character, mapped
-// to CP437; characters CP437 lacks are dropped.
-std::vector<std::string> WindowTextKeys(std::string_view utf8);
+// 0 and the scan code: an extended key's DOS key text.
+std::string ExtendedKeyText(uint8_t scan);
 
 }  // namespace host

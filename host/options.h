@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "host/text.h"  // PrintableText, for the messages of every program
+
 namespace host {
 
 const int EXIT_USAGE = 2;
@@ -57,12 +59,6 @@ std::string VersionText(const char* program);
 // The option lines of --help: the rules in table order, then -h and -V.
 std::string OptionHelp(const std::vector<OptionRule>& rules);
 
-// Text from outside (a file name, an archive's entry name) made safe to
-// print to a terminal or standard error: every control character, C0
-// (0x00-0x1F), DEL and C1 (0x80-0x9F, as a byte of its own or encoded as
-// UTF-8 U+0080-U+009F), becomes '?'; with keepLineBreaks a "\n" stays.
-// Other bytes stay as they are, valid UTF-8 or not.
-std::string PrintableText(const std::string& text, bool keepLineBreaks = false);
 // The position of value among "a|b|c" choices, or -1.
 int ChoiceIndex(const char* choices, const std::string& value);
 

@@ -21,7 +21,6 @@ const int BLANK_WIDTH = 640;
 const int BLANK_HEIGHT = 400;
 const uint8_t LINE_DRAWING_FIRST = 0xC0;
 const uint8_t LINE_DRAWING_LAST = 0xDF;
-const uint8_t ATTRIBUTE_BLINK = 0x80;
 
 }  // namespace
 

@@ -17,6 +17,10 @@
 
 namespace host {
 
+// The attribute bit that makes a text cell blink (the VGA's default
+// mode; it is not a bright background here).
+const uint8_t ATTRIBUTE_BLINK = 0x80;
+
 // A frame's contents kept by the host, to compare and to redraw from.
 struct FrameCopy {
     FrameKind kind = FRAME_BLANK;

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "host/cp437.h"
-#include "host/keys.h"
+#include "host/terminal/decoder.h"
 
 using namespace host;
 

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 #include "host/render.h"
-#include "host/terminal_cells.h"
+#include "host/terminal/cells.h"
 
 using namespace host;
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/options.h"
 #include "tests/host/demo_screens.h"
 
 using namespace host;
@@ -152,98 +153,147 @@ void OnQuit() {
     }
 }
 
-int Usage() {
-    std::fputs(
-        "usage: host_demo [--display auto|window|terminal] [--screen text|text50|picture|blank]\n"
-        "                 [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]\n"
-        "                 [--prtscr] [--audio] [--push-keys] [--push-mouse] [--push-close]\n"
-        "                 [--suspend-until FILE]\n"
-        "                 [--pictures auto|kitty|sixel|blocks] [--fade]\n",
-        stderr);
-    return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// The demo's options.
+struct Demo {
     HostOptions options;
-    options.title = "host demo";
     std::string screen = "text", logPath, pidPath, savePath, suspendUntil;
     int keys = 0;
     long waitMs = -1;
     bool prtscr = false, audio = false, pushKeys = false, pushClose = false, fade = false;
     bool pushMouse = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--display" && hasValue) {
-            std::string value = argv[++i];
-            if (value == "auto") {
-                options.display = DISPLAY_AUTO;
-            } else if (value == "window") {
-                options.display = DISPLAY_WINDOW;
-            } else if (value == "terminal") {
-                options.display = DISPLAY_TERMINAL;
-            } else {
-                return Usage();
-            }
-        } else if (arg == "--screen" && hasValue) {
-            screen = argv[++i];
-        } else if (arg == "--keys" && hasValue) {
-            keys = std::atoi(argv[++i]);
-        } else if (arg == "--wait-ms" && hasValue) {
-            waitMs = std::atol(argv[++i]);
-        } else if (arg == "--suspend-until" && hasValue) {
-            suspendUntil = argv[++i];
-        } else if (arg == "--log" && hasValue) {
-            logPath = argv[++i];
-        } else if (arg == "--pid" && hasValue) {
-            pidPath = argv[++i];
-        } else if (arg == "--save" && hasValue) {
-            savePath = argv[++i];
-        } else if (arg == "--prtscr") {
-            prtscr = true;
-        } else if (arg == "--audio") {
-            audio = true;
-        } else if (arg == "--push-keys") {
-            pushKeys = true;
-        } else if (arg == "--push-mouse") {
-            pushMouse = true;
-            options.mouse = true;
-        } else if (arg == "--push-close") {
-            pushClose = true;
-        } else if (arg == "--pictures" && hasValue) {
-            std::string error;
-            if (!ResolvePictures(argv[++i], nullptr, &options.pictures, &error)) {
-                return Usage();
-            }
-        } else if (arg == "--fade") {
-            fade = true;
-        } else {
-            return Usage();
-        }
+};
+
+enum DemoOption {
+    OPT_DISPLAY = 256,
+    OPT_SCREEN,
+    OPT_KEYS,
+    OPT_WAIT_MS,
+    OPT_LOG,
+    OPT_PID,
+    OPT_SAVE,
+    OPT_PRTSCR,
+    OPT_AUDIO,
+    OPT_PUSH_KEYS,
+    OPT_PUSH_MOUSE,
+    OPT_PUSH_CLOSE,
+    OPT_SUSPEND_UNTIL,
+    OPT_PICTURES,
+    OPT_FADE
+};
+
+const std::vector<OptionRule> DEMO_RULES = {
+    {OPT_DISPLAY, "display", 0, "KIND", DISPLAY_CHOICES, "the presenter"},
+    {OPT_SCREEN, "screen", 0, "NAME", "text|text50|picture|blank", "the screen shown"},
+    {OPT_KEYS, "keys", 0, "N", nullptr, "keys to read before ending"},
+    {OPT_WAIT_MS, "wait-ms", 0, "MS", nullptr, "how long to read keys"},
+    {OPT_LOG, "log", 0, "FILE", nullptr, "what happened, a line each"},
+    {OPT_PID, "pid", 0, "FILE", nullptr, "the process id, written first"},
+    {OPT_SAVE, "save", 0, "PNG", nullptr, "the frame through SaveFramePng"},
+    {OPT_PRTSCR, "prtscr", 0, nullptr, nullptr, "press PrtScr in the window"},
+    {OPT_AUDIO, "audio", 0, nullptr, nullptr, "open the audio device twice"},
+    {OPT_PUSH_KEYS, "push-keys", 0, nullptr, nullptr, "feed the window scripted keys"},
+    {OPT_PUSH_MOUSE, "push-mouse", 0, nullptr, nullptr, "feed the window clicks and wheel turns"},
+    {OPT_PUSH_CLOSE, "push-close", 0, nullptr, nullptr, "feed the window a close"},
+    {OPT_SUSPEND_UNTIL, "suspend-until", 0, "FILE", nullptr, "give the terminal up until FILE is"},
+    {OPT_PICTURES, "pictures", 0, "HOW", PICTURES_CHOICES, "how a terminal shows pictures"},
+    {OPT_FADE, "fade", 0, nullptr, nullptr, "fade the picture out, then show the text"},
+};
+
+// Sets one option of the demo from its use on the command line.
+void TakeOption(const OptionUse& use, Demo* demo) {
+    std::string error;
+    switch (use.id) {
+        case OPT_DISPLAY:
+            demo->options.display =
+                static_cast<DisplayKind>(ChoiceIndex(DISPLAY_CHOICES, use.value));
+            break;
+        case OPT_SCREEN:
+            demo->screen = use.value;
+            break;
+        case OPT_KEYS:
+            demo->keys = std::atoi(use.value.c_str());
+            break;
+        case OPT_WAIT_MS:
+            demo->waitMs = std::atol(use.value.c_str());
+            break;
+        case OPT_LOG:
+            demo->logPath = use.value;
+            break;
+        case OPT_PID:
+            demo->pidPath = use.value;
+            break;
+        case OPT_SAVE:
+            demo->savePath = use.value;
+            break;
+        case OPT_PRTSCR:
+            demo->prtscr = true;
+            break;
+        case OPT_AUDIO:
+            demo->audio = true;
+            break;
+        case OPT_PUSH_KEYS:
+            demo->pushKeys = true;
+            break;
+        case OPT_PUSH_MOUSE:
+            demo->pushMouse = true;
+            demo->options.mouse = true;
+            break;
+        case OPT_PUSH_CLOSE:
+            demo->pushClose = true;
+            break;
+        case OPT_SUSPEND_UNTIL:
+            demo->suspendUntil = use.value;
+            break;
+        case OPT_PICTURES:
+            ResolvePictures(use.value.c_str(), nullptr, &demo->options.pictures, &error);
+            break;
+        case OPT_FADE:
+            demo->fade = true;
+            break;
+        default:
+            break;
     }
-    if (!pidPath.empty()) {
-        FILE* pid = std::fopen(pidPath.c_str(), "w");
+}
+
+// Returns -1 to go on, or the exit status (help, a mistake).
+int ParseDemoLine(int argc, char** argv, Demo* demo) {
+    CommandLine line;
+    if (!ParseCommandLine(argc, argv, DEMO_RULES, &line) || !line.operands.empty()) {
+        std::string error = line.error.empty() ? "no operands are taken" : line.error;
+        std::fputs(UsageMessage("host_demo", error).c_str(), stderr);
+        return EXIT_USAGE;
+    }
+    if (line.help || line.version) {
+        std::printf("usage: host_demo [OPTION]...\n%s", OptionHelp(DEMO_RULES).c_str());
+        return 0;
+    }
+    for (const OptionUse& use : line.options) {
+        TakeOption(use, demo);
+    }
+    return -1;
+}
+
+void WriteStartFiles(const Demo& d) {
+    if (!d.pidPath.empty()) {
+        FILE* pid = std::fopen(d.pidPath.c_str(), "w");
         if (pid != nullptr) {
             std::fprintf(pid, "%d\n", static_cast<int>(getpid()));
             std::fclose(pid);
         }
     }
-    if (!logPath.empty()) {
-        logFile = std::fopen(logPath.c_str(), "w");
+    if (!d.logPath.empty()) {
+        logFile = std::fopen(d.logPath.c_str(), "w");
     }
-    DemoScreen demo;
-    if (!MakeDemoScreen(screen, &demo)) {
-        return Usage();
+}
+
+void Log(const char* line) {
+    if (logFile != nullptr) {
+        std::fputs(line, logFile);
+        std::fflush(logFile);
     }
-    std::string error;
-    if (!OpenHost(options, &error)) {
-        std::fprintf(stderr, "host_demo: %s\n", error.c_str());
-        return 1;
-    }
-    SetHostQuitHandler(OnQuit);
-    PresentFrame(demo.frame);
+}
+
+void LogShown(const DemoScreen& demo) {
     if (logFile != nullptr) {
         std::fprintf(logFile, "shown %s %d %d\n",
                      HostDisplayKind() == DISPLAY_WINDOW ? "window" : "terminal",
@@ -253,11 +303,14 @@ int main(int argc, char** argv) {
         }
         std::fflush(logFile);
     }
-    if (!savePath.empty() && !SaveFramePng(demo.frame, savePath.c_str())) {
-        CloseHost();
-        return 1;
+}
+
+// The window's scripted events: PrtScr, keys, the mouse, a close.
+void PushWindowEvents(const Demo& d) {
+    if (HostDisplayKind() != DISPLAY_WINDOW) {
+        return;
     }
-    if (prtscr && HostDisplayKind() == DISPLAY_WINDOW) {
+    if (d.prtscr) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
         event.key.keysym.sym = SDLK_PRINTSCREEN;
@@ -266,64 +319,62 @@ int main(int argc, char** argv) {
         std::string key;
         ReadHostKey(0, &key);
     }
-    if (pushKeys && HostDisplayKind() == DISPLAY_WINDOW) {
+    if (d.pushKeys) {
         PushScriptedKeys();
     }
-    if (pushMouse && HostDisplayKind() == DISPLAY_WINDOW) {
+    if (d.pushMouse) {
         PushScriptedMouse();
     }
-    if (pushClose && HostDisplayKind() == DISPLAY_WINDOW) {
+    if (d.pushClose) {
         PushClose();
     }
-    if (fade && demo.frame.kind == FRAME_PICTURE) {
-        // As the game fades: every component one step darker a frame.
-        const int FADE_STEPS = 63, STEP_MS = 14;
-        std::string key;
-        for (int step = 0; step < FADE_STEPS; ++step) {
-            for (uint8_t& v : demo.palette) {
-                v = static_cast<uint8_t>(v > 0 ? v - 1 : 1);
-            }
-            PresentFrame(demo.frame);
-            ReadHostKey(STEP_MS, &key);
+}
+
+// As the game fades: every component one step darker a frame; then the
+// text screen.
+void FadePicture(DemoScreen* demo) {
+    const int FADE_STEPS = 63, STEP_MS = 14;
+    std::string key;
+    for (int step = 0; step < FADE_STEPS; ++step) {
+        for (uint8_t& v : demo->palette) {
+            v = static_cast<uint8_t>(v > 0 ? v - 1 : 1);
         }
-        if (logFile != nullptr) {
-            std::fputs("faded\n", logFile);
-            std::fflush(logFile);
-        }
-        MakeDemoScreen("text", &demo);
-        PresentFrame(demo.frame);
+        PresentFrame(demo->frame);
+        ReadHostKey(STEP_MS, &key);
     }
-    if (!suspendUntil.empty()) {
-        SuspendHost();
-        if (logFile != nullptr) {
-            std::fputs("suspended\n", logFile);
-            std::fflush(logFile);
-        }
-        while (access(suspendUntil.c_str(), F_OK) != 0) {
-            timespec step = {0, 20 * 1000000L};
-            nanosleep(&step, nullptr);
-        }
-        ResumeHost();
-        if (logFile != nullptr) {
-            std::fputs("resumed\n", logFile);
-            std::fflush(logFile);
-        }
+    Log("faded\n");
+    MakeDemoScreen("text", demo);
+    PresentFrame(demo->frame);
+}
+
+void SuspendUntil(const std::string& path) {
+    SuspendHost();
+    Log("suspended\n");
+    while (access(path.c_str(), F_OK) != 0) {
+        timespec step = {0, 20 * 1000000L};
+        nanosleep(&step, nullptr);
     }
-    if (audio && logFile != nullptr) {
-        TryAudio();
-    }
-    if (waitMs < 0) {
-        waitMs = keys > 0 ? 600000 : 0;
-    }
+    ResumeHost();
+    Log("resumed\n");
+}
+
+// Reads keys until N have come or the time is up, logging each; Ctrl+L
+// repaints the screen, as in the reader.
+void ReadKeys(const Demo& d, const DemoScreen& demo) {
+    long waitMs = d.waitMs >= 0 ? d.waitMs : d.keys > 0 ? 600000 : 0;
+    const char CTRL_L = 12;
     int got = 0;
     std::string key;
-    for (long waited = 0; got < keys || (keys == 0 && waited < waitMs);) {
+    for (long waited = 0; got < d.keys || (d.keys == 0 && waited < waitMs);) {
         const int SLICE_MS = 500;
         if (waited >= waitMs) {
             break;
         }
         if (ReadHostKey(SLICE_MS, &key)) {
             ++got;
+            if (key == std::string(1, CTRL_L)) {
+                RepaintScreen();
+            }
             if (logFile != nullptr) {
                 std::string text;
                 for (size_t i = 0; i < key.size(); ++i) {
@@ -337,6 +388,46 @@ int main(int argc, char** argv) {
         }
         PresentFrame(demo.frame);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Demo d;
+    d.options.title = "host demo";
+    int status = ParseDemoLine(argc, argv, &d);
+    if (status >= 0) {
+        return status;
+    }
+    WriteStartFiles(d);
+    DemoScreen demo;
+    if (!MakeDemoScreen(d.screen, &demo)) {
+        std::fputs(UsageMessage("host_demo", "no such screen: " + d.screen).c_str(), stderr);
+        return EXIT_USAGE;
+    }
+    std::string error;
+    if (!OpenHost(d.options, &error)) {
+        std::fprintf(stderr, "host_demo: %s\n", error.c_str());
+        return 1;
+    }
+    SetHostQuitHandler(OnQuit);
+    PresentFrame(demo.frame);
+    LogShown(demo);
+    if (!d.savePath.empty() && !SaveFramePng(demo.frame, d.savePath.c_str())) {
+        CloseHost();
+        return 1;
+    }
+    PushWindowEvents(d);
+    if (d.fade && demo.frame.kind == FRAME_PICTURE) {
+        FadePicture(&demo);
+    }
+    if (!d.suspendUntil.empty()) {
+        SuspendUntil(d.suspendUntil);
+    }
+    if (d.audio && logFile != nullptr) {
+        TryAudio();
+    }
+    ReadKeys(d, demo);
     CloseHost();
     if (logFile != nullptr) {
         std::fputs("done\n", logFile);

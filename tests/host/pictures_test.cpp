@@ -1,6 +1,6 @@
 // Pictures in pixels: asking the terminal, choosing, placing, and what the
 // kitty and sixel encoders emit, decoded back (libpng, libsixel).
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -17,6 +17,7 @@
 
 #include "host/cp437.h"
 #include "tests/host/demo_screens.h"
+#include "tests/support/test_support.h"
 
 using namespace host;
 
@@ -61,23 +62,11 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "host-test-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 // A tmux server of its own with one pane of the given size, running a
 // shell script that waits for the file "go" in the folder first, so the
 // pane's output can be piped before anything is written.
 struct Tmux {
-    TempDir dir;
+    TempFolder dir{"host-test"};
     std::string socket;
     Tmux(int columns, int rows, const std::string& script) {
         socket = "host-test-" + std::to_string(getpid()) + "-" + dir.path.filename().string();
@@ -369,6 +358,32 @@ TEST(TerminalProcess, NarrowTerminalGetsAMessageAndResizeRedraws) {
     EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("done"); }));
 }
 
+// Ctrl+L after something else wrote over the screen: everything is drawn
+// again from the cells, though the frame itself did not change.
+TEST(TerminalProcess, RepaintDrawsTheWholeScreenAgain) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    Tmux tmux(80, 25, Demo("--display terminal --keys 3 --log log"));
+    std::string expected = ExpectedScreen(25);
+    ASSERT_TRUE(WaitFor(10, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    std::string tty = Output("tmux -u -L '" + tmux.socket + "' display -p -t s '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    std::ofstream(tty) << "\x1b[2J\x1b[3;5Hsomething else wrote here" << std::flush;
+    ASSERT_TRUE(WaitFor(5, [&] {
+        return tmux.Capture().find("something else wrote here") != std::string::npos;
+    })) << tmux.Capture();
+    // A key that changes nothing leaves the damage where it is.
+    tmux.Run("send-keys -t s x");
+    ASSERT_TRUE(WaitFor(5, [&] { return KeyLines(tmux.File("log")) == 1; }));
+    EXPECT_NE(tmux.Capture(), expected);
+    tmux.Run("send-keys -t s C-l");
+    EXPECT_TRUE(WaitFor(5, [&] { return tmux.Capture() == expected; })) << tmux.Capture();
+    tmux.Run("send-keys -t s q");
+    EXPECT_TRUE(WaitFor(10, [&] { return tmux.LogHas("key 12\nkey 113\ndone"); }))
+        << tmux.File("log");
+}
+
 TEST(TerminalProcess, PictureAsHalfBlocksFillsAFourToThreeBox) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
@@ -438,7 +453,7 @@ int RunWindowDemo(const fs::path& dir, const std::string& args) {
 }
 
 TEST(WindowProcess, ScreenshotOfAPictureHoldsExactlyItsColours) {
-    TempDir dir;
+    TempFolder dir("host-test");
     ASSERT_EQ(RunWindowDemo(dir.path, "--display window --screen picture --prtscr --log log"), 0)
         << ReadFile(dir.path / "out");
     ASSERT_NE(ReadFile(dir.path / "log").find("shown window"), std::string::npos);
@@ -472,7 +487,7 @@ TEST(WindowProcess, ScreenshotOfAPictureHoldsExactlyItsColours) {
 }
 
 TEST(WindowProcess, TextScreenshotHasNineDotCellsInTextColours) {
-    TempDir dir;
+    TempFolder dir("host-test");
     ASSERT_EQ(RunWindowDemo(dir.path, "--display window --screen text --save text.png"), 0)
         << ReadFile(dir.path / "out");
     int width = 0, height = 0;
@@ -517,7 +532,7 @@ TEST(WindowProcess, KeyTextAndMouseEventsBecomeDosKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        TempDir dir;
+        TempFolder dir("host-test");
         ASSERT_EQ(RunWindowDemo(dir.path, std::string("--display window --log log ") + c.arguments),
                   0)
             << ReadFile(dir.path / "out");
@@ -527,14 +542,14 @@ TEST(WindowProcess, KeyTextAndMouseEventsBecomeDosKeys) {
 }
 
 TEST(WindowProcess, ClosingTheWindowCallsTheQuitHandlerAndEndsCleanly) {
-    TempDir dir;
+    TempFolder dir("host-test");
     EXPECT_EQ(RunWindowDemo(dir.path, "--display window --push-close --keys 1 --log log"), 0)
         << ReadFile(dir.path / "out");
     EXPECT_EQ(ReadFile(dir.path / "log"), "shown window 0 0\nquit\n");
 }
 
 TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
-    TempDir dir;
+    TempFolder dir("host-test");
     std::string command = "cd '" + dir.path.string() +
                           "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 " +
                           Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
@@ -551,7 +566,7 @@ TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
     EXPECT_GT(frames, 0);
     EXPECT_EQ(frames & (frames - 1), 0) << frames;
 
-    TempDir none;
+    TempFolder none("host-test");
     command = "cd '" + none.path.string() +
               "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver timeout 20 " +
               Demo("--display window --screen blank --audio --log log") + " >out 2>&1";
@@ -564,7 +579,7 @@ TEST(WindowProcess, AudioPullsPowerOfTwoBuffersOrSaysOnceThatThereIsNone) {
 }
 
 TEST(WindowProcess, WithoutConsoleFontsTextIsStillDrawnAndThatIsSaidOnce) {
-    TempDir dir;
+    TempFolder dir("host-test");
     fs::create_directory(dir.path / "fonts");
     std::string command = "cd '" + dir.path.string() +
                           "' && TAVX_CONSOLE_FONTS=fonts SDL_VIDEODRIVER=offscreen timeout 20 " +
@@ -581,7 +596,7 @@ TEST(WindowProcess, WithoutConsoleFontsTextIsStillDrawnAndThatIsSaidOnce) {
 }
 
 TEST(WindowProcess, CtrlZInTheStartingTerminalStopsTheProgram) {
-    TempDir dir;
+    TempFolder dir("host-test");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -604,7 +619,7 @@ TEST(WindowProcess, CtrlZInTheStartingTerminalStopsTheProgram) {
 }
 
 TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
-    TempDir dir;
+    TempFolder dir("host-test");
     std::string command = "cd '" + dir.path.string() +
                           "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
                           "timeout 20 " + Demo("--display auto") + " </dev/null >out 2>&1";
@@ -618,7 +633,7 @@ TEST(WindowProcess, WindowWithoutDisplayIsAClearError) {
 // a headless driver; the program must say so instead of waiting for keys
 // that can never come.
 TEST(WindowProcess, WindowAskedForWithoutDisplayIsAClearError) {
-    TempDir dir;
+    TempFolder dir("host-test");
     std::string command = "cd '" + dir.path.string() +
                           "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                           "timeout 20 " + Demo("--display window") + " </dev/null >out 2>&1";

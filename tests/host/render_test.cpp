@@ -10,7 +10,7 @@
 #include "host/cp437.h"
 #include "host/font.h"
 #include "host/render.h"
-#include "host/terminal_cells.h"
+#include "host/terminal/cells.h"
 
 using namespace host;
 

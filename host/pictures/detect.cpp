@@ -1,13 +1,12 @@
 // Asking the terminal what it shows, choosing and placing pictures. See
 // pictures.h.
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "host/keys.h"
-#include "host/options.h"
 #include "host/render.h"
 
 namespace host {
@@ -189,48 +188,6 @@ int PictureProbeWaitMs(const PictureProbe& probe, int64_t nowMs) {
         wait = wait < 0 ? left : std::min(wait, left);
     }
     return static_cast<int>(wait);
-}
-
-bool ParsePictures(std::string_view text, Pictures* pictures) {
-    int index = ChoiceIndex(PICTURES_CHOICES, std::string(text));
-    if (index < 0) {
-        return false;
-    }
-    *pictures = static_cast<Pictures>(index);
-    return true;
-}
-
-const char* PicturesName(Pictures pictures) {
-    switch (pictures) {
-        case PICTURES_KITTY:
-            return "kitty";
-        case PICTURES_SIXEL:
-            return "sixel";
-        case PICTURES_BLOCKS:
-            return "blocks";
-        case PICTURES_AUTO:
-            break;
-    }
-    return "auto";
-}
-
-bool ResolvePictures(const char* option, const char* environment, Pictures* pictures,
-                     std::string* error) {
-    *pictures = PICTURES_AUTO;
-    if (option != nullptr) {
-        if (!ParsePictures(option, pictures)) {
-            *error =
-                std::string("--pictures takes auto, kitty, sixel or blocks, not '") + option + "'";
-            return false;
-        }
-        return true;
-    }
-    if (environment != nullptr && *environment != '\0' && !ParsePictures(environment, pictures)) {
-        *error = std::string("TAVARIX_PICTURES takes auto, kitty, sixel or blocks, not '") +
-                 environment + "'";
-        return false;
-    }
-    return true;
 }
 
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {

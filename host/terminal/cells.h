@@ -38,6 +38,10 @@ int NearestTextColour(uint32_t rgb);
 // The fewest columns any frame needs; a wider text frame needs its width.
 const int MIN_TERMINAL_COLUMNS = 80;
 
+// CP437's half blocks, which picture cells are drawn with.
+const uint8_t UPPER_HALF_BLOCK = 0xDF;
+const uint8_t LOWER_HALF_BLOCK = 0xDC;
+
 // The colours and blink the terminal draws with, as sent: fg and bg are
 // 0xRRGGBB in true colour, else a text colour (0-15; backgrounds 0-7 with
 // eight colours, where a bright foreground is bold); -1 unknown.

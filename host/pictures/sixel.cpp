@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/pictures.h"
+#include "host/pictures/pictures.h"
 #include "host/render.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // Loading SDL2 at run time; see sdl_runtime.h.
-#include "host/sdl_runtime.h"
+#include "host/window/sdl_runtime.h"
 
 #include <dlfcn.h>
 

@@ -26,10 +26,10 @@
 #include <ctime>
 #include <deque>
 
-#include "host/keys.h"
-#include "host/presenter.h"
-#include "host/sdl_runtime.h"
 #include "host/signals.h"
+#include "host/window/sdl_runtime.h"
+#include "host/window/window.h"
+#include "host/window/window_keys.h"
 
 namespace host {
 
@@ -123,6 +123,20 @@ void UploadFrame(int64_t now) {
 // Shows the frame texture. changed, in frame pixels, is the part that
 // changed since the last present; the software renderer, whose window
 // surface keeps what was drawn, then copies only that part.
+// The whole number of times the frame is copied larger before the smooth
+// scaling into the box: enough to fill it, within the renderer's limits.
+int UpscaleFactor(const SDL_Rect& box, const SDL_RendererInfo& info) {
+    int factor = std::clamp(
+        std::max((box.w + frameWidth - 1) / frameWidth, (box.h + frameHeight - 1) / frameHeight), 1,
+        MAX_UPSCALE);
+    while (factor > 1 && info.max_texture_width > 0 &&
+           (frameWidth * factor > info.max_texture_width ||
+            frameHeight * factor > info.max_texture_height)) {
+        --factor;
+    }
+    return factor;
+}
+
 void Draw(const SDL_Rect* changed = nullptr) {
     if (renderer == nullptr) {
         return;
@@ -140,14 +154,7 @@ void Draw(const SDL_Rect* changed = nullptr) {
     SDL_Rect box = AspectBox(outputWidth, outputHeight);
     SDL_RendererInfo info;
     sdl.GetRendererInfo(renderer, &info);
-    int factor = std::clamp(
-        std::max((box.w + frameWidth - 1) / frameWidth, (box.h + frameHeight - 1) / frameHeight), 1,
-        MAX_UPSCALE);
-    while (factor > 1 && info.max_texture_width > 0 &&
-           (frameWidth * factor > info.max_texture_width ||
-            frameHeight * factor > info.max_texture_height)) {
-        --factor;
-    }
+    int factor = UpscaleFactor(box, info);
     SDL_Texture* source = frameTexture;
     if (factor > 1 && sdl.RenderTargetSupported(renderer)) {
         if (scaledTexture == nullptr || scaledWidth != frameWidth * factor ||
@@ -214,27 +221,50 @@ void ToggleFullScreen() {
     sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void SaveScreenshot() {
-    char name[64];
-    time_t now = time(nullptr);
-    tm local;
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::snprintf(name, sizeof name, "screenshot-%s.png", stamp);
-    // Never over an existing file.
-    for (int n = 2; access(name, F_OK) == 0 && n < 100; ++n) {
-        std::snprintf(name, sizeof name, "screenshot-%s-%d.png", stamp, n);
+void HandleKeyDown(const SDL_Event& event) {
+    const SDL_Keysym& key = event.key.keysym;
+    swallowText = false;
+    if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
+        if (!event.key.repeat) {
+            ToggleFullScreen();
+        }
+        return;
     }
-    std::vector<uint32_t> shot;
-    int width = 0, height = 0;
-    RenderFrame(ShownFrame(), true, false, &shot, &width, &height);
-    std::string error;
-    if (WritePng(name, shot.data(), width, height, &error)) {
-        std::fprintf(stderr, "host: screen saved as %s\n", name);
+    if (key.sym == SDLK_PRINTSCREEN) {
+        if (!event.key.repeat) {
+            SaveScreenshot();
+        }
+        return;
+    }
+    swallowText = WindowKeyIsChord(key.sym, key.mod);
+    std::string text = WindowKeyText(key.sym, key.mod);
+    if (!text.empty()) {
+        keyQueue.push_back(text);
+    }
+}
+
+// A left click or the wheel, when the program wants the mouse.
+void HandleMouse(const SDL_Event& event) {
+    const FrameCopy& frame = ShownFrame();
+    if (!mouseWanted || frame.kind != FRAME_TEXT) return;
+    MouseEvent kind = MOUSE_CLICK;
+    int x = 0, y = 0;
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (event.button.button != SDL_BUTTON_LEFT) return;
+        x = event.button.x;
+        y = event.button.y;
     } else {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
+        int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (turn == 0) return;
+        kind = turn > 0 ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN;
     }
+    // Mouse points are the window's own units, as its size is.
+    int width = 0, height = 0;
+    sdl.GetWindowSize(window, &width, &height);
+    SDL_Rect box = AspectBox(width, height);
+    std::string text =
+        WindowMouseKeyText(kind, x, y, box.x, box.y, box.w, box.h, frame.columns, frame.rows);
+    if (!text.empty()) keyQueue.push_back(text);
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -263,53 +293,13 @@ void HandleEvent(const SDL_Event& event) {
             frameDirty = true;
             Draw();
             break;
-        case SDL_KEYDOWN: {
-            const SDL_Keysym& key = event.key.keysym;
-            swallowText = false;
-            if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
-                if (!event.key.repeat) {
-                    ToggleFullScreen();
-                }
-                break;
-            }
-            if (key.sym == SDLK_PRINTSCREEN) {
-                if (!event.key.repeat) {
-                    SaveScreenshot();
-                }
-                break;
-            }
-            swallowText = WindowKeyIsChord(key.sym, key.mod);
-            std::string text = WindowKeyText(key.sym, key.mod);
-            if (!text.empty()) {
-                keyQueue.push_back(text);
-            }
+        case SDL_KEYDOWN:
+            HandleKeyDown(event);
             break;
-        }
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEWHEEL: {
-            const FrameCopy& frame = ShownFrame();
-            if (!mouseWanted || frame.kind != FRAME_TEXT) break;
-            MouseEvent kind = MOUSE_CLICK;
-            int x = 0, y = 0;
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                if (event.button.button != SDL_BUTTON_LEFT) break;
-                x = event.button.x;
-                y = event.button.y;
-            } else {
-                int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
-                                                                           : event.wheel.y;
-                if (turn == 0) break;
-                kind = turn > 0 ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN;
-            }
-            // Mouse points are the window's own units, as its size is.
-            int width = 0, height = 0;
-            sdl.GetWindowSize(window, &width, &height);
-            SDL_Rect box = AspectBox(width, height);
-            std::string text = WindowMouseKeyText(kind, x, y, box.x, box.y, box.w, box.h,
-                                                  frame.columns, frame.rows);
-            if (!text.empty()) keyQueue.push_back(text);
+        case SDL_MOUSEWHEEL:
+            HandleMouse(event);
             break;
-        }
         case SDL_TEXTINPUT:
             if (swallowText) {
                 swallowText = false;
@@ -365,14 +355,59 @@ void KeepBlinking() {
     Draw(&changed);
 }
 
+// A window of the largest multiple of 320x240 that fits the desktop with
+// room left.
+SDL_Window* CreateSizedWindow(const HostOptions& options) {
+    int width = 960, height = 720;
+    SDL_Rect usable;
+    if (sdl.GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        int factor = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
+        factor = std::min(factor, 4);
+        width = 320 * factor;
+        height = 240 * factor;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    return sdl.CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, width, height, flags);
+}
+
+// Accelerated with vsync where it can be, else SDL's software renderer.
+SDL_Renderer* CreateWindowRenderer() {
+    SDL_Renderer* made = sdl.CreateRenderer(
+        window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (made == nullptr) {
+        made = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    return made;
+}
+
+// The display's refresh period, rounded up; 60 Hz when it is not known.
+int RefreshMs() {
+    SDL_DisplayMode mode{};
+    bool known = sdl.GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
+    return known ? (1000 + mode.refresh_rate - 1) / mode.refresh_rate : 17;
+}
+
+bool HaveDisplay(std::string* why) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wayland && *wayland)) {
+        return true;
+    }
+    *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
 int MsToNextBlink(int64_t now) {
     int64_t since = now - blinkEpochMs;
     return static_cast<int>(CURSOR_HALF_PERIOD_MS - since % CURSOR_HALF_PERIOD_MS);
 }
 
-}  // namespace
-
-bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
+bool OpenWindow(const HostOptions& options, std::string* error) {
     if (!LoadSdl(error)) return false;
     // The host handles signals itself (the quit handler gets the signal).
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -392,21 +427,7 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // The largest multiple of 320x240 that fits the desktop with room left.
-    int width = 960, height = 720;
-    SDL_Rect usable;
-    if (sdl.GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        int factor = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
-        factor = std::min(factor, 4);
-        width = 320 * factor;
-        height = 240 * factor;
-    }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    window = sdl.CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, width, height, flags);
+    window = CreateSizedWindow(options);
     if (window == nullptr) {
         *error = sdl.GetError();
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
@@ -424,13 +445,7 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    renderer = sdl.CreateRenderer(
-        window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer == nullptr) {
-        renderer =
-            sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
+    renderer = CreateWindowRenderer();
     if (renderer == nullptr) {
         *error = sdl.GetError();
         sdl.DestroyWindow(window);
@@ -439,12 +454,7 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
         return false;
     }
     // The headless drivers have no refresh to wait for.
-    SDL_DisplayMode mode{};
-    refreshMs = 0;
-    if (!headless) {
-        bool known = sdl.GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
-        refreshMs = known ? (1000 + mode.refresh_rate - 1) / mode.refresh_rate : 17;
-    }
+    refreshMs = headless ? 0 : RefreshMs();
     InstallHostSignals();
     // The window does not own the terminal it was started from: Ctrl+Z there
     // stops the program as it stops any other.
@@ -458,7 +468,7 @@ bool OpenWindowPresenter(const HostOptions& options, std::string* error) {
     return true;
 }
 
-void CloseWindowPresenter() {
+void CloseWindow() {
     if (window == nullptr) {
         return;
     }
@@ -521,5 +531,37 @@ bool ReadWindowKey(int timeoutMs, std::string* key) {
         }
     }
 }
+
+// The window keeps no terminal to give up, has no cells to count, and
+// knows what it shows: these are no-ops.
+void SuspendWindow(bool) {}
+void ResumeWindow() {}
+void RepaintWindow() {}
+int NoTerminalSize() {
+    return 0;
+}
+Pictures WindowPictures() {
+    return PICTURES_BLOCKS;
+}
+
+}  // namespace
+
+const Presenter WINDOW_PRESENTER = {
+    .kind = DISPLAY_WINDOW,
+    .usable = HaveDisplay,
+    .unusableAsked = nullptr,
+    .failedAsked = "cannot open a window: ",
+    .failedAuto = "the window did not open ({})",
+    .open = OpenWindow,
+    .close = CloseWindow,
+    .present = PresentWindow,
+    .readKey = ReadWindowKey,
+    .suspend = SuspendWindow,
+    .resume = ResumeWindow,
+    .repaint = RepaintWindow,
+    .rows = NoTerminalSize,
+    .columns = NoTerminalSize,
+    .pictures = WindowPictures,
+};
 
 }  // namespace host
