@@ -32,6 +32,7 @@ namespace {
 const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
 const char* const DATA_FOLDER = "/data";
 const char* const RUN_FOLDER = "/run";
+const int WAIT_SLICE_MS = 50;
 
 enum OptionId { OPTION_AUDIO };
 
@@ -49,8 +50,12 @@ void Present() {
     PresentFrame(CurrentFrame());
 }
 
+// A wait with no end is a wait of slices, each returning to the page.
 bool ReadKey(int timeoutMs, std::string* key) {
-    return ReadHostKey(timeoutMs, key);
+    if (timeoutMs >= 0) return ReadHostKey(timeoutMs, key);
+    for (;;) {
+        if (ReadHostKey(WAIT_SLICE_MS, key)) return true;
+    }
 }
 
 // Keys typed meanwhile are kept for the next read.

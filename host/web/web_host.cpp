@@ -1,4 +1,7 @@
-// The browser presenter: host.h over the page's canvas, keyboard and mouse.
+// The browser presenter (WEB_PRESENTER, the one entry of the browser
+// build's presenter table, presenters.cpp): the page's canvas, keyboard
+// and mouse, plus what host.h asks of a build besides its presenters (the
+// glyphs, the audio device, child programs) as a page has them.
 //
 // Frames are rendered here to RGBA (render.cpp, as the window renders them)
 // and handed to the page's script (page/web.js, the object Module.web),
@@ -21,8 +24,11 @@
 #include "host/cp437.h"
 #include "host/host.h"
 #include "host/keys.h"
+#include "host/presenter.h"
 #include "host/render.h"
+#include "host/web/web_host.h"
 #include "host/web/web_keys.h"
+#include "host/window/window_keys.h"
 
 namespace host {
 
@@ -31,9 +37,7 @@ namespace {
 const char* const GLYPH_FILE = "/data/glyphs.bin";
 const int GLYPHS_8_BYTES = 256 * 8;
 const int GLYPHS_16_BYTES = 256 * 16;
-const int FOREVER = -1;
 
-FrameCopy shown;
 bool blinkOn = true;
 bool cursorOn = true;
 int64_t blinkToggledMs = 0;
@@ -56,18 +60,11 @@ EM_JS(char*, WebNextKey, (), {
     stringToUTF8(key, text, size);
     return text;
 });
-// Resolves when a key comes or after ms (negative: only a key). forKey:
-// the program waits for the user (the page says so, for tests and tools).
-EM_ASYNC_JS(void, WebWaitKey, (int ms, bool forKey), {
-    await Module.web.waitKey(ms, forKey);
+// Resolves when a key comes or after ms.
+EM_ASYNC_JS(void, WebWaitKey, (int ms), {
+    await Module.web.waitKey(ms);
 });
 // clang-format on
-
-int64_t NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The frame's characters as lines of UTF-8, trailing blanks dropped: the
 // text screens for screen readers, copying and the tests.
@@ -103,7 +100,7 @@ std::string FrameText(const FrameCopy& frame) {
 void Draw() {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    RenderFrame(shown, blinkOn, cursorOn, &pixels, &width, &height);
+    RenderFrame(ShownFrame(), blinkOn, cursorOn, &pixels, &width, &height);
     std::vector<uint8_t> rgba(pixels.size() * 4);
     for (size_t i = 0; i < pixels.size(); i++) {
         rgba[i * 4] = uint8_t(pixels[i] >> 16);
@@ -125,7 +122,7 @@ bool StepBlink(int64_t now) {
     if (now - cursorToggledMs >= CURSOR_HALF_PERIOD_MS) {
         cursorOn = !cursorOn;
         cursorToggledMs = now;
-        changed = shown.cursorVisible || changed;
+        changed = ShownFrame().cursorVisible || changed;
     }
     return changed;
 }
@@ -141,6 +138,7 @@ int BlinkWaitMs(int64_t now) {
 // over a text frame when the program asked for the mouse.
 std::string MouseText(const char* event) {
     int kind = 0, x = 0, y = 0, width = 0, height = 0;
+    const FrameCopy& shown = ShownFrame();
     if (!mouse || shown.kind != FRAME_TEXT ||
         std::sscanf(event, "M %d %d %d %d %d", &kind, &x, &y, &width, &height) != 5)
         return "";
@@ -158,57 +156,70 @@ bool TakeKey(std::string* key) {
     }
 }
 
-}  // namespace
-
-bool OpenHost(const HostOptions& options, std::string*) {
-    mouse = options.mouse;
-    blinkToggledMs = cursorToggledMs = NowMs();
+bool Usable(std::string*) {
     return true;
 }
 
-DisplayKind HostDisplayKind() {
-    return DISPLAY_WINDOW;
+bool Open(const HostOptions& options, std::string*) {
+    mouse = options.mouse;
+    blinkToggledMs = cursorToggledMs = HostNowMs();
+    return true;
 }
 
-Pictures HostPictures() {
-    return PICTURES_BLOCKS;
-}
+// The page stays; a program that ends leaves its last screen on it.
+void Close() {}
 
-void CloseHost() {}
-void SuspendHost() {}
-void ResumeHost() {}
-void SuspendHostForChild() {}
-
-void PresentFrame(const Frame& frame) {
-    if (SameFrame(shown, frame)) return;
-    CopyFrame(frame, &shown);
+void Present() {
     Draw();
-    WebShowText(FrameText(shown).c_str());
+    WebShowText(FrameText(ShownFrame()).c_str());
 }
 
-bool ReadHostKey(int timeoutMs, std::string* key) {
-    int64_t deadline = NowMs() + timeoutMs;
+bool ReadKey(int timeoutMs, std::string* key) {
+    int64_t deadline = HostNowMs() + timeoutMs;
     for (;;) {
         if (TakeKey(key)) return true;
-        int64_t now = NowMs();
-        if (FrameBlinks(shown) && StepBlink(now)) Draw();
-        if (timeoutMs >= 0 && now >= deadline) return false;
-        int wait = timeoutMs < 0 ? FOREVER : int(deadline - now);
-        if (FrameBlinks(shown)) {
-            int blink = BlinkWaitMs(now);
-            wait = wait == FOREVER ? blink : std::min(wait, blink);
-        }
-        WebWaitKey(wait, timeoutMs < 0);
+        int64_t now = HostNowMs();
+        bool blinks = FrameBlinks(ShownFrame());
+        if (blinks && StepBlink(now)) Draw();
+        if (now >= deadline) return false;
+        int wait = int(deadline - now);
+        WebWaitKey(blinks ? std::min(wait, BlinkWaitMs(now)) : wait);
     }
 }
 
-// A page is closed, not quit: nothing is left to clean up then.
-void SetHostQuitHandler(void (*)()) {}
+// No program takes the page's screen from this one.
+void Suspend(bool) {}
+void Resume() {}
 
-// No signals and no processes in a page.
-void HoldHostSignals() {}
-void SetHostCrashCleanUp(void (*)()) {}
-void IgnoreFileSizeSignal() {}
+int NoTerminalSize() {
+    return 0;
+}
+
+Pictures WebPictures() {
+    return PICTURES_BLOCKS;
+}
+
+}  // namespace
+
+const Presenter WEB_PRESENTER = {
+    .kind = DISPLAY_WINDOW,
+    .usable = Usable,
+    .unusableAsked = nullptr,
+    .failedAsked = "",
+    .failedAuto = nullptr,
+    .open = Open,
+    .close = Close,
+    .present = Present,
+    .readKey = ReadKey,
+    .suspend = Suspend,
+    .resume = Resume,
+    .repaint = Present,
+    .rows = NoTerminalSize,
+    .columns = NoTerminalSize,
+    .pictures = WebPictures,
+};
+
+// A page starts no processes.
 int WaitHostChild(int) {
     return 0;
 }
@@ -224,14 +235,6 @@ void CloseHostAudio() {}
 // The page makes its PNGs from the canvas.
 bool SaveFramePng(const Frame&, const char*) {
     return false;
-}
-
-int HostTerminalRows() {
-    return 0;
-}
-
-int HostTerminalColumns() {
-    return 0;
 }
 
 // The glyphs the native build extracted from the console fonts

@@ -54,7 +54,8 @@ test("the intro picture equals the native frame pixel for pixel", async () => {
   const probe = spawnSync(process.env.TAVX_FRAME_PROBE,
                           [path.join(process.env.TAVX_BUILD, "game/shell"), work, png]);
   assert.strictEqual(probe.status, 0, String(probe.stderr));
-  await web.waitForKeyWait(page, 0);
+  await web.waitFor(page, "the first picture", () => TavxPage.web && TavxPage.web.frames > 0);
+  await web.settle(page);
   const url = "data:image/png;base64," + fs.readFileSync(png).toString("base64");
   assert.deepStrictEqual(await compareFrame(url), { differ: 0, want: [320, 200], got: [320, 200] });
 });

@@ -41,16 +41,6 @@ async function waitFor(page, what, fn, ...args) {
   }
 }
 
-// The count of key waits so far; pass it to waitForKeyWait after a key.
-function keyWaits(page) {
-  return page.evaluate(() => TavxPage.web.keyWaits);
-}
-
-async function waitForKeyWait(page, after) {
-  await waitFor(page, "the program to wait for a key",
-                (n) => TavxPage.web.waitingForKey && TavxPage.web.keyWaits > n, after);
-}
-
 const NAMED = { Enter: 13, Escape: 27, Tab: 9, Backspace: 8, ArrowUp: 38, ArrowDown: 40,
                 ArrowLeft: 37, ArrowRight: 39, PageUp: 33, PageDown: 34, Home: 36, End: 35 };
 
@@ -83,5 +73,5 @@ async function waitForText(page, text) {
                 (t) => document.getElementById("screen-text").textContent.includes(t), text);
 }
 
-module.exports = { startServer, openBrowser, openPage, waitFor, keyWaits, waitForKeyWait,
-                   settle, press, type, screenText, waitForText, DEADLINE_MS };
+module.exports = { startServer, openBrowser, openPage, waitFor, settle, press, type, screenText,
+                   waitForText, DEADLINE_MS };

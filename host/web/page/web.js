@@ -109,11 +109,8 @@ const TavxPage = (() => {
     const web = {
       closed: false,
       frames: 0,
-      // Whether the program waits for a key with no end, and how many such
-      // waits have begun; all waits begun, and their count when the last
-      // key was taken. Tests and the benchmark wait on these (settled).
-      waitingForKey: false,
-      keyWaits: 0,
+      // Waits begun, and their count when the last key was taken: tests
+      // and the benchmark wait on them (settled).
       waits: 0,
       takenAt: 0,
       downloads: [],
@@ -126,11 +123,10 @@ const TavxPage = (() => {
         }
       },
       // The program has done what the keys asked: it took them all and
-      // waits for a key with no end, or has begun a second wait since (a
-      // dialog's drop of keys typed ahead polls once before it waits).
+      // has begun a second wait since (a dialog's drop of keys typed ahead
+      // polls once before it waits).
       settled() {
-        return keys.length === 0 && web.waits > web.takenAt &&
-               (web.waitingForKey || web.waits >= web.takenAt + 2);
+        return keys.length === 0 && web.waits >= web.takenAt + 2;
       },
       showPixels(rgba, width, height) {
         if (web.closed) return;
@@ -153,26 +149,19 @@ const TavxPage = (() => {
         web.takenAt = web.waits;
         return keys.shift();
       },
-      waitKey(ms, forKey) {
+      waitKey(ms) {
         if (web.closed) return new Promise(() => {});
         web.waits++;
         if (keys.length) return Promise.resolve();
-        if (forKey && !web.waitingForKey) web.keyWaits++;
-        web.waitingForKey = forKey;
         return new Promise((resolve) => {
-          let timer = null;
+          const timer = setTimeout(() => {
+            wake = null;
+            resolve();
+          }, ms);
           wake = () => {
-            if (timer !== null) clearTimeout(timer);
-            web.waitingForKey = false;
+            clearTimeout(timer);
             resolve();
           };
-          if (ms >= 0) {
-            timer = setTimeout(() => {
-              wake = null;
-              if (!forKey) web.waitingForKey = false;
-              resolve();
-            }, ms);
-          }
         });
       },
       ended(status, message) {
