@@ -33,6 +33,8 @@ const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
 const char* const DATA_FOLDER = "/data";
 const char* const RUN_FOLDER = "/run";
 const int WAIT_SLICE_MS = 50;
+const double MAX_PLAY_OUT_SECONDS = 4.0;
+const int PLAY_OUT_SLICE_MS = 10;
 
 enum OptionId { OPTION_AUDIO };
 
@@ -91,7 +93,20 @@ std::vector<std::string> Arguments() {
 
 void NoLock() {}
 
+// The farewell, whose Enter may come before it is over, plays to its end
+// first (at most MAX_PLAY_OUT_SECONDS), as the card played on after the
+// program; a key cuts it.
+void PlayOutSound() {
+    double deadline = SteadySeconds() + std::min(CardSecondsLeft(), MAX_PLAY_OUT_SECONDS);
+    std::string key;
+    while (CardSecondsLeft() > 0 && SteadySeconds() < deadline) {
+        if (ReadHostKey(PLAY_OUT_SLICE_MS, &key)) break;
+    }
+}
+
 [[noreturn]] void End(int status, const std::string& message) {
+    if (status == 0) PlayOutSound();
+    CloseHostAudio();
     CatchUpCard();
     std::error_code ignored;
     std::filesystem::remove_all(RUN_FOLDER, ignored);
@@ -101,10 +116,18 @@ void NoLock() {}
     std::abort();
 }
 
-bool ParseOptions(int argc, char** argv, int* exitStatus) {
+// The card plays at the page sound's pace once it is open.
+void PullCard(float* out, int frames, int deviceRate, void*) {
+    RenderCard(out, frames, deviceRate);
+}
+
+bool ParseOptions(int argc, char** argv, bool* sound, int* exitStatus) {
     CommandLine line;
     bool parsed = ParseCommandLine(argc, argv, OPTION_RULES, &line);
     std::string mistake = line.error;
+    for (const OptionUse& use : line.options) {
+        if (use.id == OPTION_AUDIO) *sound = use.value != "none";
+    }
     if (parsed && !line.operands.empty())
         mistake = "unexpected argument '" + line.operands[0] + "'";
     if (!mistake.empty()) {
@@ -119,7 +142,8 @@ bool ParseOptions(int argc, char** argv, int* exitStatus) {
 
 bool StartPlatform(int argc, char** argv, int* exitStatus) {
     *exitStatus = 1;
-    if (!ParseOptions(argc, argv, exitStatus)) return false;
+    bool sound = true;
+    if (!ParseOptions(argc, argv, &sound, exitStatus)) return false;
     setenv("BLASTER", BLASTER_SETTINGS, 1);
     hooks = {
         .present = Present,
@@ -151,6 +175,8 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
         return false;
     }
     SetPictureFont(HostFontGlyphs(8));
+    int deviceRate = 0;
+    if (sound && OpenHostAudio(PullCard, nullptr, &deviceRate)) SetCardClockDriven(false);
     return true;
 }
 

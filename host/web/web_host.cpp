@@ -43,6 +43,10 @@ bool cursorOn = true;
 int64_t blinkToggledMs = 0;
 int64_t cursorToggledMs = 0;
 bool mouse = false;
+const int AUDIO_RATE = 44100;
+void (*audioPull)(float*, int, int, void*) = nullptr;
+void* audioUser = nullptr;
+std::vector<float> audioBlock;
 
 // clang-format off
 EM_JS(void, WebShowPixels, (const uint8_t* rgba, int width, int height), {
@@ -63,6 +67,16 @@ EM_JS(char*, WebNextKey, (), {
 // Resolves when a key comes or after ms.
 EM_ASYNC_JS(void, WebWaitKey, (int ms), {
     await Module.web.waitKey(ms);
+});
+// Sets the page's sound up to pull at rate: false without WebAudio.
+EM_JS(bool, WebOpenAudio, (int rate), {
+    return Module.web.openAudio(rate, (frames) => {
+        const at = _WebPullAudio(frames);
+        return HEAPF32.subarray(at >> 2, (at >> 2) + frames);
+    });
+});
+EM_JS(void, WebCloseAudio, (), {
+    Module.web.closeAudio();
 });
 // clang-format on
 
@@ -224,13 +238,29 @@ int WaitHostChild(int) {
     return 0;
 }
 
-// The page's audio comes in a later step; the card keeps its clock's pace.
-bool OpenHostAudio(void (*)(float*, int, int, void*), void*, int*) {
-    return false;
+// The page's sound: a WebAudio graph at AUDIO_RATE whose processing node
+// pulls its samples from the program (WebPullAudio) between the program's
+// waits, on the page's one thread, so there is nothing to lock. Browsers
+// start sound only after a key or a click; until then nothing is pulled.
+bool OpenHostAudio(void (*pull)(float* out, int frames, int deviceRate, void* user), void* user,
+                   int* deviceRate) {
+    if (!WebOpenAudio(AUDIO_RATE)) {
+        std::fputs("host: this browser has no WebAudio; the game goes on without sound\n", stderr);
+        return false;
+    }
+    audioPull = pull;
+    audioUser = user;
+    *deviceRate = AUDIO_RATE;
+    return true;
 }
+
 void LockHostAudio() {}
 void UnlockHostAudio() {}
-void CloseHostAudio() {}
+
+void CloseHostAudio() {
+    if (audioPull != nullptr) WebCloseAudio();
+    audioPull = nullptr;
+}
 
 // The page makes its PNGs from the canvas.
 bool SaveFramePng(const Frame&, const char*) {
@@ -252,3 +282,11 @@ const uint8_t* HostFontGlyphs(int height) {
 }
 
 }  // namespace host
+
+// The page's audio node asks for frames samples (mono, -1..1); where they are.
+extern "C" EMSCRIPTEN_KEEPALIVE float* WebPullAudio(int frames) {
+    host::audioBlock.assign(size_t(frames), 0.0f);
+    if (host::audioPull != nullptr)
+        host::audioPull(host::audioBlock.data(), frames, host::AUDIO_RATE, host::audioUser);
+    return host::audioBlock.data();
+}

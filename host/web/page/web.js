@@ -14,6 +14,8 @@
 const TavxPage = (() => {
   const KEYMOD_SHIFT = 1, KEYMOD_CTRL = 2, KEYMOD_ALT = 4;
   const MOUSE_CLICK = 1, MOUSE_WHEEL_UP = 2, MOUSE_WHEEL_DOWN = 3;
+  // Samples per pull of the sound: 46 ms at 44 100 a second.
+  const AUDIO_BLOCK = 2048;
   const MODIFIER_KEYS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS",
     "CapsLock", "NumLock", "ScrollLock", "Fn", "Dead", "Unidentified", "Process"]);
   const $ = (id) => document.getElementById(id);
@@ -168,9 +170,41 @@ const TavxPage = (() => {
         document.body.dataset.ended = String(status);
         if (message) showMessage(message);
       },
+      // The program's sound: a node that pulls its samples from the
+      // program, in a context that browsers start only after a key or a
+      // click. recording: an array that gets a copy of every block played
+      // (window.TAVX_RECORD_AUDIO set before the page loads asks for it).
+      audio: null,
+      recording: window.TAVX_RECORD_AUDIO ? [] : null,
+      openAudio(rate, pull) {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return false;
+        const context = new Context({ sampleRate: rate });
+        const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 1);
+        node.onaudioprocess = (event) => {
+          const out = event.outputBuffer.getChannelData(0);
+          if (web.closed) {
+            out.fill(0);
+            return;
+          }
+          out.set(pull(out.length));
+          if (web.recording) web.recording.push(Float32Array.from(out));
+        };
+        node.connect(context.destination);
+        web.audio = { context, node };
+        if (context.state !== "running") inputListeners.push(() => context.resume());
+        return true;
+      },
+      closeAudio() {
+        if (!web.audio) return;
+        web.audio.node.disconnect();
+        web.audio.context.close();
+        web.audio = null;
+      },
       close() {
         web.closed = true;
         wake = null;
+        web.closeAudio();
       },
     };
     return web;
@@ -255,6 +289,7 @@ const TavxPage = (() => {
     window.addEventListener("resize", paint);
     document.addEventListener("fullscreenchange", paint);
     const screen = $("screen");
+    document.addEventListener("pointerdown", input);
     screen.addEventListener("click", (event) => mouse(MOUSE_CLICK, event));
     screen.addEventListener("wheel", (event) => {
       event.preventDefault();
