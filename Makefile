@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 FILE ?=
 
 .PHONY: all setup setup-tests build run read test check-sanitize check-thread check-builds deb bench clean format
-.PHONY: setup-web web web-run web-if-emscripten
+.PHONY: setup-web web web-run web-if-emscripten bench-web
 
 all: build
 
@@ -54,6 +54,10 @@ web: setup-web build $(WEBBUILD)/build.ninja
 
 web-run: web
 	node host/web/serve.js $(WEBBUILD)/site $(WEB_PORT)
+
+# The pages' size and speed in headless Chromium (bench/web).
+bench-web: web
+	@bash bench/web/run $(WEBBUILD)/site $(BUILD) $(BUILD)/tests/web/npm
 
 # The tests' pages, when emscripten is there (the browser tests skip
 # otherwise, saying so).

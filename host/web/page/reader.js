@@ -12,11 +12,13 @@
     return cleaned || "document.qvd";
   }
 
+  // The reader runs in /docs, so that it names the document as the user
+  // does and writes its conversions beside it.
   function runDocument(name, bytes) {
-    const path = DOCS + safeName(name);
-    document.title = safeName(name) + " - Quilview";
-    return TavxPage.run({ factory: "createQuilview", args: [path], files: { [path]: bytes },
-                          downloads: true });
+    const file = safeName(name);
+    document.title = file + " - Quilview";
+    return TavxPage.run({ factory: "createQuilview", args: [file], files: { [DOCS + file]: bytes },
+                          folder: DOCS, downloads: true });
   }
 
   function runManual() {

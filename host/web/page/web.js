@@ -110,7 +110,10 @@ const TavxPage = (() => {
     let wake = null;
     const web = {
       closed: false,
+      // Frames shown and when each was (performance.now()): for the tests
+      // and the benchmark.
       frames: 0,
+      frameTimes: [],
       // Waits begun, and their count when the last key was taken: tests
       // and the benchmark wait on them (settled).
       waits: 0,
@@ -140,7 +143,7 @@ const TavxPage = (() => {
         frame.getContext("2d").putImageData(
           new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
         web.frames++;
-        if (web.onFirstFrame && web.frames === 1) web.onFirstFrame();
+        web.frameTimes.push(performance.now());
         paint();
       },
       showText(text) {
@@ -212,8 +215,9 @@ const TavxPage = (() => {
 
   // Starts the program: options.factory (the emscripten module's factory
   // function, from options.script), options.args, options.files ({path:
-  // bytes} put in the memory file system first), options.downloads (offer
-  // the files the program renames into place).
+  // bytes} put in the memory file system first), options.folder (the
+  // working folder), options.downloads (offer the files the program renames
+  // into place).
   function run(options) {
     if (session) session.close();
     delete document.body.dataset.ended;
@@ -235,6 +239,7 @@ const TavxPage = (() => {
           m.FS.mkdirTree(file.substring(0, file.lastIndexOf("/")) || "/");
           m.FS.writeFile(file, bytes);
         }
+        if (options.folder) m.FS.chdir(options.folder);
         if (options.downloads) {
           // The file output writes a temporary file and renames it into
           // place: the rename is the moment the file is whole.
