@@ -1,12 +1,12 @@
 // The platform in a browser page (the emscripten build): the emulated PC
 // shown by host/web's presenter.
 //
-// Options come from the page's address (page/web.js turns ?audio=none into
-// --audio none): --audio auto|none. The data folder is /data in the page's
-// memory file system, where the page's data package puts the archives, the
-// help and the glyphs; the run folder is /run there, gone with the page. A
-// page has no processes and no signals: the help runs the reader in the same
-// page (RunProgram); the end tells the page, which shows the last screen.
+// Options come from the page's address (index.html turns ?audio=none into
+// --audio none, ?clock=SECONDS into TAVARIX_CLOCK): --audio auto|none. The data folder is /data in
+// the page's memory file system, where the page's data package puts the archives, the help and the
+// glyphs; the run folder is /run there, gone with the page. A page has no processes and no signals:
+// the help runs the reader in the same page (RunProgram); the end tells the page, which shows the
+// last screen.
 #include <emscripten.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
 const char* const DATA_FOLDER = "/data";
 const char* const RUN_FOLDER = "/run";
 const int WAIT_SLICE_MS = 50;
+const double SECONDS_PER_DAY = 86400;
 const double MAX_PLAY_OUT_SECONDS = 4.0;
 const int PLAY_OUT_SLICE_MS = 10;
 
@@ -47,6 +49,33 @@ EM_JS(void, WebGameEnded, (int status, const char* message), {
     Module.web.ended(status, UTF8ToString(message));
 });
 // clang-format on
+
+bool frozenClock = false;
+double frozenSeconds = 0;
+
+double TimeOfDay() {
+    return frozenClock ? frozenSeconds : LocalTimeOfDay();
+}
+
+// TAVARIX_CLOCK=SECONDS (the page's ?clock=SECONDS) freezes the time of
+// day, as natively, which makes a game reproducible.
+bool ReadClockSetting(int* exitStatus) {
+    const char* value = std::getenv("TAVARIX_CLOCK");
+    if (value == nullptr || *value == '\0') return true;
+    char* end = nullptr;
+    double seconds = std::strtod(value, &end);
+    if (*end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds >= SECONDS_PER_DAY) {
+        std::fprintf(
+            stderr,
+            "tavarix: TAVARIX_CLOCK must be seconds since midnight (0 to 86399), not '%s'\n",
+            PrintableText(value).c_str());
+        *exitStatus = EXIT_USAGE;
+        return false;
+    }
+    frozenClock = true;
+    frozenSeconds = seconds;
+    return true;
+}
 
 void Present() {
     PresentFrame(CurrentFrame());
@@ -144,13 +173,14 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     *exitStatus = 1;
     bool sound = true;
     if (!ParseOptions(argc, argv, &sound, exitStatus)) return false;
+    if (!ReadClockSetting(exitStatus)) return false;
     setenv("BLASTER", BLASTER_SETTINGS, 1);
     hooks = {
         .present = Present,
         .readKey = ReadKey,
         .sleepSeconds = Sleep,
         .monotonicSeconds = SteadySeconds,
-        .timeOfDaySeconds = LocalTimeOfDay,
+        .timeOfDaySeconds = TimeOfDay,
         .environment = RealEnvironment,
         .runProgram = Run,
         .displayArguments = Arguments,

@@ -3,7 +3,12 @@
 // wait for Enter (the ZIZIO picture) and writes that frame as a PNG through
 // the host, as the window's screenshot would.
 // Usage: web_frame_probe DATA_FOLDER WORK_FOLDER OUT.png
+//    or: web_frame_probe --quiet-clock
+// The second prints a frozen time of day (TAVARIX_CLOCK) from 1000 on at
+// which a game's first day draws no event, as the shell's tests find one,
+// so that the page's test of a day knows what comes.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "game/platform/test_platform.h"
@@ -12,9 +17,32 @@
 
 using namespace tavarix;
 
+namespace {
+
+// The day's chance of an event, as game/sim/day.cpp draws it.
+const int EVENT_SIDES = 20;
+const int EVENT_FACE = 4;
+
+int QuietClock() {
+    for (double clock = 1000;; clock += 1) {
+        TestPlatformOptions options;
+        options.clockSeconds = clock;
+        StartTestPlatform(options);
+        Randomize();
+        if (Dice(EVENT_SIDES) != EVENT_FACE) {
+            std::printf("%.0f\n", clock);
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--quiet-clock") == 0) return QuietClock();
     if (argc != 4) {
-        std::fputs("Usage: web_frame_probe DATA_FOLDER WORK_FOLDER OUT.png\n", stderr);
+        std::fputs("Usage: web_frame_probe DATA_FOLDER WORK_FOLDER OUT.png | --quiet-clock\n",
+                   stderr);
         return 2;
     }
     std::filesystem::path data = argv[1], work = argv[2];

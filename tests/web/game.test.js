@@ -17,7 +17,11 @@ before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), "tavx-web-"));
   served = await web.startServer();
   browser = await web.openBrowser();
-  page = await web.openPage(browser, `http://127.0.0.1:${served.port}/?audio=none`);
+  // A frozen clock at which the first day draws no event.
+  const clock = spawnSync(process.env.TAVX_FRAME_PROBE, ["--quiet-clock"]);
+  assert.strictEqual(clock.status, 0, String(clock.stderr));
+  const at = String(clock.stdout).trim();
+  page = await web.openPage(browser, `http://127.0.0.1:${served.port}/?audio=none&clock=${at}`);
 });
 
 after(async () => {
@@ -56,8 +60,16 @@ test("the intro picture equals the native frame pixel for pixel", async () => {
   assert.strictEqual(probe.status, 0, String(probe.stderr));
   await web.waitFor(page, "the first picture", () => TavxPage.web && TavxPage.web.frames > 0);
   await web.settle(page);
+  // The picture is drawn once the game waits for Enter; until then the
+  // frame may still be the text screen before it.
   const url = "data:image/png;base64," + fs.readFileSync(png).toString("base64");
-  assert.deepStrictEqual(await compareFrame(url), { differ: 0, want: [320, 200], got: [320, 200] });
+  let compared;
+  for (const deadline = Date.now() + web.DEADLINE_MS; Date.now() < deadline;) {
+    compared = await compareFrame(url);
+    if (compared.differ === 0 && compared.got[0] === 320) break;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepStrictEqual(compared, { differ: 0, want: [320, 200], got: [320, 200] });
 });
 
 test("the help opens the reader in the page and Esc returns to the menu", async () => {
@@ -99,11 +111,11 @@ function dayOf(text) {
 test("Enter advances the day", async () => {
   const day = dayOf(await web.screenText(page));
   assert.notStrictEqual(day, null);
-  // A day's event may come in between, each closed by Enter.
-  for (let tries = 0; tries < 6 && dayOf(await web.screenText(page)) !== day + 1; tries++) {
-    await web.press(page, "Enter");
-  }
-  assert.strictEqual(dayOf(await web.screenText(page)), day + 1);
+  await web.press(page, "Enter");
+  await web.waitFor(page, "the next day", (n) => {
+    const found = /Päivä: *(\d+)/.exec(document.getElementById("screen-text").textContent);
+    return found && Number(found[1]) === n;
+  }, day + 1);
 });
 
 test("quitting shows the farewell and ends the program", async () => {

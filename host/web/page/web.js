@@ -215,7 +215,8 @@ const TavxPage = (() => {
 
   // Starts the program: options.factory (the emscripten module's factory
   // function, from options.script), options.args, options.files ({path:
-  // bytes} put in the memory file system first), options.folder (the
+  // bytes} put in the memory file system first), options.environment
+  // (variables the program sees), options.folder (the
   // working folder), options.downloads (offer the files the program renames
   // into place).
   function run(options) {
@@ -239,6 +240,7 @@ const TavxPage = (() => {
           m.FS.mkdirTree(file.substring(0, file.lastIndexOf("/")) || "/");
           m.FS.writeFile(file, bytes);
         }
+        Object.assign(m.ENV, options.environment || {});
         if (options.folder) m.FS.chdir(options.folder);
         if (options.downloads) {
           // The file output writes a temporary file and renames it into
