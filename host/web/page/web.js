@@ -240,7 +240,7 @@ const TavxPage = (() => {
           m.FS.mkdirTree(file.substring(0, file.lastIndexOf("/")) || "/");
           m.FS.writeFile(file, bytes);
         }
-        Object.assign(m.ENV, options.environment || {});
+        if (options.environment) Object.assign(m.ENV, options.environment);
         if (options.folder) m.FS.chdir(options.folder);
         if (options.downloads) {
           // The file output writes a temporary file and renames it into
