@@ -173,44 +173,70 @@ const TavxPage = (() => {
         document.body.dataset.ended = String(status);
         if (message) showMessage(message);
       },
-      // The program's sound: a node that pulls its samples from the
-      // program, in a context that browsers start only after a key or a
-      // click. recording: an array that gets a copy of every block played
-      // (window.TAVX_RECORD_AUDIO set before the page loads asks for it).
-      audio: null,
-      recording: window.TAVX_RECORD_AUDIO ? [] : null,
-      openAudio(rate, pull) {
-        const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return false;
-        const context = new Context({ sampleRate: rate });
-        const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 1);
-        node.onaudioprocess = (event) => {
-          const out = event.outputBuffer.getChannelData(0);
-          if (web.closed) {
-            out.fill(0);
-            return;
-          }
-          out.set(pull(out.length));
-          if (web.recording) web.recording.push(Float32Array.from(out));
-        };
-        node.connect(context.destination);
-        web.audio = { context, node };
-        if (context.state !== "running") inputListeners.push(() => context.resume());
-        return true;
-      },
-      closeAudio() {
-        if (!web.audio) return;
-        web.audio.node.disconnect();
-        web.audio.context.close();
-        web.audio = null;
-      },
       close() {
         web.closed = true;
         wake = null;
         web.closeAudio();
       },
     };
+    return addAudio(web);
+  }
+
+  // The program's sound for a session: a node that pulls its samples from
+  // the program, in a context that browsers start only after a key or a
+  // click. web.recording: an array that gets a copy of every block played
+  // (window.TAVX_RECORD_AUDIO set before the page loads asks for it).
+  function addAudio(web) {
+    web.audio = null;
+    web.recording = window.TAVX_RECORD_AUDIO ? [] : null;
+    web.openAudio = (rate, pull) => {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return false;
+      const context = new Context({ sampleRate: rate });
+      const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 1);
+      node.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        if (web.closed) {
+          out.fill(0);
+          return;
+        }
+        out.set(pull(out.length));
+        if (web.recording) web.recording.push(Float32Array.from(out));
+      };
+      node.connect(context.destination);
+      web.audio = { context, node };
+      if (context.state !== "running") inputListeners.push(() => context.resume());
+      return true;
+    };
+    web.closeAudio = () => {
+      if (!web.audio) return;
+      web.audio.node.disconnect();
+      web.audio.context.close();
+      web.audio = null;
+    };
     return web;
+  }
+
+  // Offers the files the program renames into place as downloads.
+  function offerDownloads(m, web) {
+    // The file output writes a temporary file and renames it into
+    // place: the rename is the moment the file is whole.
+    const rename = m.FS.rename;
+    m.FS.rename = (from, to) => {
+      rename(from, to);
+      // The page reads what the program wrote, whatever its mode.
+      const checked = !m.FS.ignorePermissions;
+      m.FS.ignorePermissions = true;
+      let bytes;
+      try {
+        bytes = m.FS.readFile(to);
+      } finally {
+        if (checked) m.FS.ignorePermissions = false;
+      }
+      const name = to.substring(to.lastIndexOf("/") + 1);
+      web.downloads.push({ name, size: bytes.length });
+      download(new Blob([bytes]), name);
+    };
   }
 
   // Starts the program: options.factory (the emscripten module's factory
@@ -242,26 +268,7 @@ const TavxPage = (() => {
         }
         if (options.environment) Object.assign(m.ENV, options.environment);
         if (options.folder) m.FS.chdir(options.folder);
-        if (options.downloads) {
-          // The file output writes a temporary file and renames it into
-          // place: the rename is the moment the file is whole.
-          const rename = m.FS.rename;
-          m.FS.rename = (from, to) => {
-            rename(from, to);
-            // The page reads what the program wrote, whatever its mode.
-            const checked = !m.FS.ignorePermissions;
-            m.FS.ignorePermissions = true;
-            let bytes;
-            try {
-              bytes = m.FS.readFile(to);
-            } finally {
-              if (checked) m.FS.ignorePermissions = false;
-            }
-            const name = to.substring(to.lastIndexOf("/") + 1);
-            web.downloads.push({ name, size: bytes.length });
-            download(new Blob([bytes]), name);
-          };
-        }
+        if (options.downloads) offerDownloads(m, web);
       }],
     };
     window[options.factory](module).catch((error) => {
