@@ -132,3 +132,15 @@ test("quitting shows the farewell and ends the program", async () => {
   await web.waitFor(page, "the end", () => document.body.dataset.ended === "0");
   assert.deepStrictEqual(page.errors, []);
 });
+
+test("a browser without DecompressionStream gets a clear message", async () => {
+  const bare = await browser.newPage();
+  await bare.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+  bare.errors = [];
+  await bare.goto(`http://127.0.0.1:${served.port}/?audio=none`);
+  await web.waitFor(bare, "the end", () => document.body.dataset.ended === "1");
+  const message = await bare.$eval("#message", (e) => e.textContent);
+  assert.match(message, /Archive cannot be unpacked, this browser has no DecompressionStream/);
+  assert.match(message, /PICDATA\.BIN/);
+  await bare.close();
+});
