@@ -84,3 +84,18 @@ test("the HTML conversion downloads the native conversion's bytes", async () => 
   assert.ok(fs.readFileSync(file).equals(native.stdout), "the download equals --to html");
   assert.deepStrictEqual(page.errors, []);
 });
+
+test("the file picker opens a UTF-8 text, and ?doc= of a missing file says so", async () => {
+  const picker = await page.$("#open-file");
+  await picker.uploadFile(path.join(__dirname, "../fixtures/utf8/finnish.txt"));
+  await web.waitForText(page, "File: 'finnish.txt'");
+  assert.match(await web.screenText(page), /Hyvää päivää!\n *Öljyä, äyriäisiä ja Åland\./);
+
+  const missing = await web.openPage(browser,
+                                     `http://127.0.0.1:${served.port}/reader.html?doc=nothing.qvd`);
+  await web.waitFor(missing, "the message",
+                    () => document.getElementById("message").textContent !== "");
+  assert.strictEqual(await missing.$eval("#message", (e) => e.textContent),
+                     "nothing.qvd cannot be fetched: 404 Not Found");
+  await missing.close();
+});
