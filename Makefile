@@ -9,6 +9,7 @@ JOBS ?= $(shell nproc)
 FILE ?=
 
 .PHONY: all setup setup-tests build run read test check-sanitize check-thread check-builds deb bench clean format
+.PHONY: setup-web web web-run web-if-emscripten bench-web
 
 all: build
 
@@ -30,8 +31,39 @@ run: build
 read: build
 	./$(BUILD)/reader/ui/quilview $(FILE)
 
-test: setup-tests build
+test: setup-tests build web-if-emscripten
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The browser pages (host/web): emscripten's build, with the data files of
+# the native build. emcc runs tools of its own in Node.js that need
+# Debian's node modules (acorn), which Node.js does not look in by itself.
+WEBBUILD ?= build-web
+WEB_PORT ?= 8080
+WEB_NODE_PATH ?= /usr/share/nodejs
+
+setup-web:
+	@bash scripts/setup --web
+
+$(WEBBUILD)/build.ninja:
+	emcmake cmake -S . -B $(WEBBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVX_WERROR=ON \
+	  -DTAVX_NATIVE_BUILD=$(CURDIR)/$(BUILD) -DBUILD_TESTING=OFF
+
+web: setup-web build $(WEBBUILD)/build.ninja
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEBBUILD) -j $(JOBS)
+	@echo "web: the pages are in $(WEBBUILD)/site (make web-run serves them)"
+
+web-run: web
+	node host/web/serve.js $(WEBBUILD)/site $(WEB_PORT)
+
+# The pages' size and speed in headless Chromium (bench/web).
+bench-web: web
+	@bash bench/web/run $(WEBBUILD)/site $(BUILD) $(BUILD)/tests/web/npm
+
+# The tests' pages, when emscripten is there (the browser tests skip
+# otherwise, saying so).
+web-if-emscripten:
+	@if command -v emcc >/dev/null 2>&1; then $(MAKE) --no-print-directory web; \
+	else echo "web: emscripten (emcc) is not installed; the browser tests will skip"; fi
 
 $(SANBUILD)/build.ninja:
 	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVX_SANITIZE=ON -DTAVX_BENCH=OFF -DTAVX_WERROR=ON
@@ -68,4 +100,4 @@ format: setup-tests
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) build-release build-clang build-debian
+	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(WEBBUILD) build-release build-clang build-debian

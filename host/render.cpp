@@ -1,7 +1,10 @@
 // Frame rendering to RGB and PNG writing (libpng). See render.h.
 #include "host/render.h"
 
+// The browser build has no libpng: the page makes its PNGs from the canvas.
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -177,6 +180,7 @@ void RenderTextCell(const FrameCopy& frame, int column, int row, bool blinkOn, b
     }
 }
 
+#ifndef __EMSCRIPTEN__
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height, std::string* error) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
@@ -221,5 +225,7 @@ bool WritePng(const char* path, const uint32_t* pixels, int width, int height, s
     }
     return true;
 }
+
+#endif
 
 }  // namespace host

@@ -14,7 +14,7 @@ namespace {
 
 const uint32_t POOL_START = 0x10000;
 const uint32_t POOL_END = 0xA0000;
-const uint32_t PAGE_SIZE = 0x10000;
+const uint32_t DMA_PAGE_SIZE = 0x10000;
 const uint32_t ALIGNMENT = 16;
 
 struct Allocation {
@@ -37,13 +37,13 @@ void ResetMemory() {
 }
 
 uint32_t AllocateDmaBuffer(uint32_t size) {
-    if (size == 0 || size > PAGE_SIZE) return 0;
+    if (size == 0 || size > DMA_PAGE_SIZE) return 0;
     uint32_t candidate = POOL_START;
     size_t at = 0;
     for (;;) {
         // Move a buffer that would cross a page to the start of the next.
-        if ((candidate % PAGE_SIZE) + size > PAGE_SIZE)
-            candidate = (candidate / PAGE_SIZE + 1) * PAGE_SIZE;
+        if ((candidate % DMA_PAGE_SIZE) + size > DMA_PAGE_SIZE)
+            candidate = (candidate / DMA_PAGE_SIZE + 1) * DMA_PAGE_SIZE;
         if (candidate + size > POOL_END) return 0;
         while (at < allocations.size() &&
                allocations[at].address + allocations[at].size <= candidate)

@@ -33,7 +33,6 @@ namespace tavarix {
 
 namespace {
 
-const int CRASH_REMOVAL_PASSES = 8;
 const int CRASH_SLOTS = 2;
 
 struct CrashFolder {
@@ -51,6 +50,13 @@ ino_t folderInode = 0;
 
 std::vector<std::string> archives;
 std::vector<std::string> unpackedFiles;
+
+#if defined(__EMSCRIPTEN__)
+// A page has no signals, so nothing ends it behind the ordinary removal
+// (and its C library has no getdents64).
+void EmptyFolderNow(int) {}
+#else
+const int CRASH_REMOVAL_PASSES = 8;
 
 // Async-signal-safe. Entries are read a buffer at a time and unlinked; a
 // pass that found nothing left ends it.
@@ -73,6 +79,7 @@ void EmptyFolderNow(int fd) {
         if (!found) break;
     }
 }
+#endif
 
 void RemoveRunFoldersNow() {
     for (CrashFolder& slot : crashFolders) {

@@ -8,7 +8,6 @@
 
 #include <zip.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -27,20 +26,6 @@ std::string ZipOpenError(int code) {
     std::string text = zip_error_strerror(&e);
     zip_error_fini(&e);
     return text;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string Quoted(const std::string& name) {
-    return "\"" + host::PrintableText(name) + "\"";
 }
 
 // Copies one entry into path, stopping as soon as it grows past the entry
@@ -96,39 +81,6 @@ bool CopyEntry(zip_t* zip, zip_uint64_t index, const std::string& rawName, const
 
 }  // namespace
 
-bool IsGameFile(const std::string& name) {
-    if (name.size() < 4 || name[name.size() - 4] != '.') return false;
-    std::string kind = name.substr(name.size() - 3);
-    for (char& c : kind)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return kind == "KUV" || kind == "PAL" || kind == "WAV";
-}
-
-std::string EntryNameProblem(const std::string& name) {
-    if (name.empty()) return "has an empty name";
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find(':') != std::string::npos)
-        return "is not a plain file name";
-    if (name == "." || name == "..") return "is not a plain file name";
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) return "has a control character in its name";
-    }
-    return "";
-}
-
-std::string FindFileInFolder(const std::string& folder, const std::string& fileName) {
-    std::error_code ec;
-    std::filesystem::path exact = std::filesystem::path(folder) / fileName;
-    if (std::filesystem::is_regular_file(exact, ec)) return exact.string();
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (SameNameIgnoringCase(it->path().filename().string(), fileName) &&
-            it->is_regular_file(ec))
-            return it->path().string();
-    }
-    return "";
-}
-
 bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string* error,
                    std::vector<std::string>* unpacked) {
     int code = 0;
@@ -156,13 +108,13 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         std::string name = st.name;
         std::string problem = EntryNameProblem(name);
         if (!problem.empty()) {
-            *error = "entry " + Quoted(name) + " " + problem;
+            *error = "entry " + QuotedEntryName(name) + " " + problem;
             zip_discard(zip);
             return false;
         }
         if (!IsGameFile(name)) continue;
         if ((st.valid & ZIP_STAT_SIZE) && st.size > MAX_ENTRY_SIZE) {
-            *error = "entry " + Quoted(name) + " unpacks to more than 8 MiB";
+            *error = "entry " + QuotedEntryName(name) + " unpacks to more than 8 MiB";
             zip_discard(zip);
             return false;
         }
@@ -186,19 +138,6 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
     }
     zip_discard(zip);
     return true;
-}
-
-void UnpackDataArchive(const char* archive) {
-    std::string path = FindFileInFolder(DataFolder(), archive);
-    if (path.empty())
-        FatalFileError("Archive not found", host::PrintableText(DataFolder() + "/" + archive));
-    std::string error;
-    std::vector<std::string> files;
-    if (!UnpackArchive(path, RunFolder(), &error, &files)) {
-        std::string message = "Archive cannot be unpacked, " + error;
-        FatalFileError(message.c_str(), host::PrintableText(path));
-    }
-    NoteUnpacked(archive, files);
 }
 
 }  // namespace tavarix

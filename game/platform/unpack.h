@@ -21,6 +21,9 @@ std::string EntryNameProblem(const std::string& name);
 // differs only in case; empty when there is none.
 std::string FindFileInFolder(const std::string& folder, const std::string& fileName);
 
+// The entry's name in double quotes for a message, made printable.
+std::string QuotedEntryName(const std::string& name);
+
 // True for the game's own kinds of file, by name whatever its case: *.KUV,
 // *.PAL and *.WAV. Only those are unpacked; other entries are skipped.
 bool IsGameFile(const std::string& name);

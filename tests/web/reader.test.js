@@ -1,0 +1,101 @@
+// The reader's page in Chromium: the manual, a link followed and gone back
+// from, a search with '/', Tab and the mouse wheel, and the HTML conversion
+// downloaded equal byte for byte to the native `quilview --to html`.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { spawnSync } = require("child_process");
+const web = require("./support.js");
+
+let served, browser, page, work;
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), "tavx-web-reader-"));
+  served = await web.startServer();
+  browser = await web.openBrowser();
+  page = await web.openPage(browser, `http://127.0.0.1:${served.port}/reader.html`);
+  await page.keys.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: work });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (served) served.server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+test("the manual is shown and a link is followed and gone back from", async () => {
+  await web.waitForText(page, "Main topics");
+  await web.settle(page);
+  await web.press(page, "Enter");
+  await web.waitForText(page, "Introduction");
+  assert.ok(!(await web.screenText(page)).includes("Hypertext reader, version 1.0"));
+  assert.ok(!(await web.screenText(page)).includes("Main topics"));
+  await web.press(page, "Backspace");
+  await web.waitForText(page, "Main topics");
+});
+
+test("Tab moves to the next link and the mouse follows one", async () => {
+  // The third link of the title page, by Tab, then Enter.
+  await web.press(page, "Tab");
+  await web.press(page, "Tab");
+  await web.press(page, "Enter");
+  await web.waitForText(page, "The key C opens the conversion menu.");
+  await web.press(page, "Backspace");
+  await web.waitForText(page, "Main topics");
+  // A click on the "[Index of all topics]" link's row.
+  const lines = (await web.screenText(page)).split("\n");
+  const row = lines.findIndex((line) => line.includes("[Index of all topics]"));
+  const column = lines[row].indexOf("[Index") + 3;
+  const box = await page.$eval("#screen", (s) => [s.getBoundingClientRect().left,
+    s.getBoundingClientRect().top, s.clientWidth, s.clientHeight]);
+  const rows = await page.evaluate(() => document.getElementById("frame").height / 8);
+  await page.mouse.click(box[0] + (column + 0.5) * box[2] / 80,
+                         box[1] + (row + 0.5) * box[3] / rows);
+  await web.waitForText(page, "Greetings");
+  await web.press(page, "h");
+  await web.waitForText(page, "Main topics");
+});
+
+test("'/' finds a word on another page", async () => {
+  assert.ok(!(await web.screenText(page)).includes("Greetings"));
+  await web.press(page, "/");
+  await web.type(page, "Greetings");
+  await web.press(page, "Enter");
+  await web.waitForText(page, "Greetings");
+});
+
+test("the HTML conversion downloads the native conversion's bytes", async () => {
+  const native = spawnSync(path.join(process.env.TAVX_BUILD, "reader/ui/quilview"),
+                           ["--to", "html", "-o", "-"]);
+  assert.strictEqual(native.status, 0, String(native.stderr));
+  await web.press(page, "c");
+  await web.waitForText(page, "File conversion menu");
+  await web.press(page, "2");
+  await web.waitForText(page, "Write file 'QUILVIEW.HTM'? (y/N)");
+  await web.press(page, "y");
+  await web.waitForText(page, "saved successfully");
+  const file = path.join(work, "QUILVIEW.HTM");
+  await web.waitFor(page, "the download", () => TavxPage.web.downloads.length === 1);
+  const deadline = Date.now() + web.DEADLINE_MS;
+  while (!fs.existsSync(file) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(fs.readFileSync(file).equals(native.stdout), "the download equals --to html");
+  assert.deepStrictEqual(page.errors, []);
+});
+
+test("the file picker opens a UTF-8 text, and ?doc= of a missing file says so", async () => {
+  const picker = await page.$("#open-file");
+  await picker.uploadFile(path.join(__dirname, "../fixtures/utf8/finnish.txt"));
+  await web.waitForText(page, "File: 'finnish.txt'");
+  assert.match(await web.screenText(page), /Hyvää päivää!\n *Öljyä, äyriäisiä ja Åland\./);
+
+  const missing = await web.openPage(browser,
+                                     `http://127.0.0.1:${served.port}/reader.html?doc=nothing.qvd`);
+  await web.waitFor(missing, "the message",
+                    () => document.getElementById("message").textContent !== "");
+  assert.strictEqual(await missing.$eval("#message", (e) => e.textContent),
+                     "nothing.qvd cannot be fetched: 404 Not Found");
+  await missing.close();
+});
