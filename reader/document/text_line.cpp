@@ -112,6 +112,7 @@ namespace {
 [[gnu::always_inline]] inline int ListBits(uint64_t bits, int base, int* out, int count) {
     const int found = std::popcount(bits);
     int* to = out + count;
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i++) {
         to[i] = base + std::countr_zero(bits);
         bits &= bits - 1;
