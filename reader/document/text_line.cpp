@@ -90,6 +90,7 @@ namespace {
     const __m128i b = _mm_set1_epi8(second);
     uint64_t marks = 0;
     uint64_t bs = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < 64; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i isB = _mm_cmpeq_epi8(bytes, b);
