@@ -90,6 +90,7 @@ namespace {
     const __m128i b = _mm_set1_epi8(second);
     uint64_t marks = 0;
     uint64_t bs = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < 64; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i isB = _mm_cmpeq_epi8(bytes, b);
@@ -112,6 +113,7 @@ namespace {
 [[gnu::always_inline]] inline int ListBits(uint64_t bits, int base, int* out, int count) {
     const int found = std::popcount(bits);
     int* to = out + count;
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i++) {
         to[i] = base + std::countr_zero(bits);
         bits &= bits - 1;
@@ -370,6 +372,21 @@ struct CaretToken {
     }
 }
 
+// A label's characters in upper case (UpperChar), sixteen at a time in a
+// block of fixed size, which the compiler turns into a few vector steps:
+// up to 15 bytes past the label are read (the text has 64 past its end)
+// and written (the label store has TEXT_READ_SLACK after its size).
+[[gnu::always_inline]] inline void CopyUpper(char* dst, const char* src, int count) {
+    static_assert(TEXT_READ_SLACK >= 16);
+    for (int i = 0; i < count; i += 16) {
+        char block[16];
+        memcpy(block, src + i, 16);
+        for (char& c : block)
+            c = UpperChar(c);
+        memcpy(dst + i, block, 16);
+    }
+}
+
 // Where the link pass stands. Column c of the line as the scan sees it is
 // out[c] below the write cursor w and t[c + r - w] from there on (r: the
 // first byte of t not read).
@@ -398,8 +415,7 @@ struct LinkScan {
     link.startCol = s.open;
     link.endCol = close - s.labelLength - 3;
     char* label = d.labelStore + d.labelStoreUsed;
-    for (int k = 0; k < s.labelLength; k++)
-        label[k] = UpperChar(s.t[s.openAt + 3 + k]);
+    CopyUpper(label, s.t + s.openAt + 3, s.labelLength);
     label[s.labelLength] = '\0';
     link.label = label;
     d.labelStoreUsed += s.labelLength + 1;
