@@ -20,16 +20,12 @@
     X(DestroyTexture)         \
     X(DestroyWindow)          \
     X(GetCurrentVideoDriver)  \
-    X(GetDisplayBounds)       \
     X(GetDisplayUsableBounds) \
     X(GetError)               \
     X(GetRendererInfo)        \
     X(GetRendererOutputSize)  \
-    X(GetWindowBordersSize)   \
-    X(GetWindowDisplayIndex)  \
     X(GetWindowDisplayMode)   \
     X(GetWindowFlags)         \
-    X(GetWindowPosition)      \
     X(GetWindowSize)          \
     X(InitSubSystem)          \
     X(LockAudioDevice)        \
@@ -46,11 +42,8 @@
     X(SetRenderDrawColor)     \
     X(SetRenderTarget)        \
     X(SetTextureScaleMode)    \
-    X(SetWindowBordered)      \
     X(SetWindowFullscreen)    \
     X(SetWindowMinimumSize)   \
-    X(SetWindowPosition)      \
-    X(SetWindowSize)          \
     X(StartTextInput)         \
     X(StopTextInput)          \
     X(UnlockAudioDevice)      \

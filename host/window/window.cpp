@@ -6,7 +6,7 @@
 // window holds, so pixels stay sharp and the aspect is the CRT's. The window
 // is resizable and the presenter only follows what size it is given; it
 // never sets the size after creating the window. Alt+Enter (either Enter)
-// toggles full screen (full_screen.cpp), key repeat ignored; PrtScr writes a PNG of the
+// toggles desktop full screen, key repeat ignored; PrtScr writes a PNG of the
 // emulated screen into the current folder. Blinking characters and the
 // cursor blink at the VGA's rate.
 //
@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +27,6 @@
 #include <deque>
 
 #include "host/signals.h"
-#include "host/window/full_screen.h"
 #include "host/window/sdl_runtime.h"
 #include "host/window/window.h"
 #include "host/window/window_keys.h"
@@ -218,12 +216,17 @@ int MsToRefreshOver(int64_t now) {
     return static_cast<int>(std::max<int64_t>(0, lastPresentMs + refreshMs - now));
 }
 
+void ToggleFullScreen() {
+    bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 void HandleKeyDown(const SDL_Event& event) {
     const SDL_Keysym& key = event.key.keysym;
     swallowText = false;
     if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
         if (!event.key.repeat) {
-            ToggleFullScreen(window);
+            ToggleFullScreen();
         }
         return;
     }
@@ -456,9 +459,7 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
     // The window does not own the terminal it was started from: Ctrl+Z there
     // stops the program as it stops any other.
     LetStopSignalStop(true);
-    CatchDisplayLoss(driver);
     sdl.StartTextInput();
-    ForgetFullScreen();
     mouseWanted = options.mouse;
     blinkEpochMs = HostNowMs();
     frameDirty = true;
@@ -469,12 +470,6 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
 
 void CloseWindow() {
     if (window == nullptr) {
-        return;
-    }
-    if (DisplayLost()) {
-        window = nullptr;
-        renderer = nullptr;
-        RemoveHostSignals();
         return;
     }
     sdl.StopTextInput();
@@ -488,13 +483,7 @@ void CloseWindow() {
 }
 
 void PresentWindow() {
-    if (DisplayLost()) {
-        return;
-    }
     PumpEvents();
-    if (TakeWindowSystemFailure()) {
-        HostQuit(SIGHUP);
-    }
     frameDirty = true;
     if (MsToRefreshOver(HostNowMs()) > 0) {
         presentPending = true;
@@ -506,17 +495,11 @@ void PresentWindow() {
 bool ReadWindowKey(int timeoutMs, std::string* key) {
     int64_t deadline = HostNowMs() + timeoutMs;
     for (;;) {
-        if (DisplayLost()) {
-            return false;
-        }
         DrainHostSignals();
         if (PendingQuitSignal() != 0) {
             HostQuit(PendingQuitSignal());
         }
         PumpEvents();
-        if (TakeWindowSystemFailure()) {
-            HostQuit(SIGHUP);
-        }
         if (!keyQueue.empty()) {
             *key = keyQueue.front();
             keyQueue.pop_front();

@@ -16,10 +16,39 @@
 #include <thread>
 #include <vector>
 
-#include "tests/host/xvfb.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display, int outFd) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!display.empty()) {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+        if (outFd >= 0) {
+            dup2(outFd, 3);
+        }
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
 
 // The distinct colours along screen row y from x0 to x1 of a screenshot.
 size_t ColoursAlongRow(const std::string& path, int y, int x0, int x1) {
@@ -49,13 +78,26 @@ TEST(PicturesXterm, SixelIsFoundAndShowsThePictureInPixels) {
         }
     }
     TempFolder folder("pictures-xterm");
+    std::string displayFile = (folder.path / "display").string();
     std::string log = (folder.path / "log").string();
     std::string shot = (folder.path / "shot.png").string();
 
+    FILE* displayOut = std::fopen(displayFile.c_str(), "w");
+    ASSERT_NE(displayOut, nullptr);
     Child xvfb;
-    std::string display = StartXvfb(folder.path, "1024x640x24", &xvfb);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    xvfb.pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x640x24", "-nolisten", "tcp"},
+                     "", fileno(displayOut));
+    std::fclose(displayOut);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string display;
+    while (display.empty() && std::chrono::steady_clock::now() < until) {
+        std::string number = ReadWholeFile(displayFile);
+        if (!number.empty() && number.back() == '\n') {
+            display = ":" + number.substr(0, number.size() - 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     Child xterm;
     xterm.pid = Spawn(

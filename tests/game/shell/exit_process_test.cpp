@@ -372,7 +372,7 @@ TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
 }
 
 // The window's display going away under the game (the X server ends): the
-// game ends as on a hang-up (status 129), and the run folder still goes.
+// display's library ends the process, and the run folder still goes.
 TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     if (!HaveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempFolder x{"tavarix-exit-x"};
