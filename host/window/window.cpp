@@ -30,6 +30,7 @@
 #include "host/window/sdl_runtime.h"
 #include "host/window/window.h"
 #include "host/window/window_keys.h"
+#include "host/window/x11.h"
 
 namespace host {
 
@@ -218,7 +219,11 @@ int MsToRefreshOver(int64_t now) {
 
 void ToggleFullScreen() {
     bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) {
+        KeepX11WindowedGeometry(window);
+    }
     sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    FitX11FullScreen(window, !full);
 }
 
 void HandleKeyDown(const SDL_Event& event) {
@@ -412,6 +417,7 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
     // The host handles signals itself (the quit handler gets the signal).
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    CatchX11Errors();
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = sdl.GetError();
         return false;
@@ -434,6 +440,9 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
         return false;
     }
     sdl.SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    if (options.fullscreen) {
+        FitX11FullScreen(window, true);
+    }
     const char* driver = sdl.GetCurrentVideoDriver();
     bool headless = driver != nullptr &&
                     (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -470,6 +479,14 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
 
 void CloseWindow() {
     if (window == nullptr) {
+        return;
+    }
+    // A display that is gone is asked nothing more.
+    if (X11DisplayLost()) {
+        renderer = nullptr;
+        window = nullptr;
+        scaledTexture = frameTexture = nullptr;
+        RemoveHostSignals();
         return;
     }
     sdl.StopTextInput();

@@ -323,7 +323,8 @@ TEST_F(ExitProcessTest, TheCaptureHoldsEachSoundAtItsLengthAndTheFarewellWhole) 
 }
 
 // The window's display going away under the game (the X server ends): the
-// display's library ends the process, and the run folder still goes.
+// game ends as when its terminal hangs up, with no X error, and the run
+// folder goes.
 TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     if (!HaveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempFolder x{"tavarix-exit-x"};
@@ -356,7 +357,7 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     EXPECT_TRUE(RunAll(games, 20, [&](Game&) { return fs::exists(g.Path("status")); }));
-    EXPECT_EQ(ReadWholeFile(g.Path("status")), "1\n");
+    EXPECT_EQ(ReadWholeFile(g.Path("status")), "129\n");
     EXPECT_EQ(g.Leftovers(), std::vector<std::string>{});
 }
 
