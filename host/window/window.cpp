@@ -372,9 +372,6 @@ SDL_Window* CreateSizedWindow(const HostOptions& options) {
         height = 240 * factor;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
     return sdl.CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
                             SDL_WINDOWPOS_CENTERED, width, height, flags);
 }
@@ -440,9 +437,6 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
         return false;
     }
     sdl.SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
-    if (options.fullscreen) {
-        FitX11FullScreen(window, true);
-    }
     const char* driver = sdl.GetCurrentVideoDriver();
     bool headless = driver != nullptr &&
                     (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -473,6 +467,13 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
     blinkEpochMs = HostNowMs();
     frameDirty = true;
     keyQueue.clear();
+    // Full screen from the start as Alt+Enter makes it, once SDL has seen
+    // the window shown (it sizes a window created full screen back to its
+    // windowed size then), so that leaving it gives the window its size.
+    if (options.fullscreen) {
+        PumpEvents();
+        ToggleFullScreen();
+    }
     Draw();
     return true;
 }

@@ -141,13 +141,15 @@ class WindowX11 : public ::testing::Test {
     std::string Errors() { return ReadWholeFile(folder.path / "err"); }
 
     // host_demo showing the picture, and its window's id once it is up.
-    void StartDemo() {
+    void StartDemo(bool fullScreen = false) {
         std::filesystem::remove(folder.path / "log");
         std::filesystem::remove(folder.path / "err");
-        Spawn(&demo,
-              {HOST_DEMO_PATH, "--display", "window", "--screen", "picture", "--wait-ms", "60000",
-               "--log", (folder.path / "log").string()},
-              display, (folder.path / "err").string());
+        std::vector<std::string> args = {
+            HOST_DEMO_PATH, "--display", "window",
+            "--screen",     "picture",   "--wait-ms",
+            "60000",        "--log",     (folder.path / "log").string()};
+        if (fullScreen) args.push_back("--fullscreen");
+        Spawn(&demo, args, display, (folder.path / "err").string());
         ASSERT_TRUE(WaitFor([&] { return Log().find("shown window") != std::string::npos; }))
             << Errors();
         window = X("xdotool search --name '^host demo$'");
@@ -229,37 +231,45 @@ class WindowX11 : public ::testing::Test {
     std::string display, window;
 };
 
-// Alt+Enter and back, for each kind of desktop: full screen covers the
-// display exactly; leaving it gives back the window's place and size.
-TEST_F(WindowX11, AltEnterFillsTheDisplayAndLeavingGivesTheWindowBack) {
-    for (const char* wm : {"", "openbox"}) {
-        SCOPED_TRACE(*wm ? wm : "no window manager");
-        if (*wm && !HaveCommand(wm)) {
-            std::printf("skipped with %s: it is not installed\n", wm);
+// Alt+Enter and back, for each kind of desktop, and --fullscreen then
+// Alt+Enter: full screen covers the display exactly; leaving it gives
+// back the window's place and size.
+TEST_F(WindowX11, FullScreenFillsTheDisplayAndLeavingGivesTheWindowBack) {
+    struct Case {
+        const char* manager;  // "" for none
+        bool startFull;
+    } cases[] = {{"", false}, {"openbox", false}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(*c.manager ? c.manager : "no window manager") +
+                     (c.startFull ? ", --fullscreen" : ""));
+        if (*c.manager && !HaveCommand(c.manager)) {
+            std::printf("skipped with %s: it is not installed\n", c.manager);
             continue;
         }
-        if (*wm) {
-            ASSERT_NO_FATAL_FAILURE(StartManager(wm));
+        if (*c.manager) {
+            ASSERT_NO_FATAL_FAILURE(StartManager(c.manager));
         }
-        ASSERT_NO_FATAL_FAILURE(StartDemo());
-        if (*wm) {
+        ASSERT_NO_FATAL_FAILURE(StartDemo(c.startFull));
+        if (*c.manager) {
             ASSERT_TRUE(WaitFor([&] { return Framed(); }));
         }
         std::string before = X("xdotool getwindowgeometry " + window);
-        Press("alt+Return");
         std::string seen;
+        if (!c.startFull) Press("alt+Return");
         EXPECT_TRUE(WaitFor([&] { return PictureFillsScreen(&seen); }, 10)) << seen;
         Press("alt+Return");
+        // A window smaller than the display leaves its corner black.
         EXPECT_TRUE(WaitFor(
             [&] {
-                return Shot().At(0, 0).r == 0 && X("xdotool getwindowgeometry " + window) == before;
+                std::string now = X("xdotool getwindowgeometry " + window);
+                return Shot().At(0, 0).r == 0 && (c.startFull || now == before);
             },
             10))
             << before << X("xdotool getwindowgeometry " + window);
         ExpectNoXErrors();
         kill(demo.pid, SIGTERM);
         ASSERT_TRUE(WaitFor([&] { return demo.Ended(); }));
-        if (*wm) {
+        if (*c.manager) {
             kill(manager.pid, SIGTERM);
             ASSERT_TRUE(WaitFor([&] { return manager.Ended(); }));
         }
