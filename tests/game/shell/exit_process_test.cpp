@@ -347,9 +347,12 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     });
     std::string display = ":" + ReadWholeFile(displayFile);
     if (started) display.pop_back();
+    // SDL's X11 video keeps D-Bus memory that only SDL_Quit frees: the
+    // sanitizer build's leak check would turn every status into 1.
     ASSERT_TRUE(started && g.Start(data.path,
                                    "DISPLAY=" + display +
-                                       " SDL_AUDIODRIVER=dummy \"$GAME\" --display window --audio "
+                                       " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                                       "\"$GAME\" --display window --audio "
                                        "none; echo $? > \"$HERE/status\"; sleep 60",
                                    false));
     // Once everything is unpacked, the display goes.
