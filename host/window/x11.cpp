@@ -176,8 +176,11 @@ void FitX11FullScreen(SDL_Window* window, bool full) {
         x11.XMoveResizeWindow(display, xwindow, bounds.x, bounds.y, bounds.w, bounds.h);
         x11.XRaiseWindow(display, xwindow);
     } else {
-        if (!fittedHere || !geometryKept) return;
+        // Also when the window manager that made it full screen has gone
+        // since: no one else gives the window its size back.
+        bool here = fittedHere || !ManagerTakesFullScreen(display);
         fittedHere = false;
+        if (!here || !geometryKept) return;
         x11.XMoveResizeWindow(display, xwindow, windowed.x, windowed.y, windowed.width,
                               windowed.height);
     }
