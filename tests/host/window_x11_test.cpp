@@ -160,7 +160,7 @@ class WindowX11 : public ::testing::Test {
     // A window manager, up once it made windows of its own on the root;
     // Framed tells when it took the demo's window.
     void StartManager(const char* name) {
-        Spawn(&manager, {name}, display, "/dev/null", "", true);
+        Spawn(&manager, {name}, display, (folder.path / "manager").string(), "", true);
         ASSERT_TRUE(WaitFor([&] {
             std::string tree = X("xwininfo -root -children");
             return tree.find("children") != std::string::npos &&
