@@ -39,4 +39,8 @@ bool LoadSdl(std::string* error) {
     return true;
 }
 
+void* SdlSymbol(const char* name) {
+    return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
 }  // namespace host

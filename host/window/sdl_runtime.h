@@ -20,10 +20,12 @@
     X(DestroyTexture)         \
     X(DestroyWindow)          \
     X(GetCurrentVideoDriver)  \
+    X(GetDisplayBounds)       \
     X(GetDisplayUsableBounds) \
     X(GetError)               \
     X(GetRendererInfo)        \
     X(GetRendererOutputSize)  \
+    X(GetWindowDisplayIndex)  \
     X(GetWindowDisplayMode)   \
     X(GetWindowFlags)         \
     X(GetWindowSize)          \
@@ -64,5 +66,8 @@ extern SdlFunctions sdl;
 // with the reason in *error when the library or one of its functions is
 // missing (then nothing of SDL may be called).
 bool LoadSdl(std::string* error);
+// A function of the loaded SDL outside the table (one whose header brings
+// a window system's own), or null.
+void* SdlSymbol(const char* name);
 
 }  // namespace host

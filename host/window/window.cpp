@@ -30,6 +30,7 @@
 #include "host/window/sdl_runtime.h"
 #include "host/window/window.h"
 #include "host/window/window_keys.h"
+#include "host/window/x11.h"
 
 namespace host {
 
@@ -218,7 +219,11 @@ int MsToRefreshOver(int64_t now) {
 
 void ToggleFullScreen() {
     bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) {
+        KeepX11WindowedGeometry(window);
+    }
     sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    FitX11FullScreen(window, !full);
 }
 
 void HandleKeyDown(const SDL_Event& event) {
@@ -367,9 +372,6 @@ SDL_Window* CreateSizedWindow(const HostOptions& options) {
         height = 240 * factor;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
     return sdl.CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
                             SDL_WINDOWPOS_CENTERED, width, height, flags);
 }
@@ -412,6 +414,7 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
     // The host handles signals itself (the quit handler gets the signal).
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    CatchX11Errors();
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = sdl.GetError();
         return false;
@@ -464,12 +467,27 @@ bool OpenWindow(const HostOptions& options, std::string* error) {
     blinkEpochMs = HostNowMs();
     frameDirty = true;
     keyQueue.clear();
+    // Full screen from the start as Alt+Enter makes it, once SDL has seen
+    // the window shown (it sizes a window created full screen back to its
+    // windowed size then), so that leaving it gives the window its size.
+    if (options.fullscreen) {
+        PumpEvents();
+        ToggleFullScreen();
+    }
     Draw();
     return true;
 }
 
 void CloseWindow() {
     if (window == nullptr) {
+        return;
+    }
+    // A display that is gone is asked nothing more.
+    if (X11DisplayLost()) {
+        renderer = nullptr;
+        window = nullptr;
+        scaledTexture = frameTexture = nullptr;
+        RemoveHostSignals();
         return;
     }
     sdl.StopTextInput();

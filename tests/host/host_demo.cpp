@@ -5,7 +5,7 @@
 //             [--keys N] [--wait-ms MS] [--log FILE] [--pid FILE] [--save PNG]
 //             [--prtscr] [--audio] [--push-keys] [--push-mouse] [--push-close]
 //             [--suspend-until FILE]
-//             [--pictures auto|kitty|sixel|blocks] [--fade]
+//             [--pictures auto|kitty|sixel|blocks] [--fade] [--fullscreen]
 //
 // It shows the screen, then reads keys until N have come (default 0) or
 // MS milliseconds passed (default: none, or 10 minutes with --keys), logging
@@ -18,8 +18,8 @@
 // --suspend-until gives the terminal up first (as while a child program
 // runs) until FILE exists, --pictures chooses how a terminal shows pictures,
 // --fade darkens the picture in 63 steps of a palette fade and then shows
-// the text screen. The text screen holds box drawing, a-umlaut/o-umlaut,
-// every control-range glyph and blinking cells; the picture is 320x200 with
+// the text screen, --fullscreen opens the window full screen. The text screen holds box drawing,
+// a-umlaut/o-umlaut, every control-range glyph and blinking cells; the picture is 320x200 with
 // pixel (x, y) = (x + 2y) & 255 through the palette of DemoPaletteEntry.
 #include <SDL.h>
 #include <time.h>
@@ -179,7 +179,8 @@ enum DemoOption {
     OPT_SUSPEND_UNTIL,
     OPT_PICTURES,
     OPT_FADE,
-    OPT_COLORS
+    OPT_COLORS,
+    OPT_FULLSCREEN
 };
 
 const std::vector<OptionRule> DEMO_RULES = {
@@ -199,6 +200,7 @@ const std::vector<OptionRule> DEMO_RULES = {
     {OPT_PICTURES, "pictures", 0, "HOW", PICTURES_CHOICES, "how a terminal shows pictures"},
     {OPT_FADE, "fade", 0, nullptr, nullptr, "fade the picture out, then show the text"},
     {OPT_COLORS, "colors", 0, "DEPTH", COLOUR_DEPTH_CHOICES, "colours in a terminal"},
+    {OPT_FULLSCREEN, "fullscreen", 0, nullptr, nullptr, "open the window full screen"},
 };
 
 // Sets one option of the demo from its use on the command line.
@@ -254,6 +256,9 @@ void TakeOption(const OptionUse& use, Demo* demo) {
             break;
         case OPT_FADE:
             demo->fade = true;
+            break;
+        case OPT_FULLSCREEN:
+            demo->options.fullscreen = true;
             break;
         default:
             break;

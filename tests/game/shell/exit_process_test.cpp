@@ -372,7 +372,8 @@ TEST_F(ExitProcessTest, ACaptureThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
 }
 
 // The window's display going away under the game (the X server ends): the
-// display's library ends the process, and the run folder still goes.
+// game ends as when its terminal hangs up, with no X error, and the run
+// folder goes.
 TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     if (!HaveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempFolder x{"tavarix-exit-x"};
@@ -395,6 +396,8 @@ TEST_F(ExitProcessTest, TheDisplayGoingAwayLeavesNoRunFolder) {
     });
     std::string display = ":" + ReadWholeFile(displayFile);
     if (started) display.pop_back();
+    // SDL's X11 video keeps D-Bus memory that only SDL_Quit frees: the
+    // sanitizer build's leak check would turn every status into 1.
     ASSERT_TRUE(started && g.Start(data.path,
                                    "DISPLAY=" + display +
                                        " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
