@@ -40,28 +40,61 @@ int UsageFail(const char* format, const char* argument = "") {
     return host::EXIT_USAGE;
 }
 
-}  // namespace
-
-int RunBatchConversion(const ConversionRequest& request) {
+// The output's extension for --to FORMAT in *extension, or the status of a
+// request that cannot be met (0 when it can).
+int CheckRequest(const ConversionRequest& request, const char** extension) {
     const char* format = request.format;
-    const char* output = request.output;
-    const char* file = request.file;
-    bool wrapped = request.wrapped;
-    const char* extension;
     if (std::strcmp(format, "txt") == 0) {
-        extension = "TXT";
+        *extension = "TXT";
     } else if (std::strcmp(format, "html") == 0) {
-        extension = "HTM";
+        *extension = "HTM";
     } else if (std::strcmp(format, "qvd") == 0) {
-        extension = "QVD";
-        if (file)
+        *extension = "QVD";
+        if (request.file)
             return UsageFail("--to qvd writes the built-in manual only; leave out FILE ('%s')",
-                             file);
+                             request.file);
     } else {
         return UsageFail("--to takes txt, html or qvd, not '%s'", format);
     }
-    if (wrapped && std::strcmp(format, "txt") != 0)
+    if (request.wrapped && std::strcmp(format, "txt") != 0)
         return UsageFail("--wrapped applies to --to txt only");
+    return 0;
+}
+
+// Writes the loaded document to target whole or not at all; the exit status.
+int WriteConversion(const std::string& target, const char* extension, bool wrapped, bool utf8) {
+    // The bytes are streamed into the output while the document is held, so
+    // the document is all the memory a conversion needs.
+    FileOutput out;
+    InstallTemporaryRemoval();
+    bool written = OpenFileOutput(target, &out);
+    if (written) {
+        if (extension[0] == 'T' && wrapped)
+            WriteWrappedText(&out, DEFAULT_SCREEN_WIDTH, utf8);
+        else if (extension[0] == 'T')
+            WriteText(&out, false, utf8);
+        else if (extension[0] == 'H')
+            WriteHtml(&out);
+        else
+            WriteManual(&out);
+        written = CommitFileOutput(&out);
+    }
+    if (written) return 0;
+    AbandonFileOutput(&out);
+    if (FileOutputRefusedLink(out)) return Fail("%s", host::DanglingLinkMessage(target).c_str());
+    std::string message = "Error writing file '" + host::PrintableText(target) + "'! (" +
+                          FileOutputProblem(out) + ")";
+    std::fprintf(stderr, "quilview: %s\n", message.c_str());
+    return EXIT_FAILED;
+}
+
+}  // namespace
+
+int RunBatchConversion(const ConversionRequest& request) {
+    const char* output = request.output;
+    const char* file = request.file;
+    const char* extension = nullptr;
+    if (int status = CheckRequest(request, &extension)) return status;
     bool standardInput = file && std::strcmp(file, STANDARD_INPUT_NAME) == 0;
 
     SetErrorDialog(PrintLoadError);
@@ -71,7 +104,7 @@ int RunBatchConversion(const ConversionRequest& request) {
     // as it writes, at the viewer's 80 columns.
     SetDisplayTableWanted(false);
     if (!LoadDocument(file)) return EXIT_FAILED;
-    if (std::strcmp(format, "html") == 0 && !document.isHypertext) {
+    if (extension[0] == 'H' && !document.isHypertext) {
         FreeDocument();
         return Fail("'%s' is plain text; HTML is written for QVD documents only", file);
     }
@@ -96,36 +129,11 @@ int RunBatchConversion(const ConversionRequest& request) {
                         : "'%s' would be replaced by its own conversion; name the output with -o",
                     output ? target.c_str() : file);
     }
-
-    // The bytes are streamed into the output while the document is held, so
-    // the document is all the memory a conversion needs.
-    FileOutput out;
-    InstallTemporaryRemoval();
-    bool written = OpenFileOutput(target, &out);
     // A document read as UTF-8 is written back in UTF-8 unless --cp437.
     bool utf8 = request.utf8 || (document.readAsUtf8 && !request.cp437);
-    if (written) {
-        if (extension[0] == 'T' && wrapped)
-            WriteWrappedText(&out, DEFAULT_SCREEN_WIDTH, utf8);
-        else if (extension[0] == 'T')
-            WriteText(&out, false, utf8);
-        else if (extension[0] == 'H')
-            WriteHtml(&out);
-        else
-            WriteManual(&out);
-        written = CommitFileOutput(&out);
-    }
+    int status = WriteConversion(target, extension, request.wrapped, utf8);
     FreeDocument();
-    if (!written) {
-        AbandonFileOutput(&out);
-        if (FileOutputRefusedLink(out))
-            return Fail("%s", host::DanglingLinkMessage(target).c_str());
-        std::string message = "Error writing file '" + host::PrintableText(target) + "'! (" +
-                              FileOutputProblem(out) + ")";
-        std::fprintf(stderr, "quilview: %s\n", message.c_str());
-        return EXIT_FAILED;
-    }
-    return 0;
+    return status;
 }
 
 }  // namespace quilview
