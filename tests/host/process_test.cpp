@@ -421,10 +421,15 @@ TEST(TerminalProcess, TextScreenAndPictureShareOneCentre) {
                        screens[i]));
         ASSERT_TRUE(WaitFor(10, [&] { return tmux.LogHas("shown terminal 160 50"); }))
             << tmux.File("log");
+        // The screen is whole once two captures in a row agree: the first
+        // glyphs can be there while the rest is still on its way.
         std::string screen;
         ASSERT_TRUE(WaitFor(5, [&] {
-            screen = tmux.Capture();
-            return screen.find(i == 0 ? "Host demo" : "\u2580") != std::string::npos;
+            std::string now = tmux.Capture();
+            bool whole =
+                now == screen && now.find(i == 0 ? "Host demo" : "\u2580") != std::string::npos;
+            screen = now;
+            return whole;
         })) << screen;
         centres[i] = InkedCentre(screen);
         tmux.Run("send-keys -t s q");
