@@ -180,5 +180,15 @@ std::string KittyDelete(int imageId);
 // are not used), in the palette's 256 colours. Empty when libsixel fails.
 std::string SixelPicture(const uint8_t* pixels, const uint8_t* palette,
                          const PicturePlacement& place);
+// Whether SixelPicture of these pixels (at the same place) would be the kept
+// image in new colours: a palette change only, so what is on the way to the
+// terminal is the same picture and worth finishing.
+bool SixelKeepsPixels(const uint8_t* pixels);
+// Shortens the bytes of a sixel image that are not yet written so the image
+// ends at the first band boundary after `sent` (the rest dropped, ST kept):
+// a picture about to be drawn over it whole need not wait for its old bands.
+// `queue` holds the image from `imageAt` to its end; nothing of it written
+// yet drops it whole. False when there is nothing to cut.
+bool CutSixel(std::string* queue, size_t imageAt, size_t sent);
 
 }  // namespace host

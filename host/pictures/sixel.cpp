@@ -142,4 +142,28 @@ std::string SixelPicture(const uint8_t* pixels, const uint8_t* palette,
     return image.empty() ? "" : head + image;
 }
 
+bool SixelKeepsPixels(const uint8_t* pixels) {
+    const size_t count = static_cast<size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT;
+    return !kept.bands.empty() && std::memcmp(kept.pixels.data(), pixels, count) == 0;
+}
+
+bool CutSixel(std::string* queue, size_t imageAt, size_t sent) {
+    if (imageAt >= queue->size()) {
+        return false;
+    }
+    if (sent <= imageAt) {
+        queue->resize(imageAt);
+        return true;
+    }
+    // Band data never holds a '-' but as the end of a band; the head and
+    // the registers hold none. The ST is the image's last two bytes.
+    size_t bandEnd = queue->find('-', sent);
+    if (bandEnd == std::string::npos || bandEnd + 2 >= queue->size()) {
+        return false;
+    }
+    queue->resize(bandEnd);
+    *queue += "\x1b\\";
+    return true;
+}
+
 }  // namespace host

@@ -6,8 +6,10 @@
 // out, the newest frame is (the ones in between are dropped), so a fade
 // takes its own time on any link. Frames also come no closer than
 // FRAME_INTERVAL_MS (a terminal shows no more anyway), which halves what a
-// fade sends on a fast link. Bytes cut off at the end (leaving, a crash)
-// are followed by CAN, which ends a sequence cut in two.
+// fade sends on a fast link. A sixel picture is cut short at a band's end
+// when the newest frame is another picture or none. Bytes cut off at the
+// end (leaving, a crash) are followed by CAN, which ends a sequence cut in
+// two.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ void CloseOutput() {
 void DropOutput() {
     tty.outQueue.clear();
     tty.outSent = 0;
+    tty.outSixelAt = std::string::npos;
 }
 
 // Writes what the terminal takes now; true when nothing is left queued.
@@ -77,13 +80,38 @@ bool FlushOutput() {
     return true;
 }
 
+namespace {
+
+// A sixel picture on its way out is cut short at a band's end when the
+// newest frame draws over all of it anyway (another picture, or no picture),
+// so that frame need not wait for the old bands: at the end of a fade on a
+// slow link the next picture comes that much sooner. A fade step's bands
+// are finished, or the bottom of the picture would lag behind its top.
+bool SixelSuperseded() {
+    if (tty.outSixelAt == std::string::npos) {
+        return false;
+    }
+    const FrameCopy& frame = ShownFrame();
+    if (frame.kind == FRAME_PICTURE && SixelKeepsPixels(frame.pixels.data())) {
+        return false;
+    }
+    bool cut = CutSixel(&tty.outQueue, tty.outSixelAt, tty.outSent);
+    tty.outSixelAt = std::string::npos;
+    return cut;
+}
+
+}  // namespace
+
 // Draws the newest frame once the terminal has taken the last one.
 void Redraw() {
     if (tty.suspended) {
         return;
     }
     int64_t now = HostNowMs();
-    if (!FlushOutput() || now - tty.lastFrameMs < FRAME_INTERVAL_MS) {
+    if (!FlushOutput() && SixelSuperseded()) {
+        FlushOutput();
+    }
+    if (!tty.outQueue.empty() || now - tty.lastFrameMs < FRAME_INTERVAL_MS) {
         tty.frameWaiting = true;
         return;
     }
@@ -93,7 +121,11 @@ void Redraw() {
     LayoutTerminal(ShownFrame(), tty.termColumns, tty.termRows, &want, tty.minimumRows);
     std::string before, after;
     DrawPixelPicture(ShownFrame(), &want, &before, &after);
-    tty.outQueue = before + DrawTerminal(want, &tty.shownLayout, tty.colours) + after;
+    tty.outQueue = before + DrawTerminal(want, &tty.shownLayout, tty.colours);
+    if (tty.sixelShown && tty.passthrough == PASSTHROUGH_NONE) {
+        tty.outSixelAt = tty.outQueue.size();
+    }
+    tty.outQueue += after;
     FlushOutput();
 }
 

@@ -60,6 +60,9 @@ struct TerminalState {
     size_t outSent = 0;
     volatile bool outCut = false;  // a frame is partly written
     bool frameWaiting = false;
+    // Where the sixel image in outQueue begins, npos none (or one wrapped
+    // for a multiplexer, which is never cut).
+    size_t outSixelAt = std::string::npos;
     int64_t lastFrameMs = 0;
     TerminalDecoder decoder;
     std::deque<std::string> keyQueue;

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -641,9 +642,10 @@ TEST(KittyEncoder, AFadeReplacesOneImageAndTheDeleteFreesIt) {
 }
 
 // The pixels of a sixel stream decoded by libsixel that differ from the
-// picture's by more than the percentages' rounding (8-bit values within 2).
+// picture's by more than the percentages' rounding (8-bit values within 2),
+// in its first `rows` rows (-1: all, and the image of the place's size).
 int WrongSixelPixels(const std::string& stream, const TestPicture& picture,
-                     const PicturePlacement& place) {
+                     const PicturePlacement& place, int rows = -1) {
     std::string sixel = stream.substr(stream.find("\x1bP"));
     unsigned char* pixels = nullptr;
     unsigned char* palette = nullptr;
@@ -655,9 +657,13 @@ int WrongSixelPixels(const std::string& stream, const TestPicture& picture,
         return -1;
     }
     EXPECT_EQ(width, place.width);
-    EXPECT_EQ(height, place.height);
+    if (rows < 0) {
+        EXPECT_EQ(height, place.height);
+        rows = place.height;
+    }
+    EXPECT_GE(height, rows);
     int wrong = 0;
-    for (int y = 0; y < std::min(height, place.height); ++y) {
+    for (int y = 0; y < std::min(height, rows); ++y) {
         for (int x = 0; x < std::min(width, place.width); ++x) {
             const unsigned char* c = &palette[pixels[y * width + x] * 3];
             uint32_t want = picture.Expected(x, y, place.width, place.height);
@@ -720,6 +726,52 @@ TEST(SixelEncoder, AFadeStepIsTheKeptImageInItsNewColours) {
     EXPECT_EQ(WrongSixelPixels(SixelPicture(picture.pixels.data(), picture.palette.data(), other),
                                picture, other),
               0);
+}
+
+// A sixel image cut short while it is being written: what was written and
+// the bands up to the next band's end are kept, the image still ends with
+// ST and decodes to the picture's top rows; one not begun is dropped whole,
+// and one in its last band is left as it is.
+TEST(SixelEncoder, CutEndsTheImageAtTheNextBandsEnd) {
+    TestPicture picture;
+    PicturePlacement place;
+    ASSERT_TRUE(PlacePicture(80, 25, 10, 20, true, &place));
+    const std::string cells = "\x1b[H  ";
+    const std::string image = SixelPicture(picture.pixels.data(), picture.palette.data(), place);
+    const size_t bands = image.find('-');
+    ASSERT_NE(bands, std::string::npos);
+    const size_t lastBand = image.rfind('-');
+    struct Case {
+        const char* name;
+        size_t sent;  // bytes of the image written
+        bool cut;
+        int rows;  // pixel rows the cut image still shows, -1 dropped
+    } cases[] = {
+        {"nothing written", 0, true, -1},
+        {"the cursor move written", 3, true, 6},
+        {"into the first band", bands - 1, true, 6},
+        {"the first band's end written", bands + 1, true, 12},
+        {"in the last band", lastBand + 1, false, place.height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string queue = cells + image;
+        EXPECT_EQ(CutSixel(&queue, cells.size(), cells.size() + c.sent), c.cut);
+        if (c.rows < 0) {
+            EXPECT_EQ(queue, cells);
+            continue;
+        }
+        ASSERT_GE(queue.size(), cells.size() + c.sent);
+        EXPECT_EQ(queue.compare(0, cells.size() + c.sent, cells + image.substr(0, c.sent)), 0);
+        ASSERT_EQ(queue.substr(queue.size() - 2), "\x1b\\");
+        if (c.cut) {
+            EXPECT_EQ(std::count(queue.begin(), queue.end(), '-'), c.rows / 6 - 1);
+        }
+        EXPECT_EQ(WrongSixelPixels(queue.substr(cells.size()), picture, place, c.rows), 0);
+    }
+    std::string queue = cells;
+    EXPECT_FALSE(CutSixel(&queue, cells.size(), cells.size()));
+    EXPECT_EQ(queue, cells);
 }
 
 // --- Through a multiplexer ---------------------------------------------------
