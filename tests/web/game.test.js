@@ -1,6 +1,7 @@
 // The game's page in Chromium: the intro picture pixel for pixel as the
 // native platform draws it, the help in the reader and back, the keys
 // through the menu into a new game with Finnish letters in its name, a day,
+// a hidden tab coming back to the same day,
 // and the farewell at the end.
 "use strict";
 const { test, before, after } = require("node:test");
@@ -111,6 +112,38 @@ function dayOf(text) {
 test("Enter advances the day", async () => {
   const day = dayOf(await web.screenText(page));
   assert.notStrictEqual(day, null);
+  await web.press(page, "Enter");
+  await web.waitFor(page, "the next day", (n) => {
+    const found = /Päivä: *(\d+)/.exec(document.getElementById("screen-text").textContent);
+    return found && Number(found[1]) === n;
+  }, day + 1);
+});
+
+// The page as a hidden tab's: document.hidden and its event, as the
+// browser sets them.
+function setHidden(hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true,
+                                                         get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+test("a hidden tab waits without polling and goes on from the same day", async () => {
+  const before = await web.screenText(page);
+  await setHidden(true);
+  const waits = await page.evaluate(() => TavxPage.web.waits);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  // The day screen polls for keys every few milliseconds while shown.
+  assert.ok(await page.evaluate(() => TavxPage.web.waits) <= waits + 1, "no waits while hidden");
+  // Frozen and woken, as the browser does with a tab in the background.
+  await page.keys.send("Page.setWebLifecycleState", { state: "frozen" });
+  await page.keys.send("Page.setWebLifecycleState", { state: "active" });
+  await setHidden(false);
+  await web.waitFor(page, "the polls again", (n) => TavxPage.web.waits > n + 2, waits);
+  assert.strictEqual(await web.screenText(page), before);
+  const day = dayOf(before);
   await web.press(page, "Enter");
   await web.waitFor(page, "the next day", (n) => {
     const found = /Päivä: *(\d+)/.exec(document.getElementById("screen-text").textContent);

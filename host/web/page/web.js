@@ -158,15 +158,26 @@ const TavxPage = (() => {
         if (web.closed) return new Promise(() => {});
         web.waits++;
         if (keys.length) return Promise.resolve();
+        // A hidden page's program waits for the page to be shown again,
+        // without a timer: nothing polls while no one can see it, and it
+        // goes on from where it was (its clock has run on meanwhile).
         return new Promise((resolve) => {
-          const timer = setTimeout(() => {
+          let timer = null;
+          const arm = () => {
+            if (!document.hidden) timer = setTimeout(done, ms);
+          };
+          const shown = () => {
+            if (!document.hidden && timer === null) done();
+          };
+          const done = () => {
+            clearTimeout(timer);
+            document.removeEventListener("visibilitychange", shown);
             wake = null;
             resolve();
-          }, ms);
-          wake = () => {
-            clearTimeout(timer);
-            resolve();
           };
+          document.addEventListener("visibilitychange", shown);
+          arm();
+          wake = done;
         });
       },
       ended(status, message) {
