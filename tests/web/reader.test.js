@@ -1,6 +1,7 @@
 // The reader's page in Chromium: the manual, a link followed and gone back
 // from, a search with '/', Tab and the mouse wheel, and the HTML conversion
-// downloaded equal byte for byte to the native `quilview --to html`.
+// downloaded equal byte for byte to the native `quilview --to html`, and
+// documents opened by the file picker and by a drop on the page.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
@@ -98,4 +99,39 @@ test("the file picker opens a UTF-8 text, and ?doc= of a missing file says so", 
   assert.strictEqual(await missing.$eval("#message", (e) => e.textContent),
                      "nothing.qvd cannot be fetched: 404 Not Found");
   await missing.close();
+});
+
+// A drop as the browser makes it: a DataTransfer with the file, the bytes
+// handed over from Node.
+function drop(target, name, bytes) {
+  return target.evaluate((n, data) => {
+    const transfer = new DataTransfer();
+    if (n !== null) transfer.items.add(new File([new Uint8Array(data)], n));
+    else transfer.setData("text/plain", "not a file");
+    const stage = document.getElementById("stage");
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      stage.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true,
+                                                cancelable: true }));
+    }
+  }, name, bytes === null ? [] : Array.from(bytes));
+}
+
+test("a file dropped on the page opens; a drop of no file keeps the document", async () => {
+  const dropped = await web.openPage(browser, `http://127.0.0.1:${served.port}/reader.html`);
+  await web.waitForText(dropped, "Main topics");
+  const qvd = fs.readFileSync(path.join(__dirname, "../fixtures/viewer/links.qvd"));
+  await drop(dropped, "my links.qvd", qvd);
+  await web.waitForText(dropped, "File: 'my_links.qvd'");
+  assert.match(await web.screenText(dropped), /line 12\n/);
+  assert.strictEqual(await dropped.title(), "my_links.qvd - Quilview");
+  await web.settle(dropped);
+  const shown = await web.screenText(dropped);
+  await drop(dropped, null, null);
+  // The same document, which takes keys: the search prompt, then back.
+  await web.press(dropped, "/");
+  assert.match(await web.screenText(dropped), /\nline 12\n[^]*\n\/_\n$/);
+  await web.press(dropped, "Escape");
+  assert.strictEqual(await web.screenText(dropped), shown);
+  assert.deepStrictEqual(dropped.errors, []);
+  await dropped.close();
 });
