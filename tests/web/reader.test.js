@@ -1,7 +1,8 @@
 // The reader's page in Chromium: the manual, a link followed and gone back
-// from, a search with '/', Tab and the mouse wheel, and the HTML conversion
-// downloaded equal byte for byte to the native `quilview --to html`, and
-// documents opened by the file picker and by a drop on the page.
+// from, a search with '/', Tab and the mouse wheel, the HTML conversion
+// downloaded equal byte for byte to the native `quilview --to html`,
+// documents opened by the file picker and by a drop on the page, and full
+// screen by the button and Alt+Enter.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
@@ -134,4 +135,32 @@ test("a file dropped on the page opens; a drop of no file keeps the document", a
   assert.strictEqual(await web.screenText(dropped), shown);
   assert.deepStrictEqual(dropped.errors, []);
   await dropped.close();
+});
+
+// The element in full screen (its id) and the shown screen's width.
+function fullScreen(target) {
+  return target.evaluate(() => [document.fullscreenElement && document.fullscreenElement.id,
+                                document.getElementById("screen").clientWidth]);
+}
+
+test("the button and Alt+Enter toggle full screen; Alt+Enter is no key", async () => {
+  const full = await web.openPage(browser, `http://127.0.0.1:${served.port}/reader.html`);
+  await web.waitForText(full, "Main topics");
+  await web.settle(full);
+  const shown = await web.screenText(full);
+  const [, width] = await fullScreen(full);
+  await full.click("#fullscreen-button");
+  await web.waitFor(full, "full screen", () => document.fullscreenElement !== null);
+  const [element, fullWidth] = await fullScreen(full);
+  assert.strictEqual(element, "stage");
+  assert.ok(fullWidth > width, `the screen grows in full screen: ${width} to ${fullWidth}`);
+  // Alt is modifier 1 of the DevTools protocol.
+  await web.press(full, "Enter", 1);
+  await web.waitFor(full, "the window", () => document.fullscreenElement === null);
+  assert.deepStrictEqual(await fullScreen(full), [null, width]);
+  await web.press(full, "Enter", 1);
+  await web.waitFor(full, "full screen", () => document.fullscreenElement !== null);
+  assert.strictEqual(await web.screenText(full), shown, "the reader took no Enter");
+  assert.deepStrictEqual(full.errors, []);
+  await full.close();
 });
