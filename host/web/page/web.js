@@ -4,7 +4,8 @@
 // the text of each screen in #screen-text, keys and mouse events for the
 // program to take (web_keys.cpp and web_host.cpp make DOS key text of
 // them), full screen, PNG downloads, the files a program writes offered as
-// downloads, and the end of the program.
+// downloads, and the end of the program. While the page is hidden the
+// program's waits end only when it is shown again or a key comes.
 //
 // Each run of a program is a session: the object the C++ side calls as
 // Module.web. A page that starts a program anew (the reader opening
