@@ -137,10 +137,17 @@ test("a file dropped on the page opens; a drop of no file keeps the document", a
   await dropped.close();
 });
 
-// The element in full screen (its id) and the shown screen's width.
-function fullScreen(target) {
-  return target.evaluate(() => [document.fullscreenElement && document.fullscreenElement.id,
-                                document.getElementById("screen").clientWidth]);
+// Waits until #stage is in full screen (or none is) and the screen has
+// been painted at a width more than (or equal to) width: the element
+// changes before the page's fullscreenchange repaints.
+function waitForFullScreen(target, full, width) {
+  return web.waitFor(target, full ? "full screen, the screen grown" : "the window again",
+                     (f, w) => {
+                       const element = document.fullscreenElement;
+                       const shown = document.getElementById("screen").clientWidth;
+                       return f ? element && element.id === "stage" && shown > w
+                                : element === null && shown === w;
+                     }, full, width);
 }
 
 test("the button and Alt+Enter toggle full screen; Alt+Enter is no key", async () => {
@@ -148,18 +155,14 @@ test("the button and Alt+Enter toggle full screen; Alt+Enter is no key", async (
   await web.waitForText(full, "Main topics");
   await web.settle(full);
   const shown = await web.screenText(full);
-  const [, width] = await fullScreen(full);
+  const width = await full.$eval("#screen", (screen) => screen.clientWidth);
   await full.click("#fullscreen-button");
-  await web.waitFor(full, "full screen", () => document.fullscreenElement !== null);
-  const [element, fullWidth] = await fullScreen(full);
-  assert.strictEqual(element, "stage");
-  assert.ok(fullWidth > width, `the screen grows in full screen: ${width} to ${fullWidth}`);
+  await waitForFullScreen(full, true, width);
   // Alt is modifier 1 of the DevTools protocol.
   await web.press(full, "Enter", 1);
-  await web.waitFor(full, "the window", () => document.fullscreenElement === null);
-  assert.deepStrictEqual(await fullScreen(full), [null, width]);
+  await waitForFullScreen(full, false, width);
   await web.press(full, "Enter", 1);
-  await web.waitFor(full, "full screen", () => document.fullscreenElement !== null);
+  await waitForFullScreen(full, true, width);
   assert.strictEqual(await web.screenText(full), shown, "the reader took no Enter");
   assert.deepStrictEqual(full.errors, []);
   await full.close();
