@@ -1,7 +1,8 @@
 // The game's page in Chromium: the intro picture pixel for pixel as the
 // native platform draws it, the help in the reader and back, the keys
-// through the menu into a new game with Finnish letters in its name, a day,
-// and the farewell at the end.
+// through the menu into a new game with Finnish letters in its name, the
+// credits, days, a hidden tab coming back to the same day, Esc ending the
+// game back to the menu picture, and the farewell at the end.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
@@ -11,7 +12,7 @@ const path = require("path");
 const { spawnSync } = require("child_process");
 const web = require("./support.js");
 
-let served, browser, page, work;
+let served, browser, page, work, menuPicture;
 
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), "tavx-web-"));
@@ -53,6 +54,17 @@ function compareFrame(pngUrl) {
   }, pngUrl);
 }
 
+// Waits until the frame equals the 320x200 picture at url, pixel for pixel.
+async function expectFrame(url) {
+  let compared;
+  for (const deadline = Date.now() + web.DEADLINE_MS; Date.now() < deadline;) {
+    compared = await compareFrame(url);
+    if (compared.differ === 0 && compared.got[0] === 320) break;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepStrictEqual(compared, { differ: 0, want: [320, 200], got: [320, 200] });
+}
+
 test("the intro picture equals the native frame pixel for pixel", async () => {
   const png = path.join(work, "zizio.png");
   const probe = spawnSync(process.env.TAVX_FRAME_PROBE,
@@ -62,14 +74,7 @@ test("the intro picture equals the native frame pixel for pixel", async () => {
   await web.settle(page);
   // The picture is drawn once the game waits for Enter; until then the
   // frame may still be the text screen before it.
-  const url = "data:image/png;base64," + fs.readFileSync(png).toString("base64");
-  let compared;
-  for (const deadline = Date.now() + web.DEADLINE_MS; Date.now() < deadline;) {
-    compared = await compareFrame(url);
-    if (compared.differ === 0 && compared.got[0] === 320) break;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.deepStrictEqual(compared, { differ: 0, want: [320, 200], got: [320, 200] });
+  await expectFrame("data:image/png;base64," + fs.readFileSync(png).toString("base64"));
 });
 
 test("the help opens the reader in the page and Esc returns to the menu", async () => {
@@ -86,6 +91,30 @@ test("the help opens the reader in the page and Esc returns to the menu", async 
   });
   assert.ok(await page.evaluate(() => TavxPage.web.frames) > menu);
   assert.strictEqual(await web.screenText(page), "", "the menu picture has no text");
+  await web.settle(page);
+  menuPicture = await page.$eval("#frame", (frame) => frame.toDataURL());
+});
+
+test("the credits play through and return to the menu", async () => {
+  await page.evaluate(() => {
+    const text = document.getElementById("screen-text");
+    window.seenTexts = [];
+    new MutationObserver(() => {
+      const shown = text.textContent.trim();
+      if (shown !== window.seenTexts[window.seenTexts.length - 1]) window.seenTexts.push(shown);
+    }).observe(text, { childList: true, characterData: true, subtree: true });
+  });
+  await web.press(page, "4");
+  await web.waitFor(page, "the menu after the last caption", () => {
+    const seen = window.seenTexts, captions = seen.filter((t) => t !== "");
+    const coding = captions.indexOf("Koodaus");
+    return coding >= 0 && captions.lastIndexOf("Bril") > coding && seen[seen.length - 1] === "";
+  });
+  const captions = (await page.evaluate(() => window.seenTexts)).filter((t) => t !== "");
+  assert.deepStrictEqual(captions,
+                         ["Peli-idea", "Zizio", "Suunnittelu", "Zizio", "Bril", "Koodaus", "Bril"]);
+  assert.deepStrictEqual(await page.$eval("#frame", (f) => [f.width, f.height]), [320, 200]);
+  assert.deepStrictEqual(page.errors, []);
 });
 
 test("keys reach the menu and start a game named with Finnish letters", async () => {
@@ -108,21 +137,56 @@ function dayOf(text) {
   return found ? Number(found[1]) : null;
 }
 
-test("Enter advances the day", async () => {
+// Enter on the day screen, then the next day's screen.
+async function nextDay() {
   const day = dayOf(await web.screenText(page));
-  assert.notStrictEqual(day, null);
+  assert.notStrictEqual(day, null, "the day screen");
   await web.press(page, "Enter");
   await web.waitFor(page, "the next day", (n) => {
     const found = /Päivä: *(\d+)/.exec(document.getElementById("screen-text").textContent);
     return found && Number(found[1]) === n;
   }, day + 1);
+}
+
+test("Enter advances the day", async () => {
+  await nextDay();
+});
+
+// The page as a hidden tab's: document.hidden and its event, as the
+// browser sets them.
+function setHidden(hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true,
+                                                         get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+test("a hidden tab waits without polling and goes on from the same day", async () => {
+  const before = await web.screenText(page);
+  await setHidden(true);
+  const waits = await page.evaluate(() => TavxPage.web.waits);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  // The day screen polls for keys every few milliseconds while shown.
+  assert.ok(await page.evaluate(() => TavxPage.web.waits) <= waits + 1, "no waits while hidden");
+  // Frozen and woken, as the browser does with a tab in the background.
+  await page.keys.send("Page.setWebLifecycleState", { state: "frozen" });
+  await page.keys.send("Page.setWebLifecycleState", { state: "active" });
+  await setHidden(false);
+  await web.waitFor(page, "the polls again", (n) => TavxPage.web.waits > n + 2, waits);
+  assert.strictEqual(await web.screenText(page), before);
+  await nextDay();
+});
+
+test("days go on until Esc ends the game and the menu comes back", async () => {
+  for (let i = 0; i < 3; i++) await nextDay();
+  await web.press(page, "Escape");
+  await expectFrame(menuPicture);
+  assert.strictEqual(await web.screenText(page), "");
 });
 
 test("quitting shows the farewell and ends the program", async () => {
-  await web.press(page, "Escape");
-  for (let tries = 0; tries < 6 && (await web.screenText(page)).includes("Päivä:"); tries++) {
-    await web.press(page, "Escape");
-  }
   const frames = await page.evaluate(() => TavxPage.web.frames);
   await web.press(page, "Escape");
   await web.press(page, "k");

@@ -1,6 +1,8 @@
 // The reader's page in Chromium: the manual, a link followed and gone back
-// from, a search with '/', Tab and the mouse wheel, and the HTML conversion
-// downloaded equal byte for byte to the native `quilview --to html`.
+// from, a search with '/', Tab and the mouse wheel, the HTML conversion
+// downloaded equal byte for byte to the native `quilview --to html`,
+// documents opened by the file picker and by a drop on the page, and full
+// screen by the button and Alt+Enter.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
@@ -98,4 +100,70 @@ test("the file picker opens a UTF-8 text, and ?doc= of a missing file says so", 
   assert.strictEqual(await missing.$eval("#message", (e) => e.textContent),
                      "nothing.qvd cannot be fetched: 404 Not Found");
   await missing.close();
+});
+
+// A drop as the browser makes it: a DataTransfer with the file, the bytes
+// handed over from Node.
+function drop(target, name, bytes) {
+  return target.evaluate((n, data) => {
+    const transfer = new DataTransfer();
+    if (n !== null) transfer.items.add(new File([new Uint8Array(data)], n));
+    else transfer.setData("text/plain", "not a file");
+    const stage = document.getElementById("stage");
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      stage.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true,
+                                                cancelable: true }));
+    }
+  }, name, bytes === null ? [] : Array.from(bytes));
+}
+
+test("a file dropped on the page opens; a drop of no file keeps the document", async () => {
+  const dropped = await web.openPage(browser, `http://127.0.0.1:${served.port}/reader.html`);
+  await web.waitForText(dropped, "Main topics");
+  const qvd = fs.readFileSync(path.join(__dirname, "../fixtures/viewer/links.qvd"));
+  await drop(dropped, "my links.qvd", qvd);
+  await web.waitForText(dropped, "File: 'my_links.qvd'");
+  assert.match(await web.screenText(dropped), /line 12\n/);
+  assert.strictEqual(await dropped.title(), "my_links.qvd - Quilview");
+  await web.settle(dropped);
+  const shown = await web.screenText(dropped);
+  await drop(dropped, null, null);
+  // The same document, which takes keys: the search prompt, then back.
+  await web.press(dropped, "/");
+  assert.match(await web.screenText(dropped), /\nline 12\n[^]*\n\/_\n$/);
+  await web.press(dropped, "Escape");
+  assert.strictEqual(await web.screenText(dropped), shown);
+  assert.deepStrictEqual(dropped.errors, []);
+  await dropped.close();
+});
+
+// Waits until #stage is in full screen (or none is) and the screen has
+// been painted at a width more than (or equal to) width: the element
+// changes before the page's fullscreenchange repaints.
+function waitForFullScreen(target, full, width) {
+  return web.waitFor(target, full ? "full screen, the screen grown" : "the window again",
+                     (f, w) => {
+                       const element = document.fullscreenElement;
+                       const shown = document.getElementById("screen").clientWidth;
+                       return f ? element && element.id === "stage" && shown > w
+                                : element === null && shown === w;
+                     }, full, width);
+}
+
+test("the button and Alt+Enter toggle full screen; Alt+Enter is no key", async () => {
+  const full = await web.openPage(browser, `http://127.0.0.1:${served.port}/reader.html`);
+  await web.waitForText(full, "Main topics");
+  await web.settle(full);
+  const shown = await web.screenText(full);
+  const width = await full.$eval("#screen", (screen) => screen.clientWidth);
+  await full.click("#fullscreen-button");
+  await waitForFullScreen(full, true, width);
+  // Alt is modifier 1 of the DevTools protocol.
+  await web.press(full, "Enter", 1);
+  await waitForFullScreen(full, false, width);
+  await web.press(full, "Enter", 1);
+  await waitForFullScreen(full, true, width);
+  assert.strictEqual(await web.screenText(full), shown, "the reader took no Enter");
+  assert.deepStrictEqual(full.errors, []);
+  await full.close();
 });

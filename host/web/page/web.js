@@ -4,7 +4,8 @@
 // the text of each screen in #screen-text, keys and mouse events for the
 // program to take (web_keys.cpp and web_host.cpp make DOS key text of
 // them), full screen, PNG downloads, the files a program writes offered as
-// downloads, and the end of the program.
+// downloads, and the end of the program. While the page is hidden the
+// program's waits end only when it is shown again or a key comes.
 //
 // Each run of a program is a session: the object the C++ side calls as
 // Module.web. A page that starts a program anew (the reader opening
@@ -158,15 +159,26 @@ const TavxPage = (() => {
         if (web.closed) return new Promise(() => {});
         web.waits++;
         if (keys.length) return Promise.resolve();
+        // A hidden page's program waits for the page to be shown again,
+        // without a timer: nothing polls while no one can see it, and it
+        // goes on from where it was (its clock has run on meanwhile).
         return new Promise((resolve) => {
-          const timer = setTimeout(() => {
+          let timer = null;
+          const arm = () => {
+            if (!document.hidden) timer = setTimeout(done, ms);
+          };
+          const shown = () => {
+            if (!document.hidden && timer === null) done();
+          };
+          const done = () => {
+            clearTimeout(timer);
+            document.removeEventListener("visibilitychange", shown);
             wake = null;
             resolve();
-          }, ms);
-          wake = () => {
-            clearTimeout(timer);
-            resolve();
           };
+          document.addEventListener("visibilitychange", shown);
+          arm();
+          wake = done;
         });
       },
       ended(status, message) {
