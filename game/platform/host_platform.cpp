@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "game/platform/host_hooks.h"
 #include "game/platform/language.h"
 #include "game/platform/machine.h"
 #include "game/platform/run_folder.h"
@@ -42,11 +43,9 @@ namespace {
 
 const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
 const char* const ARCHIVE_MARK = "PICDATA.BIN";
-const int WAIT_SLICE_MS = 50;
 // The longest the end of the game waits for the sound still playing.
 const double MAX_PLAY_OUT_SECONDS = 4.0;
 const int PLAY_OUT_SLICE_MS = 10;
-const double SECONDS_PER_DAY = 86400;
 // The fewest terminal rows the game is shown in: 80x24 is the common
 // terminal, and the 25th row then goes where the text is.
 const int TERMINAL_ROWS = 24;
@@ -104,42 +103,7 @@ struct Options {
 };
 
 bool audioDevice = false;
-bool frozenClock = false;
-double frozenSeconds = 0;
 bool cleanedUp = true;
-
-void Present() {
-    PresentFrame(CurrentFrame());
-}
-
-bool ReadKey(int timeoutMs, std::string* key) {
-    if (timeoutMs >= 0) return ReadHostKey(timeoutMs, key);
-    for (;;) {
-        if (ReadHostKey(WAIT_SLICE_MS, key)) return true;
-    }
-}
-
-// Sleeps while the host keeps the display alive; keys typed meanwhile are
-// kept for the next read.
-void Sleep(double seconds) {
-    double deadline = SteadySeconds() + seconds;
-    for (;;) {
-        double left = deadline - SteadySeconds();
-        if (left <= 0) return;
-        int ms = int(left * 1000);
-        if (ms < 1) {
-            timespec wait = {0, long(left * 1e9)};
-            nanosleep(&wait, nullptr);
-            return;
-        }
-        std::string key;
-        if (ReadHostKey(ms, &key)) BufferKey(key);
-    }
-}
-
-double TimeOfDay() {
-    return frozenClock ? frozenSeconds : LocalTimeOfDay();
-}
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -381,24 +345,6 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitStatus) {
     return true;
 }
 
-bool ReadClockSetting(int* exitStatus) {
-    const char* value = std::getenv("TAVARIX_CLOCK");
-    if (value == nullptr || *value == '\0') return true;
-    char* end = nullptr;
-    double seconds = std::strtod(value, &end);
-    if (*end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds >= SECONDS_PER_DAY) {
-        std::fprintf(
-            stderr,
-            "tavarix: TAVARIX_CLOCK must be seconds since midnight (0 to 86399), not '%s'\n",
-            PrintableText(value).c_str());
-        *exitStatus = EXIT_USAGE;
-        return false;
-    }
-    frozenClock = true;
-    frozenSeconds = seconds;
-    return true;
-}
-
 std::string FindDataFolder() {
     std::string fromEnvironment = RealEnvironment("TAVARIX_DATA");
     if (!fromEnvironment.empty()) return fromEnvironment;
@@ -429,11 +375,11 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     if (std::getenv("BLASTER") == nullptr) setenv("BLASTER", BLASTER_SETTINGS, 1);
 
     hooks = {
-        .present = Present,
-        .readKey = ReadKey,
-        .sleepSeconds = Sleep,
+        .present = PresentCurrentFrame,
+        .readKey = ReadHostKeyHook,
+        .sleepSeconds = SleepKeepingKeys,
         .monotonicSeconds = SteadySeconds,
-        .timeOfDaySeconds = TimeOfDay,
+        .timeOfDaySeconds = HookTimeOfDay,
         .environment = RealEnvironment,
         .runProgram = Run,
         .displayArguments = Arguments,

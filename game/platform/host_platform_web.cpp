@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/platform/host_hooks.h"
 #include "game/platform/language.h"
 #include "game/platform/machine.h"
 #include "host/host.h"
@@ -34,8 +35,6 @@ namespace {
 const char* const BLASTER_SETTINGS = "A220 I5 D1 H5 P330 T6";
 const char* const DATA_FOLDER = "/data";
 const char* const RUN_FOLDER = "/run";
-const int WAIT_SLICE_MS = 50;
-const double SECONDS_PER_DAY = 86400;
 const double MAX_PLAY_OUT_SECONDS = 4.0;
 const int PLAY_OUT_SLICE_MS = 10;
 
@@ -50,56 +49,6 @@ EM_JS(void, WebGameEnded, (int status, const char* message), {
     Module.web.ended(status, UTF8ToString(message));
 });
 // clang-format on
-
-bool frozenClock = false;
-double frozenSeconds = 0;
-
-double TimeOfDay() {
-    return frozenClock ? frozenSeconds : LocalTimeOfDay();
-}
-
-// TAVARIX_CLOCK=SECONDS (the page's ?clock=SECONDS) freezes the time of
-// day, as natively, which makes a game reproducible.
-bool ReadClockSetting(int* exitStatus) {
-    const char* value = std::getenv("TAVARIX_CLOCK");
-    if (value == nullptr || *value == '\0') return true;
-    char* end = nullptr;
-    double seconds = std::strtod(value, &end);
-    if (*end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds >= SECONDS_PER_DAY) {
-        std::fprintf(
-            stderr,
-            "tavarix: TAVARIX_CLOCK must be seconds since midnight (0 to 86399), not '%s'\n",
-            PrintableText(value).c_str());
-        *exitStatus = EXIT_USAGE;
-        return false;
-    }
-    frozenClock = true;
-    frozenSeconds = seconds;
-    return true;
-}
-
-void Present() {
-    PresentFrame(CurrentFrame());
-}
-
-// A wait with no end is a wait of slices, each returning to the page.
-bool ReadKey(int timeoutMs, std::string* key) {
-    if (timeoutMs >= 0) return ReadHostKey(timeoutMs, key);
-    for (;;) {
-        if (ReadHostKey(WAIT_SLICE_MS, key)) return true;
-    }
-}
-
-// Keys typed meanwhile are kept for the next read.
-void Sleep(double seconds) {
-    double deadline = SteadySeconds() + seconds;
-    for (;;) {
-        double left = deadline - SteadySeconds();
-        if (left <= 0) return;
-        std::string key;
-        if (ReadHostKey(std::max(1, int(left * 1000)), &key)) BufferKey(key);
-    }
-}
 
 // The only program the game runs is the reader, for its help: in the page
 // it runs in this program, in the working folder asked for.
@@ -177,11 +126,11 @@ bool StartPlatform(int argc, char** argv, int* exitStatus) {
     if (!ReadClockSetting(exitStatus)) return false;
     setenv("BLASTER", BLASTER_SETTINGS, 1);
     hooks = {
-        .present = Present,
-        .readKey = ReadKey,
-        .sleepSeconds = Sleep,
+        .present = PresentCurrentFrame,
+        .readKey = ReadHostKeyHook,
+        .sleepSeconds = SleepKeepingKeys,
         .monotonicSeconds = SteadySeconds,
-        .timeOfDaySeconds = TimeOfDay,
+        .timeOfDaySeconds = HookTimeOfDay,
         .environment = RealEnvironment,
         .runProgram = Run,
         .displayArguments = Arguments,
