@@ -308,18 +308,19 @@ struct CaretToken {
 }
 
 // The offset of the first byte of p[0, count) (count <= 64, the 64 bytes
-// readable) that is '}', '{' or '#', or count when none is.
+// readable) that is '}', '{' or '#', or count when none is; eight bytes a
+// load, as CopyUpper reads the label.
 [[gnu::always_inline]] inline int LabelStop(const char* p, int count) {
 #if defined(TAVX_SCAN_SSE2)
     const __m128i close = _mm_set1_epi8('}');
     const __m128i brace = _mm_set1_epi8('{');
     const __m128i hash = _mm_set1_epi8('#');
-    for (int i = 0; i < count; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (int i = 0; i < count; i += 8) {
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
         __m128i hit =
             _mm_or_si128(_mm_cmpeq_epi8(bytes, close),
                          _mm_or_si128(_mm_cmpeq_epi8(bytes, brace), _mm_cmpeq_epi8(bytes, hash)));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0xFFu;
         if (mask != 0) {
             int at = i + std::countr_zero(mask);
             return at < count ? at : count;
@@ -360,30 +361,34 @@ struct CaretToken {
 
 // Takes a closed link's markers out of the line's runs: the opener's
 // labelLength + 3 columns from `open` and the closer's two from `close`
-// (open < close). Run ends are in order, so only the last runs move.
+// (open < close). Every run is judged, those ending up to the opener
+// kept: how many move decides no branch.
 [[gnu::always_inline]] inline void RemoveMarkerColumns(Parser& p, int open, int close,
                                                        int labelLength) {
     AttrRun* runs = p.lineRuns;
-    for (int k = p.lineRunCount - 1; k >= 0 && runs[k].endCol > open; k--) {
-        int32_t end = runs[k].endCol;
-        if (end > close) end = end - 2 > close ? end - 2 : close;
-        end -= labelLength + 3;
-        runs[k].endCol = end > open ? end : open;
+    for (int k = 0; k < p.lineRunCount; k++) {
+        const int32_t end = runs[k].endCol;
+        int32_t moved = end > close ? (end - 2 > close ? end - 2 : close) : end;
+        moved -= labelLength + 3;
+        moved = moved > open ? moved : open;
+        runs[k].endCol = end > open ? moved : end;
     }
 }
 
-// A label's characters in upper case (UpperChar), sixteen at a time in a
-// block of fixed size, which the compiler turns into a few vector steps:
-// up to 15 bytes past the label are read (the text has 64 past its end)
-// and written (the label store has TEXT_READ_SLACK after its size).
+// A label's characters in upper case (UpperChar), eight at a time in a
+// block of fixed size: up to 7 bytes past the label are read (the text
+// has 64 past its end) and written (the label store has TEXT_READ_SLACK
+// after its size). Eight, not sixteen: the label is mostly read from the
+// work line the colour pass has just written, and a narrow load more
+// often lies within one of its stores (measured).
 [[gnu::always_inline]] inline void CopyUpper(char* dst, const char* src, int count) {
-    static_assert(TEXT_READ_SLACK >= 16);
-    for (int i = 0; i < count; i += 16) {
-        char block[16];
-        memcpy(block, src + i, 16);
+    static_assert(TEXT_READ_SLACK >= 8);
+    for (int i = 0; i < count; i += 8) {
+        char block[8];
+        memcpy(block, src + i, 8);
         for (char& c : block)
             c = UpperChar(c);
-        memcpy(dst + i, block, 16);
+        memcpy(dst + i, block, 8);
     }
 }
 
