@@ -12,11 +12,12 @@
 //
 // - The carets and braces of S are found 64 columns at a time
 //   (SpecialsOf) and listed in order.
-// - Under <NO_COLORS> a line is its own T; one with no brace (or under
-//   <NO_LINKS>) has no link pass: the colour pass then writes the line in
-//   its place. A line with braces is written by the colour pass into the
-//   work line and from there by the link pass, which is given the braces'
-//   columns in T. So each byte moves once or twice, and the stretches
+// - Under <NO_COLORS>, or without a caret, a line is its own T; one with
+//   no brace (or under <NO_LINKS>) has no link pass: the colour pass then
+//   writes the line in its place. A line with carets and braces is
+//   written by the colour pass into the work line and from there by the
+//   link pass, which is given the braces' columns in T. So each byte
+//   moves once or twice, and the stretches
 //   between carets and braces move in fixed blocks (copies between
 //   buffers apart, whose lengths decide no branch).
 // - The rescan after a link joins what is written back up with what is
@@ -127,12 +128,12 @@ namespace {
 
 // The columns of the carets (when `carets`) and braces (when `braces`,
 // one of the two wanted) of src[0, n), in order (src readable 64 bytes
-// past n); *braceSeen tells whether a brace is among them.
+// past n); *braceTotal is how many of them are braces (0 unless `braces`).
 [[gnu::always_inline]] inline int SpecialsOf(const char* src, int n, bool carets, bool braces,
-                                             int* out, bool* braceSeen) {
+                                             int* out, int* braceTotal) {
     const char first = carets ? '^' : '{';
     const char second = braces ? '{' : '^';
-    uint64_t seconds = 0;
+    int seconds = 0;
     int count = 0;
     for (int base = 0; base < n; base += 64) {
         uint64_t these;
@@ -142,10 +143,10 @@ namespace {
             bits &= inside;
             these &= inside;
         }
-        seconds |= these;
+        seconds += std::popcount(these);
         count = ListBits(bits, base, out, count);
     }
-    *braceSeen = braces && seconds != 0;
+    *braceTotal = braces ? seconds : 0;
     return count;
 }
 
@@ -497,9 +498,9 @@ struct LinkScan {
 TAVX_LEVEL_CLONES bool ParseTextLine(Parser& p, const char* src, int n, char* dst, int* lengthOut,
                                      int* linkCountOut) {
     if (p.colors && !p.halvesFilled) FillHalves(p);
-    bool braceSeen = false;
+    int braceTotal = 0;
     const int count =
-        p.colors || p.links ? SpecialsOf(src, n, p.colors, p.links, p.specials, &braceSeen) : 0;
+        p.colors || p.links ? SpecialsOf(src, n, p.colors, p.links, p.specials, &braceTotal) : 0;
     p.lineRunCount = 0;
     *linkCountOut = 0;
     // The colour pass writes the line in its place, or into the work line
@@ -510,8 +511,10 @@ TAVX_LEVEL_CLONES bool ParseTextLine(Parser& p, const char* src, int n, char* ds
     int length = n;
     const int* braces = p.specials;
     int braceCount = count;
-    if (p.colors) {
-        char* colored = braceSeen ? p.work : dst;
+    // A line with braces and no caret is its own colour pass's output
+    // too: the link pass reads it where it is.
+    if (p.colors && count > braceTotal) {
+        char* colored = braceTotal > 0 ? p.work : dst;
         length = ColorPass(p, src, n, colored, p.specials, count, p.braces, &braceCount);
         t = colored;
         braces = p.braces;
