@@ -114,7 +114,10 @@ namespace {
 [[gnu::always_inline]] inline int ListBits(uint64_t bits, int base, int* out, int count) {
     const int found = std::popcount(bits);
     int* to = out + count;
-#pragma GCC unroll 8
+    // Not unrolled: unrolled, the compiler leaves the eight at the first
+    // empty mask, a branch on the data taken at every line (measured 4% of
+    // a QVD load).
+#pragma GCC unroll 1
     for (int i = 0; i < 8; i++) {
         to[i] = base + std::countr_zero(bits);
         bits &= bits - 1;
