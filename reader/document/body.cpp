@@ -8,6 +8,9 @@
 //   continued line is never one.
 // - "/0" alone is a line with one blank: ParseBodyLine.
 // - Colour codes, link markers, the rescan after a link: text_line.cpp.
+// - A text line's runs: written by the parse after the run table's last
+//   records (AimLineRuns), where they stay when none is empty; else, and
+//   for a continuation, AppendRuns places them (StoreLine, JoinLine).
 // - Centring: the switch in force when a line starts is stored with it
 //   (StoreLine, and JoinLine for what it joins); the column is CenterShift.
 // - Continuations: TestContinuation cuts the " ^" and marks the next text
@@ -107,15 +110,31 @@ bool GrowRunTable(int64_t wanted) {
     return room;
 }
 
+// Where the next text line writes its runs: after the last records of the
+// table when they may stay there as they are written (grown for all the
+// line can make, within the limits AppendRuns keeps), else in the scratch
+// records, from where AppendRuns takes them. The line before has given up
+// its single run.
+void AimLineRuns(Parser& p, int length) {
+    Document& d = document;
+    const int64_t most = MostRuns(length);
+    const int lineRuns = p.pending ? static_cast<int>(d.lines[d.lineCount - 1].runCount) : 0;
+    const bool room = lineRuns + most < int64_t(LINE_RUNS_MAX) &&
+                      d.runStoreCount + most < int64_t(UINT32_MAX) &&
+                      GrowRunTable(d.runStoreCount + most);
+    p.lineRuns = room ? d.runStore + d.runStoreCount : p.runScratch;
+}
+
 // The line at lineCount takes its text in the common block (where it may
-// have been parsed already) and its attributes as runs.
-[[gnu::always_inline]] inline bool StoreLine(Parser& p, const char* text, const AttrRun* runs,
-                                             int runCount, int length, bool centered) {
+// have been parsed already) and its attributes as runs: p.lineRuns, which
+// stay where they are when written after the table's last records with
+// none empty.
+[[gnu::always_inline]] inline bool StoreLine(Parser& p, const char* text, int length,
+                                             bool centered) {
     Document& d = document;
     if (d.lineCount >= d.lineCapacity || p.storeUsed + length + 1 > d.storeSize) {
         return Fail(p, "File '%s' changed while it was read..", d.fileName);
     }
-    TakeSingleRun();
     DocLine& line = d.lines[d.lineCount];
     line.text = d.textStore + p.storeUsed;
     if (line.text != text) memcpy(line.text, text, length);
@@ -123,9 +142,14 @@ bool GrowRunTable(int64_t wanted) {
     line.length = length;
     const uint32_t runStart = static_cast<uint32_t>(d.runStoreCount);
     line.runStart = runStart;
-    line.runCount = 0;
-    if (!AppendRuns(line, runs, runCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
-    const uint32_t lineRuns = line.runCount;
+    uint32_t lineRuns = static_cast<uint32_t>(p.lineRunCount);
+    if (p.lineRunsKept && p.lineRuns == d.runStore + runStart) {
+        d.runStoreCount += lineRuns;
+    } else {
+        line.runCount = 0;
+        if (!AppendRuns(line, p.lineRuns, p.lineRunCount, 0)) return Fail(p, "%s", OUT_OF_MEMORY);
+        lineRuns = line.runCount;
+    }
     SetLineWord(line, lineRuns, centered, lineRuns > 0 ? d.runStore[runStart].attr : p.attr);
     p.storeUsed += length + 1;
     return true;
@@ -261,8 +285,11 @@ ControlResult ParseControlLine(Parser& p, const char* line, int length) {
                            memchr(n + 1, '<', normLength - 1) == nullptr &&
                            memchr(n, '>', normLength - 1) == nullptr;
     if (IsText(n, normLength, "<EOP>")) {
-        const AttrRun blank = {1, d.header.defaultAttr};
-        if (!StoreLine(p, " ", &blank, 1, 1, false)) return CONTROL_FAILED;
+        TakeSingleRun();
+        p.lineRuns = p.runScratch;
+        p.lineRuns[0] = AttrRun{1, d.header.defaultAttr};
+        p.lineRunCount = 1;
+        if (!StoreLine(p, " ", 1, false)) return CONTROL_FAILED;
         if (!AddPageEnd(p, d.lineCount)) return CONTROL_FAILED;
         d.lineCount++;
         ResetPageState(p);
@@ -329,11 +356,15 @@ bool ParseBodyLine(Parser& p, char* text, int length, const char* view, size_t r
         src = p.gathered;
     }
     int linkCount = 0;
+    // The runs may be written where they stay, so the line before gives
+    // up its single run first.
+    if (!p.pending) TakeSingleRun();
+    AimLineRuns(p, length);
     if (!ParseTextLine(p, src, length, dst, &length, &linkCount)) return false;
     if (p.pending) {
         if (!JoinLine(p, dst, length, linkCount)) return false;
     } else {
-        if (!StoreLine(p, dst, p.lineRuns, p.lineRunCount, length, p.center)) return false;
+        if (!StoreLine(p, dst, length, p.center)) return false;
         TakeLinks(linkCount, 0);
         DocLine& stored = d.lines[d.lineCount++];
         stored.linkCount = linkCount;

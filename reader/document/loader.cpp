@@ -253,13 +253,13 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
     p.work = static_cast<char*>(malloc(WORK_SIZE + PARSE_SLACK));
     p.specials = static_cast<int*>(malloc(sizeof(int) * (WORK_SIZE + 64)));
     p.braces = static_cast<int*>(malloc(sizeof(int) * (WORK_SIZE + 64)));
-    p.lineRuns = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * WORK_SIZE));
+    p.runScratch = static_cast<AttrRun*>(malloc(sizeof(AttrRun) * WORK_SIZE));
     s.buffer = s.file != nullptr ? static_cast<unsigned char*>(calloc(READ_CHUNK + READ_SLACK, 1))
                                  : nullptr;
     bool ok = false;
     if (d.fileName == nullptr || p.text == nullptr || p.norm == nullptr || p.gathered == nullptr ||
         p.work == nullptr || p.specials == nullptr || p.braces == nullptr ||
-        p.lineRuns == nullptr || (s.file != nullptr && s.buffer == nullptr)) {
+        p.runScratch == nullptr || (s.file != nullptr && s.buffer == nullptr)) {
         ReportError("%s", OUT_OF_MEMORY);
     } else {
         ok = CountAndRead(s, p, name, utf8) && FinishDocument(p);
@@ -270,7 +270,7 @@ bool LoadFrom(LineSource& s, const char* name, bool* utf8 = nullptr) {
     free(p.work);
     free(p.specials);
     free(p.braces);
-    free(p.lineRuns);
+    free(p.runScratch);
     free(s.buffer);
     if (!ok) FreeDocument();
     return ok;

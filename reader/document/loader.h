@@ -255,11 +255,16 @@ struct Parser {
     // after the colour pass (WORK_SIZE + 64 each).
     int* specials;
     int* braces;
-    // The attribute runs of the line being parsed (WORK_SIZE records, more
-    // than a line can have): ends relative to the line, in order, empty
-    // ones allowed.
+    // Where the line being parsed writes its attribute runs (ends relative
+    // to the line, in order, empty ones allowed; at most MostRuns): after
+    // the last records of the document's table when it can take them as
+    // they are, else runScratch (WORK_SIZE records, more than a line can
+    // have). lineRunsKept: none is empty, so the table keeps them as they
+    // are written.
     AttrRun* lineRuns;
+    AttrRun* runScratch;
     int lineRunCount;
+    bool lineRunsKept;
     // Each character's value as the background ([0]) and the foreground
     // ([1]) half of a colour code, or -1; filled from the header when the
     // first colour codes are read.
@@ -332,6 +337,12 @@ bool AddPageEnd(Parser& p, int32_t line);
 // the room of a whole piece (TEXT_READ_SLACK).
 const int PARSE_SLACK = 64;
 static_assert(PARSE_SLACK <= TEXT_READ_SLACK, "a line parsed in the text block fits there");
+
+// The most runs a text line of n bytes makes: one for each colour code
+// (six bytes) and the last.
+[[gnu::always_inline]] inline int64_t MostRuns(int n) {
+    return n / 6 + 2;
+}
 
 // Parses a text line src[0, n) (readable to n + PARSE_SLACK) into dst
 // (room for n + PARSE_SLACK, apart from src): its colour codes and then

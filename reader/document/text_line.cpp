@@ -114,7 +114,10 @@ namespace {
 [[gnu::always_inline]] inline int ListBits(uint64_t bits, int base, int* out, int count) {
     const int found = std::popcount(bits);
     int* to = out + count;
-#pragma GCC unroll 8
+    // Not unrolled: unrolled, the compiler leaves the eight at the first
+    // empty mask, a branch on the data taken at every line (measured 4% of
+    // a QVD load).
+#pragma GCC unroll 1
     for (int i = 0; i < 8; i++) {
         to[i] = base + std::countr_zero(bits);
         bits &= bits - 1;
@@ -250,6 +253,7 @@ struct CaretToken {
 // The line's columns so far (up to `end`) are in the current attribute.
 [[gnu::always_inline]] inline void CloseRun(Parser& p, int end) {
     p.lineRuns[p.lineRunCount++] = AttrRun{end, p.attr};
+    p.lineRunsKept = end > 0;
 }
 
 // The colour pass: src[0, n) into out (apart), given the columns of its
@@ -262,6 +266,8 @@ struct CaretToken {
     uint8_t current = p.attr;
     AttrRun* runs = p.lineRuns;
     int runCount = p.lineRunCount;
+    int32_t last = 0;  // the end of the last run written
+    bool kept = true;  // none of them empty (p.lineRunsKept)
     int found = 0;
     int r = 0;  // the first byte of src not yet taken
     int w = 0;  // the first column of out not yet written
@@ -280,7 +286,11 @@ struct CaretToken {
         r = at;
         const CaretToken token = CaretAt(p, src, n, at);
         if (token.literal == 0) {
-            if (token.attr != current) runs[runCount++] = AttrRun{w, current};
+            if (token.attr != current) {
+                runs[runCount++] = AttrRun{w, current};
+                kept &= w > last;
+                last = w;
+            }
             current = static_cast<uint8_t>(token.attr);
             r = at + 6;
             continue;
@@ -294,6 +304,7 @@ struct CaretToken {
     runs[runCount++] = AttrRun{w, current};
     p.attr = current;
     p.lineRunCount = runCount;
+    p.lineRunsKept = kept & (w > last);
     *braceCount = found;
     return w;
 }
@@ -363,17 +374,24 @@ struct CaretToken {
 // Takes a closed link's markers out of the line's runs: the opener's
 // labelLength + 3 columns from `open` and the closer's two from `close`
 // (open < close). Every run is judged, those ending up to the opener
-// kept: how many move decides no branch.
+// kept: how many move decides no branch. A run left empty clears
+// p.lineRunsKept.
 [[gnu::always_inline]] inline void RemoveMarkerColumns(Parser& p, int open, int close,
                                                        int labelLength) {
     AttrRun* runs = p.lineRuns;
+    int32_t before = 0;
+    bool kept = p.lineRunsKept;
     for (int k = 0; k < p.lineRunCount; k++) {
         const int32_t end = runs[k].endCol;
         int32_t moved = end > close ? (end - 2 > close ? end - 2 : close) : end;
         moved -= labelLength + 3;
         moved = moved > open ? moved : open;
-        runs[k].endCol = end > open ? moved : end;
+        moved = end > open ? moved : end;
+        runs[k].endCol = moved;
+        kept &= moved > before;
+        before = moved;
     }
+    p.lineRunsKept = kept;
 }
 
 // A label's characters in upper case (UpperChar), eight at a time in a

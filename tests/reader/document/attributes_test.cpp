@@ -69,4 +69,46 @@ TEST_F(DocumentTest, RunsOfStoredLines) {
     EXPECT_EQ(LineAttrs(3), "1E 1E");  // the colour of the lines before
 }
 
+// The stored runs of line k: "ATTR" for a line in one attribute, else
+// "END:ATTR" for each run.
+std::string StoredRuns(int k) {
+    const DocLine& line = document.lines[k];
+    char part[16];
+    if (line.runCount == 0) {
+        std::snprintf(part, sizeof part, "%02X", unsigned(uint8_t(line.attr)));
+        return part;
+    }
+    std::string out;
+    for (uint32_t i = 0; i < line.runCount; i++) {
+        const AttrRun& run = LineRuns(line)[i];
+        std::snprintf(part, sizeof part, "%s%d:%02X", i > 0 ? " " : "", int(run.endCol),
+                      unsigned(run.attr));
+        out += part;
+    }
+    return out;
+}
+
+// Codes side by side, at either end of a line, or inside link markers
+// leave runs with no column: none is stored, and the runs either side of
+// one in the same attribute become one.
+TEST_F(DocumentTest, StoredRunsAreNeitherEmptyNorRepeated) {
+    struct Case {
+        const char* line;
+        const char* text;
+        const char* runs;
+    } cases[] = {
+        {"^C:4E^ab", "ab", "4E"},
+        {"ab^C:4E^", "ab", "07"},
+        {"ab^C:4E^^C:1E^cd", "abcd", "2:07 4:1E"},
+        {"ab^C:4E^^C:07^cd", "abcd", "07"},
+        {"a{L:^C:4E^A^C:07^}b{E}", "a[b]", "07"},
+        {"a{L:A}^C:4E^b^C:07^{E}c", "a[b]c", "2:07 3:4E 5:07"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(Qvd({c.line}))) << c.line;
+        EXPECT_EQ(LineText(0), c.text) << c.line;
+        EXPECT_EQ(StoredRuns(0), c.runs) << c.line;
+    }
+}
+
 }  // namespace
