@@ -61,10 +61,13 @@ class SharedFolder : public ::testing::Test {
         fs::create_symlink(target, at);
         ASSERT_EQ(lchown(at.c_str(), user, user), 0);
     }
-    // A command run by the victim in the victim's home.
-    Outcome AsVictim(const std::string& command) {
-        std::string line = "cd '" + home.string() + "' && TMPDIR='" + home.string() +
-                           "' setpriv --reuid=" + std::to_string(VICTIM) +
+    // A command run by the victim in the victim's home, its environment
+    // changed by `environment` (env's arguments) before setpriv: setpriv
+    // starts the command while it may still pass folders only root may,
+    // as a build tree in a private temporary folder is.
+    Outcome AsVictim(const std::string& command, const std::string& environment = "") {
+        std::string line = "cd '" + home.string() + "' && env " + environment + " TMPDIR='" +
+                           home.string() + "' setpriv --reuid=" + std::to_string(VICTIM) +
                            " --regid=" + std::to_string(VICTIM) + " --clear-groups " + command +
                            " </dev/null >/dev/null 2>'" + (base / "err.txt").string() + "'";
         int raw = std::system(line.c_str());
@@ -170,8 +173,8 @@ TEST_F(SharedFolder, TrustedLinksAreWrittenThrough) {
         EXPECT_TRUE(fs::is_symlink(link)) << link;
     // The game refuses a display it cannot have only after the capture
     // opened: the dangling link's file is made.
-    Outcome game = AsVictim("env -u DISPLAY -u WAYLAND_DISPLAY '" TAVARIX_PATH
-                            "' --display window --audio wav:capture.wav");
+    Outcome game = AsVictim("'" TAVARIX_PATH "' --display window --audio wav:capture.wav",
+                            "-u DISPLAY -u WAYLAND_DISPLAY");
     EXPECT_EQ(game.status, 1) << game.err;
     EXPECT_EQ(game.err.find("dangling"), std::string::npos) << game.err;
     EXPECT_TRUE(fs::is_regular_file(home / "made.wav"));
